@@ -1,0 +1,70 @@
+#include "query/query_action.h"
+
+#include <cstdio>
+
+#include "query/query_template.h"
+#include "query/text_codec.h"
+
+namespace velmora {
+namespace {
+
+constexpr std::string_view kLineBreak = "\r\n";
+
+bool NeedsUnicodeEscape(char16_t unit) {
+  return unit < 0x20 || unit == 0x7F || unit == 0x2028 || unit == 0x2029 ||
+         (unit >= 0xD800 && unit <= 0xDFFF);
+}
+
+void AppendAssignment(std::string& script, char name, std::u16string_view value) {
+  script += name;
+  script += '=';
+  script += QuoteScriptString(value);
+  script += ';';
+  script += kLineBreak;
+}
+
+}  // namespace
+
+std::string QuoteScriptString(std::u16string_view value) {
+  std::u16string escaped;
+  escaped.reserve(value.size() + 2);
+  escaped += u'"';
+  for (char16_t unit : value) {
+    switch (unit) {
+      case u'\\': escaped += u"\\\\"; break;
+      case u'"': escaped += u"\\\""; break;
+      case u'\r': escaped += u"\\r"; break;
+      case u'\n': escaped += u"\\n"; break;
+      default:
+        if (NeedsUnicodeEscape(unit)) {
+          char hex[7];
+          std::snprintf(hex, sizeof hex, "\\u%04X", static_cast<unsigned>(unit));
+          escaped.append(hex, hex + 6);
+        } else {
+          escaped += unit;
+        }
+    }
+  }
+  escaped += u'"';
+  // Every surrogate is escaped above, so the rest converts to UTF-8 losslessly.
+  return Utf16ToUtf8(escaped);
+}
+
+std::string BuildQueryScript(const QueryInput& input) {
+  const std::string_view script_template = QueryTemplate();
+  std::string script;
+  script.reserve(script_template.size() + 64 + 3 * input.year.size());
+  script += script_template;
+  script += kLineBreak;
+  AppendAssignment(script, 'y', input.year);
+  AppendAssignment(script, 'm', input.month);
+  AppendAssignment(script, 'd', input.day);
+  AppendAssignment(script, 'h', input.hour);
+  return script;
+}
+
+ScriptResult RunQuery(const QueryInput& input) {
+  return RunScript(BuildQueryScript(input), "inq()");
+}
+
+}  // namespace velmora

@@ -1,0 +1,36 @@
+#pragma once
+// The query action: turns the four inputs into the query script (the template
+// followed by one assignment line per input), runs it in a fresh engine and
+// evaluates inq().
+
+#include <string>
+#include <string_view>
+
+#include "query/script_host.h"
+
+namespace velmora {
+
+// The inputs as the user gave them: the year as typed, month "1"…"12",
+// day "1"…"31", hour "0"…"23". They reach the script as texts, never as code.
+struct QueryInput {
+  std::u16string year;
+  std::u16string month;
+  std::u16string day;
+  std::u16string hour;
+};
+
+// `value` as a double-quoted string literal of the script language.
+// Backslash, double quote, CR and LF get their backslash escapes; every other
+// character the engine would not take literally (control characters,
+// U+2028, U+2029, surrogates) is written as \uXXXX. The result is UTF-8.
+std::string QuoteScriptString(std::u16string_view value);
+
+// The query script: the template, CR LF, then `y="…";`, `m="…";`, `d="…";`,
+// `h="…";`, each followed by CR LF.
+std::string BuildQueryScript(const QueryInput& input);
+
+// Runs the query script and evaluates inq(): the nine-line result text (lines
+// joined by CR LF) or the empty text, and the script's rejection message.
+ScriptResult RunQuery(const QueryInput& input);
+
+}  // namespace velmora
