@@ -1,0 +1,75 @@
+// The embedded template's tables are consistent: every decade table's closing
+// count is the previous one plus the days of its 120 month codes, and no lunar
+// year has more than one leap month.
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "query/query_template.h"
+
+namespace velmora {
+namespace {
+
+const int kDaysOfCode[] = {29, 30, 58, 59, 59, 60};
+
+// The numbers of `name=new Array(...)` in the template.
+std::vector<int> ArrayNumbers(const std::string& name) {
+  const std::string text(QueryTemplate());
+  const std::regex pattern("\n" + name + "=new Array\\(([^)]*)\\)");
+  std::smatch match;
+  if (!std::regex_search(text, match, pattern)) return {};
+  std::vector<int> numbers;
+  const std::string body = match[1];
+  const std::regex number("[0-9]+");
+  for (auto it = std::sregex_iterator(body.begin(), body.end(), number); it != std::sregex_iterator(); ++it) {
+    numbers.push_back(std::stoi(it->str()));
+  }
+  return numbers;
+}
+
+TEST(ScriptTables, ClosingCountsAddUpAndEachYearHasAtMostOneLeapMonth) {
+  int closing = 0;
+  for (int table = 0; table < 15; ++table) {
+    const std::string name = "m" + std::to_string(table);
+    const std::vector<int> numbers = ArrayNumbers(name);
+    ASSERT_EQ(numbers.size(), 121u) << name;
+    for (int year = 0; year < 10; ++year) {
+      int leaps = 0;
+      for (int month = 0; month < 12; ++month) {
+        const int code = numbers[year * 12 + month];
+        ASSERT_GE(code, 0) << name;
+        ASSERT_LE(code, 5) << name;
+        closing += kDaysOfCode[code];
+        leaps += code > 1;
+      }
+      EXPECT_LE(leaps, 1) << "lunar year " << 1901 + table * 10 + year;
+    }
+    EXPECT_EQ(numbers[120], closing) << name;
+  }
+  EXPECT_EQ(closing, 54779);
+}
+
+TEST(ScriptTables, LunarYear2038HasATwentyNineDayTenthMonth) {
+  const std::vector<int> m13 = ArrayNumbers("m13");
+  ASSERT_EQ(m13.size(), 121u);
+  const std::vector<int> year2038(m13.begin() + 7 * 12, m13.begin() + 8 * 12);
+  EXPECT_EQ(year2038, (std::vector<int>{1, 1, 0, 1, 0, 1, 0, 1, 0, 0, 1, 0}));
+}
+
+TEST(ScriptTables, TemplateIsCrLfTextWithoutTrailingBreak) {
+  const std::string_view text = QueryTemplate();
+  ASSERT_FALSE(text.empty());
+  EXPECT_TRUE(text.starts_with("//"));
+  EXPECT_TRUE(text.ends_with("}"));
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ASSERT_TRUE(i > 0 && text[i - 1] == '\r') << "bare LF at byte " << i;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velmora
