@@ -20,7 +20,7 @@ constexpr int kExitOk = 0;
 constexpr int kExitNoResult = 1;
 constexpr int kExitUsage = 2;
 
-constexpr std::string_view kNoResult = "查询没有结果，请检查输入。";
+const std::string kNoResult = velmora::Utf16ToUtf8(velmora::kNoResultMessage);
 
 constexpr std::string_view kUsage =
     "用法：velmora-query 年 月 日 时\n"
@@ -135,7 +135,7 @@ std::string AnswerBatchLine(std::string_view line) {
     return out;
   }
   if (!result.message.empty()) return "error\t" + FlattenField(velmora::Utf16ToUtf8(result.message));
-  return "error\t" + std::string(kNoResult);
+  return "error\t" + kNoResult;
 }
 
 int RunBatch() {

@@ -10,6 +10,10 @@
 
 namespace velmora {
 
+// What the front ends say when a query ends without a result and without a
+// message from the script (a year that is not a number, an engine failure).
+inline constexpr std::u16string_view kNoResultMessage = u"查询没有结果，请检查输入。";
+
 // The inputs as the user gave them: the year as typed, month "1"…"12",
 // day "1"…"31", hour "0"…"23". They reach the script as texts, never as code.
 struct QueryInput {

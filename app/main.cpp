@@ -1,0 +1,28 @@
+// Velmora's start-up: the application, its title and style, the one window.
+
+#include <QApplication>
+#include <QFont>
+
+#include "app/luna_style.h"
+#include "app/tform1.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Velmora"));
+  QApplication::setDesktopFileName(QStringLiteral("velmora"));
+  // Tahoma where the machine has it, else the sans-serif face at the same size.
+  QFont font(QStringLiteral("Tahoma"), 8);
+  font.setStyleHint(QFont::SansSerif);
+  QApplication::setFont(font);
+  ApplyLunaStyle(app);
+
+  int exit_code = 0;
+  {
+    TForm1 form1;
+    form1.show();
+    exit_code = QApplication::exec();
+  }
+  SoftCode.clear();
+  SoftName.clear();
+  return exit_code;
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The main window. Its layout, captions and items live in the Designer form
+// form1.ui; this class holds the handlers.
+
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+namespace Ui {
+class TForm1;
+}
+
+// The program's code name and display title, set by FormCreate and cleared
+// when the program ends.
+extern QString SoftCode;
+extern QString SoftName;
+
+class TForm1 : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TForm1(QWidget* parent = nullptr);
+  ~TForm1() override;
+
+ public slots:
+  void FormCreate();
+  void Button1Click();  // exit
+  void Button2Click();  // software update page
+  void Button3Click();  // query
+  void Button4Click();  // on-line calendar tool
+  void Button5Click();  // on-line name tool
+
+ private:
+  void OpenPage(const QString& address_setting);
+
+  std::unique_ptr<Ui::TForm1> ui;
+};

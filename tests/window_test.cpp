@@ -1,0 +1,309 @@
+// The main window, offscreen: its controls as defined, the query through its
+// controls, the messages, the links and the exit button.
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include "app/tform1.h"
+#include "app/web_links.h"
+
+namespace {
+
+const QStringList kWorkedExample = {
+    "查询结果：", "公历：1985年2月23日（星期六）15点", "农历：乙丑年正月初四日申时", "五行缺：什么都不缺",
+    "春节：2月20日 节前：甲子年 节后：乙丑年", "八字：乙丑　戊寅　癸巳　庚申", "五行：木土　土木　水火　金金",
+    "方位：东中　中东　北南　西西", "生肖：牛"};
+
+QStringList Numbers(int first, int last) {
+  QStringList items;
+  for (int i = first; i <= last; ++i) items << QString::number(i);
+  return items;
+}
+
+}  // namespace
+
+// Collects the addresses the window asks the desktop to open.
+class UrlCatcher : public QObject {
+  Q_OBJECT
+ public:
+  QList<QUrl> urls;
+ public slots:
+  void open(const QUrl& url) { urls << url; }
+};
+
+class WindowTest : public QObject {
+  Q_OBJECT
+
+  template <class T>
+  T* Child(const char* name) {
+    T* child = form->findChild<T*>(QString::fromLatin1(name));
+    if (!child) qFatal("no control %s", name);
+    return child;
+  }
+
+  void SetInputs(const QString& year, const QString& month, const QString& day, const QString& hour) {
+    Child<QLineEdit>("Edit_Y")->setText(year);
+    Child<QComboBox>("ComboBox_M")->setCurrentText(month);
+    Child<QComboBox>("ComboBox_D")->setCurrentText(day);
+    Child<QComboBox>("ComboBox_T")->setCurrentText(hour);
+  }
+
+  // Presses the query button; a message box that opens is read and closed.
+  void Query() {
+    box_title.clear();
+    box_text.clear();
+    auto* watcher = new QTimer(this);
+    connect(watcher, &QTimer::timeout, this, [this, watcher] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        box_title = box->windowTitle();
+        box_text = box->text();
+        box_icon = box->icon();
+        box->accept();
+        watcher->deleteLater();
+      }
+    });
+    watcher->start(10);
+    Child<QPushButton>("Button3")->click();
+    watcher->deleteLater();
+  }
+
+  std::unique_ptr<TForm1> form;
+  QString box_title;
+  QString box_text;
+  QMessageBox::Icon box_icon = QMessageBox::NoIcon;
+
+ private slots:
+  void init() {
+    form = std::make_unique<TForm1>();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+  }
+  void cleanup() { form.reset(); }
+
+  void captionsAndStartPage() {
+    QCOMPARE(form->objectName(), QString("Form1"));
+    QCOMPARE(form->windowTitle(), QString("Velmora1.0.20140719"));
+    QCOMPARE(SoftCode, QString("Tarquil"));
+    QCOMPARE(SoftName, QString("Velmora"));
+    auto* pages = Child<QTabWidget>("PageControl1");
+    QCOMPARE(pages->count(), 2);
+    QCOMPARE(pages->tabText(0), QString("Velmora"));
+    QCOMPARE(pages->tabText(1), QString("关于"));
+    QCOMPARE(pages->currentWidget()->objectName(), QString("TabSheet1"));
+    QCOMPARE(pages->widget(1)->objectName(), QString("TabSheet2"));
+  }
+
+  void windowIsFixedWithoutMaximise() {
+    QCOMPARE(form->size(), QSize(506, 377));
+    QCOMPARE(form->minimumSize(), QSize(506, 377));
+    QCOMPARE(form->maximumSize(), QSize(506, 377));
+    const Qt::WindowFlags flags = form->windowFlags();
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QVERIFY(flags & Qt::WindowMinimizeButtonHint);
+    QVERIFY(flags & Qt::WindowSystemMenuHint);
+    QCOMPARE(form->font().family(), QString("Tahoma"));
+    QCOMPARE(form->font().pointSize(), 8);
+  }
+
+  void controlsAsDefined_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("visible");
+    const auto row = [](const char* name, const char* kind, const char* parent, QRect geometry,
+                        const QString& caption, bool visible = true) {
+      QTest::newRow(name) << QString(kind) << QString(parent) << geometry << caption << visible;
+    };
+    row("StatusBar1", "QStatusBar", "Form1", {0, 358, 506, 19}, "");
+    row("Button1", "QPushButton", "Form1", {423, 327, 75, 25}, "退出");
+    row("Edit_SoftVer", "QLineEdit", "Form1", {377, 358, 121, 21}, "1.0.20140719", false);
+    row("Button2", "QPushButton", "Form1", {333, 327, 75, 25}, "软件更新");
+    row("PageControl1", "QTabWidget", "Form1", {0, 0, 506, 321}, "");
+    row("GroupBox1", "QGroupBox", "TabSheet1", {0, 0, 498, 65}, "输入出生的公历时间：");
+    row("Label2", "QLabel", "GroupBox1", {16, 32, 237, 13}, "");
+    row("Edit_Y", "QLineEdit", "GroupBox1", {32, 28, 57, 21}, "");
+    row("Button3", "QPushButton", "GroupBox1", {329, 26, 75, 25}, "查询");
+    row("ComboBox_T", "QComboBox", "GroupBox1", {259, 28, 54, 21}, "0");
+    row("ComboBox_M", "QComboBox", "GroupBox1", {109, 28, 54, 21}, "1");
+    row("ComboBox_D", "QComboBox", "GroupBox1", {183, 28, 54, 21}, "1");
+    row("GroupBox2", "QGroupBox", "TabSheet1", {0, 65, 498, 224}, "结果");
+    row("Memo2", "QPlainTextEdit", "GroupBox2", {2, 15, 494, 207}, "");
+    row("Label1", "QLabel", "TabSheet2", {168, 128, 138, 42}, "维尔莫拉工作室", false);
+    row("Button4", "QPushButton", "Form1", {8, 327, 105, 25}, "公历农历查询");
+    row("Button5", "QPushButton", "Form1", {119, 327, 105, 25}, "姓名五行查询");
+  }
+
+  void controlsAsDefined() {
+    QFETCH(QString, kind);
+    QFETCH(QString, parent);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, caption);
+    QFETCH(bool, visible);
+    QWidget* control = form->findChild<QWidget*>(QString(QTest::currentDataTag()));
+    QVERIFY(control);
+    QCOMPARE(control->metaObject()->className(), kind.toLatin1());
+    QCOMPARE(control->parentWidget()->objectName(), parent);
+    QCOMPARE(control->geometry(), geometry);
+    QCOMPARE(control->isVisible(), visible);
+    QString shown;
+    if (auto* button = qobject_cast<QPushButton*>(control)) shown = button->text();
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) shown = edit->text();
+    if (auto* group = qobject_cast<QGroupBox*>(control)) shown = group->title();
+    if (auto* label = qobject_cast<QLabel*>(control)) shown = label->text().section('\n', 0, 0).section(' ', 0, 0);
+    if (auto* list = qobject_cast<QComboBox*>(control)) shown = list->currentText();
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(control)) shown = memo->toPlainText();
+    QCOMPARE(shown, caption);
+  }
+
+  void listsOfferTheirItemsOnly() {
+    const struct {
+      const char* name;
+      QStringList items;
+    } lists[] = {{"ComboBox_M", Numbers(1, 12)}, {"ComboBox_D", Numbers(1, 31)}, {"ComboBox_T", Numbers(0, 23)}};
+    for (const auto& list : lists) {
+      auto* combo = Child<QComboBox>(list.name);
+      QVERIFY(!combo->isEditable());
+      QCOMPARE(combo->currentIndex(), 0);
+      QStringList items;
+      for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
+      QCOMPARE(items, list.items);
+    }
+    auto* memo = Child<QPlainTextEdit>("Memo2");
+    QVERIFY(!memo->isReadOnly());
+    QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QVERIFY(Child<QLabel>("Label1")->wordWrap());
+    QVERIFY(Child<QLabel>("Label1")->text().contains("velmora.example"));
+  }
+
+  // 年 月 日 时 each stand just left of their input, whatever the font.
+  void inputCaptionsStandLeftOfTheirInputs() {
+    auto* group = Child<QGroupBox>("GroupBox1");
+    const struct {
+      const char* label;
+      const char* text;
+      const char* input;
+    } pairs[] = {{"Label2_Y", "年", "Edit_Y"},
+                 {"Label2_M", "月", "ComboBox_M"},
+                 {"Label2_D", "日", "ComboBox_D"},
+                 {"Label2_T", "时", "ComboBox_T"}};
+    int previous_right = 0;
+    for (const auto& pair : pairs) {
+      auto* label = Child<QLabel>(pair.label);
+      QCOMPARE(label->text(), QString(pair.text));
+      QVERIFY(label->alignment() & Qt::AlignRight);
+      QWidget* input = Child<QWidget>(pair.input);
+      const QRect box(label->mapTo(group, QPoint(0, 0)), label->size());
+      const int gap = input->x() - (box.right() + 1);
+      QVERIFY2(gap >= 0 && gap <= 8, pair.label);
+      QVERIFY2(box.left() >= previous_right, pair.label);
+      QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= box.width(), pair.label);
+      QVERIFY(box.top() < input->geometry().bottom() && box.bottom() > input->y());
+      previous_right = input->geometry().right();
+    }
+  }
+
+  void tabOrderFollowsTheDefinition() {
+    const QStringList expected = {"Button1", "Button2", "qt_tabwidget_tabbar", "Edit_Y", "Button3", "ComboBox_T",
+                                  "ComboBox_M", "ComboBox_D", "Memo2", "Button4", "Button5"};
+    QStringList order;
+    QWidget* widget = Child<QWidget>("Button1");
+    for (int steps = 0; steps < 200 && order.size() < expected.size(); ++steps, widget = widget->nextInFocusChain()) {
+      if (expected.contains(widget->objectName()) && !order.contains(widget->objectName())) order << widget->objectName();
+    }
+    QCOMPARE(order, expected);
+  }
+
+  void queryShowsTheNineLines() {
+    SetInputs("1985", "2", "23", "15");
+    Query();
+    QCOMPARE(Child<QPlainTextEdit>("Memo2")->toPlainText(), kWorkedExample.join('\n'));
+    QVERIFY(box_text.isEmpty());
+  }
+
+  void enterInTheYearBoxQueries() {
+    SetInputs("1985", "2", "23", "15");
+    Child<QLineEdit>("Edit_Y")->setFocus();
+    QTest::keyClick(Child<QLineEdit>("Edit_Y"), Qt::Key_Return);
+    QCOMPARE(Child<QPlainTextEdit>("Memo2")->toPlainText(), kWorkedExample.join('\n'));
+  }
+
+  void secondPressShowsTheResultOnce() {
+    SetInputs("1985", "2", "23", "15");
+    Query();
+    Query();
+    QCOMPARE(Child<QPlainTextEdit>("Memo2")->toPlainText(), kWorkedExample.join('\n'));
+  }
+
+  void failedQueryLeavesOneEmptyLineAndSaysWhy_data() {
+    QTest::addColumn<QStringList>("inputs");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("empty year") << QStringList{"", "1", "1", "0"} << "年应在1901—2050之间。重新输入！";
+    QTest::newRow("4/31") << QStringList{"1985", "4", "31", "0"} << "4月只有30天。重新输入！";
+    QTest::newRow("2/29/2001") << QStringList{"2001", "2", "29", "0"} << "2001年是平年，2月只有28天。重新输入！";
+    QTest::newRow("not a number") << QStringList{"abc", "1", "1", "0"} << "查询没有结果，请检查输入。";
+    QTest::newRow("hostile") << QStringList{"\";alert(1);//", "1", "1", "0"} << "查询没有结果，请检查输入。";
+  }
+
+  void failedQueryLeavesOneEmptyLineAndSaysWhy() {
+    QFETCH(QStringList, inputs);
+    QFETCH(QString, message);
+    SetInputs("1985", "2", "23", "15");
+    Query();  // a result first: the failure must not leave it on screen
+    SetInputs(inputs[0], inputs[1], inputs[2], inputs[3]);
+    Query();
+    auto* memo = Child<QPlainTextEdit>("Memo2");
+    QCOMPARE(memo->toPlainText(), QString());
+    QCOMPARE(memo->blockCount(), 1);
+    QCOMPARE(box_title, QString("Velmora"));
+    QCOMPARE(box_text, message);
+    QCOMPARE(box_icon, QMessageBox::Warning);
+  }
+
+  void linkButtonsOpenOneAddressEach() {
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler("https", &catcher, "open");
+    QDesktopServices::setUrlHandler("http", &catcher, "open");
+    const struct {
+      const char* button;
+      QString address;
+    } links[] = {{"Button2", UpdatePageUrl}, {"Button4", CalendarPageUrl}, {"Button5", NamePageUrl}};
+    for (int page = 0; page < 2; ++page) {
+      Child<QTabWidget>("PageControl1")->setCurrentIndex(page);
+      for (const auto& link : links) {
+        catcher.urls.clear();
+        Child<QPushButton>(link.button)->click();
+        QCOMPARE(catcher.urls.size(), 1);
+        QCOMPARE(catcher.urls[0].toString(), link.address + "Tarquil1.0.20140719");
+        QVERIFY(catcher.urls[0].toString().endsWith("?qq=Tarquil1.0.20140719"));
+      }
+    }
+    QDesktopServices::unsetUrlHandler("https");
+    QDesktopServices::unsetUrlHandler("http");
+    QVERIFY(UpdatePageUrl.endsWith("/?qq="));
+    QVERIFY(CalendarPageUrl.contains("/Tools/"));
+    QVERIFY(NamePageUrl.contains("/data/"));
+  }
+
+  void exitButtonClosesTheWindow() {
+    Child<QPushButton>("Button1")->click();
+    QVERIFY(!form->isVisible());
+  }
+};
+
+QTEST_MAIN(WindowTest)
+#include "window_test.moc"
