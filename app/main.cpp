@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QIcon>
+
+#include "app/app_identity.h"
 
 #include "app/luna_style.h"
 #include "app/tform1.h"
@@ -9,7 +12,8 @@
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Velmora"));
-  QApplication::setDesktopFileName(QStringLiteral("velmora"));
+  QApplication::setDesktopFileName(kAppId);
+  QApplication::setWindowIcon(QIcon::fromTheme(kAppId, QIcon(QStringLiteral(":/icons/velmora.svg"))));
   // Tahoma where the machine has it, else the sans-serif face at the same size.
   QFont font(QStringLiteral("Tahoma"), 8);
   font.setStyleHint(QFont::SansSerif);
