@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "query/query_template.h"
+#include "query/template_program.h"
 #include "query/text_codec.h"
 
 namespace velmora {
@@ -50,21 +51,25 @@ std::string QuoteScriptString(std::u16string_view value) {
   return Utf16ToUtf8(escaped);
 }
 
+std::string BuildAssignments(const QueryInput& input) {
+  std::string lines;
+  lines.reserve(64 + 3 * input.year.size());
+  AppendAssignment(lines, 'y', input.year);
+  AppendAssignment(lines, 'm', input.month);
+  AppendAssignment(lines, 'd', input.day);
+  AppendAssignment(lines, 'h', input.hour);
+  return lines;
+}
+
 std::string BuildQueryScript(const QueryInput& input) {
-  const std::string_view script_template = QueryTemplate();
-  std::string script;
-  script.reserve(script_template.size() + 64 + 3 * input.year.size());
-  script += script_template;
+  std::string script(QueryTemplate());
   script += kLineBreak;
-  AppendAssignment(script, 'y', input.year);
-  AppendAssignment(script, 'm', input.month);
-  AppendAssignment(script, 'd', input.day);
-  AppendAssignment(script, 'h', input.hour);
+  script += BuildAssignments(input);
   return script;
 }
 
 ScriptResult RunQuery(const QueryInput& input) {
-  return RunScript(BuildQueryScript(input), "inq()");
+  return RunScript(QueryTemplateBytecode(), BuildAssignments(input), "inq()");
 }
 
 }  // namespace velmora

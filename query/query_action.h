@@ -33,8 +33,13 @@ std::string QuoteScriptString(std::u16string_view value);
 // `h="…";`, each followed by CR LF.
 std::string BuildQueryScript(const QueryInput& input);
 
-// Runs the query script and evaluates inq(): the nine-line result text (lines
-// joined by CR LF) or the empty text, and the script's rejection message.
+// The four assignment lines alone: `y="…";` CR LF … `h="…";` CR LF.
+std::string BuildAssignments(const QueryInput& input);
+
+// Runs the query script and evaluates inq() in a fresh engine: the nine-line
+// result text (lines joined by CR LF) or the empty text, and the script's
+// rejection message. The template part runs from its build-time compiled
+// form, so that only the assignment lines are compiled per query.
 ScriptResult RunQuery(const QueryInput& input);
 
 }  // namespace velmora

@@ -21,6 +21,7 @@ namespace {
 
 // What the engine can reach of the host during one RunScript call.
 struct HostContext {
+  std::string_view prelude_bytecode;  // empty: no prelude
   std::string_view code;
   std::string_view expression;
   std::u16string message;
@@ -51,15 +52,25 @@ duk_ret_t RecordAlert(duk_context* ctx) {
   return 0;
 }
 
-// Runs under duk_safe_call: installs alert, runs the code, evaluates the
-// expression and leaves its value, as a string or undefined, on the stack.
+// Runs under duk_safe_call: installs alert, runs the prelude and the code,
+// evaluates the expression and leaves its value, as a string or undefined,
+// on the stack.
 duk_ret_t RunInEngine(duk_context* ctx, void* udata) {
   const auto& host = *static_cast<const HostContext*>(udata);
   duk_push_c_function(ctx, RecordAlert, 1);
   duk_put_global_string(ctx, "alert");
 
+  if (!host.prelude_bytecode.empty()) {
+    // The engine reads the dump in place; it was made by this engine build.
+    duk_push_external_buffer(ctx);
+    duk_config_buffer(ctx, -1, const_cast<char*>(host.prelude_bytecode.data()), host.prelude_bytecode.size());
+    duk_load_function(ctx);
+    duk_call(ctx, 0);
+    duk_pop(ctx);
+  }
+
   duk_push_lstring(ctx, host.code.data(), host.code.size());
-  duk_push_string(ctx, "query");
+  duk_push_string(ctx, "code");
   duk_compile(ctx, 0);
   duk_call(ctx, 0);
   duk_pop(ctx);
@@ -77,9 +88,14 @@ struct HeapDeleter {
 }  // namespace
 
 ScriptResult RunScript(std::string_view code, std::string_view expression) {
+  return RunScript({}, code, expression);
+}
+
+ScriptResult RunScript(std::string_view prelude_bytecode, std::string_view code,
+                       std::string_view expression) {
   const std::string engine_code = Utf8ToEngine(code);
   const std::string engine_expression = Utf8ToEngine(expression);
-  HostContext host{engine_code, engine_expression, {}};
+  HostContext host{prelude_bytecode, engine_code, engine_expression, {}};
 
   std::unique_ptr<duk_context, HeapDeleter> heap(
       duk_create_heap(nullptr, nullptr, nullptr, &host, OnFatal));

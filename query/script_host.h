@@ -22,4 +22,11 @@ struct ScriptResult {
 // failures; the only host object given to the script is `alert`.
 ScriptResult RunScript(std::string_view code, std::string_view expression);
 
+// The same, with a program that was compiled ahead: its bytecode dump, made by
+// this same engine, is loaded and run in the new engine before `code`. The
+// result equals running the program's text followed by `code`, without
+// compiling that text again.
+ScriptResult RunScript(std::string_view prelude_bytecode, std::string_view code,
+                       std::string_view expression);
+
 }  // namespace velmora

@@ -22,7 +22,7 @@ struct CliRun {
 std::string ShellQuote(const std::string& text) {
   std::string quoted = "'";
   for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
+  return quoted.append("'");
 }
 
 std::string ReadFile(const std::filesystem::path& path) {
@@ -35,13 +35,14 @@ std::string ReadFile(const std::filesystem::path& path) {
 // Runs velmora-query with `args`, feeding `input` on standard input.
 CliRun RunCli(const std::vector<std::string>& args, const std::string& input = "") {
   const auto dir = std::filesystem::temp_directory_path() /
-                   ("velmora-cli-" + std::to_string(::getpid()));
+                   std::string("velmora-cli-").append(std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "in", std::ios::binary) << input;
   std::string command = ShellQuote(VELMORA_QUERY_PATH);
-  for (const std::string& arg : args) command += " " + ShellQuote(arg);
-  command += " <" + ShellQuote((dir / "in").string()) + " >" + ShellQuote((dir / "out").string()) +
-             " 2>" + ShellQuote((dir / "err").string());
+  for (const std::string& arg : args) command.append(" ").append(ShellQuote(arg));
+  command.append(" <").append(ShellQuote((dir / "in").string()));
+  command.append(" >").append(ShellQuote((dir / "out").string()));
+  command.append(" 2>").append(ShellQuote((dir / "err").string()));
   const int status = std::system(command.c_str());
   CliRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(dir / "out"), ReadFile(dir / "err")};
   std::filesystem::remove_all(dir);

@@ -78,3 +78,25 @@ TEST(QueryScript, HostileMonthIsOnlyAValue) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// The query runs the template from its build-time compiled form; that must
+// answer exactly as the assembled script text does.
+TEST(QueryScript, CompiledTemplateAnswersAsTheScriptText) {
+  const QueryInput inputs[] = {
+      testing::Input("1985", "2", "23", "15"), testing::Input("1901", "1", "1", "0"),
+      testing::Input("2050", "12", "31", "23"), testing::Input("2001", "2", "29", "0"),
+      testing::Input("abc", "1", "1", "0"), testing::Input(" 2020", "5", "23", "12"),
+  };
+  for (const QueryInput& input : inputs) {
+    const ScriptResult from_text = RunScript(BuildQueryScript(input), "inq()");
+    const ScriptResult compiled = RunQuery(input);
+    EXPECT_EQ(compiled.text, from_text.text);
+    EXPECT_EQ(compiled.message, from_text.message);
+  }
+}
+
+}  // namespace
+}  // namespace velmora

@@ -18,7 +18,9 @@ const int kDaysOfCode[] = {29, 30, 58, 59, 59, 60};
 // The numbers of `name=new Array(...)` in the template.
 std::vector<int> ArrayNumbers(const std::string& name) {
   const std::string text(QueryTemplate());
-  const std::regex pattern("\n" + name + "=new Array\\(([^)]*)\\)");
+  std::string expression = "\n";
+  expression.append(name).append("=new Array\\(([^)]*)\\)");
+  const std::regex pattern(expression);
   std::smatch match;
   if (!std::regex_search(text, match, pattern)) return {};
   std::vector<int> numbers;
@@ -33,7 +35,7 @@ std::vector<int> ArrayNumbers(const std::string& name) {
 TEST(ScriptTables, ClosingCountsAddUpAndEachYearHasAtMostOneLeapMonth) {
   int closing = 0;
   for (int table = 0; table < 15; ++table) {
-    const std::string name = "m" + std::to_string(table);
+    const std::string name = std::string("m").append(std::to_string(table));
     const std::vector<int> numbers = ArrayNumbers(name);
     ASSERT_EQ(numbers.size(), 121u) << name;
     for (int year = 0; year < 10; ++year) {
