@@ -1,10 +1,14 @@
-// What a query costs: the whole query action (assembling the script, a fresh
-// engine, running the template, inq()) and, apart, a bare engine's creation.
+// Where a query's time goes: the whole query action (a fresh engine, the
+// template from its build-time bytecode, the assignments, inq()), and its
+// parts: a bare engine's creation, running the template alone, and what the
+// bytecode saves (compiling the template from its text).
 
 #include <benchmark/benchmark.h>
 #include <duktape.h>
 
 #include "query/query_action.h"
+#include "query/query_template.h"
+#include "query/template_program.h"
 
 namespace {
 
@@ -12,7 +16,13 @@ void BM_Query(benchmark::State& state) {
   const velmora::QueryInput input{u"1985", u"2", u"23", u"15"};
   for (auto _ : state) benchmark::DoNotOptimize(velmora::RunQuery(input));
 }
-BENCHMARK(BM_Query)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Query)->Unit(benchmark::kMicrosecond)->Repetitions(10)->ReportAggregatesOnly(true);
+
+void BM_QueryFromScriptText(benchmark::State& state) {
+  const velmora::QueryInput input{u"1985", u"2", u"23", u"15"};
+  for (auto _ : state) benchmark::DoNotOptimize(velmora::RunScript(velmora::BuildQueryScript(input), "inq()"));
+}
+BENCHMARK(BM_QueryFromScriptText)->Unit(benchmark::kMicrosecond)->Repetitions(10)->ReportAggregatesOnly(true);
 
 void BM_EngineCreation(benchmark::State& state) {
   for (auto _ : state) {
@@ -21,7 +31,44 @@ void BM_EngineCreation(benchmark::State& state) {
     duk_destroy_heap(ctx);
   }
 }
-BENCHMARK(BM_EngineCreation)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EngineCreation)->Unit(benchmark::kMicrosecond)->Repetitions(10)->ReportAggregatesOnly(true);
+
+duk_ret_t LoadAndRunTemplate(duk_context* ctx, void*) {
+  const std::string_view bytecode = velmora::QueryTemplateBytecode();
+  duk_push_external_buffer(ctx);
+  duk_config_buffer(ctx, -1, const_cast<char*>(bytecode.data()), bytecode.size());
+  duk_load_function(ctx);
+  duk_call(ctx, 0);
+  return 0;
+}
+
+// Engine creation plus running the template's tables and definitions.
+void BM_RunTemplateAlone(benchmark::State& state) {
+  for (auto _ : state) {
+    duk_context* ctx = duk_create_heap_default();
+    benchmark::DoNotOptimize(duk_safe_call(ctx, LoadAndRunTemplate, nullptr, 0, 1));
+    duk_destroy_heap(ctx);
+  }
+}
+BENCHMARK(BM_RunTemplateAlone)->Unit(benchmark::kMicrosecond)->Repetitions(10)->ReportAggregatesOnly(true);
+
+duk_ret_t CompileTemplate(duk_context* ctx, void*) {
+  const std::string_view text = velmora::QueryTemplate();
+  duk_push_lstring(ctx, text.data(), text.size());
+  duk_push_string(ctx, velmora::kTemplateFileName);
+  duk_compile(ctx, 0);
+  return 1;
+}
+
+// Compiling the template from its text in a fresh engine (what the bytecode spares).
+void BM_CompileTemplate(benchmark::State& state) {
+  for (auto _ : state) {
+    duk_context* ctx = duk_create_heap_default();
+    benchmark::DoNotOptimize(duk_safe_call(ctx, CompileTemplate, nullptr, 0, 1));
+    duk_destroy_heap(ctx);
+  }
+}
+BENCHMARK(BM_CompileTemplate)->Unit(benchmark::kMicrosecond)->Repetitions(10)->ReportAggregatesOnly(true);
 
 }  // namespace
 

@@ -113,7 +113,7 @@ struct Options {
 
 // What one result says, taken apart.
 struct Facts {
-  bool parsed = false;
+  std::string error;  // what did not read; empty when all did
   std::u16string weekday;
   std::u16string year_pillar;  // line 3
   bool leap = false;
@@ -141,12 +141,68 @@ std::vector<std::u16string> SplitLines(const std::u16string& text) {
 
 bool StartsWith(const std::u16string& text, std::u16string_view prefix) { return text.starts_with(prefix); }
 
+// Takes a result apart; `error` says what does not read. Runs on the
+// worker threads, beside the queries.
+Facts ParseResult(sys_days date, int hour, const std::u16string& text) {
+  Facts facts;
+  const std::vector<std::u16string> lines = SplitLines(text);
+  if (lines.size() != 9) {
+    facts.error = std::to_string(lines.size()) + " lines";
+    return facts;
+  }
+  const auto fail = [&facts](std::string what) {
+    facts.error = std::move(what);
+    return facts;
+  };
+  const year_month_day ymd(date);
+  const std::u16string civil = u"公历：" + Utf8ToUtf16(std::to_string(static_cast<int>(ymd.year()))) + u"年" +
+                               Utf8ToUtf16(std::to_string(static_cast<unsigned>(ymd.month()))) + u"月" +
+                               Utf8ToUtf16(std::to_string(static_cast<unsigned>(ymd.day()))) + u"日（星期";
+  const std::u16string civil_end = u"）" + Utf8ToUtf16(std::to_string(hour)) + u"点";
+  if (lines[0] != u"查询结果：" || !StartsWith(lines[1], civil) || !lines[1].ends_with(civil_end) ||
+      lines[1].size() != civil.size() + 1 + civil_end.size()) {
+    return fail("lines 1–2: " + Utf16ToUtf8(lines[0] + u" / " + lines[1]));
+  }
+  facts.weekday = lines[1].substr(civil.size(), 1);
+
+  static const std::wregex lunar(L"农历：(..)年(闰?)(.+)月(.+)日(.)时");
+  static const std::wregex festival(L"春节：([12])月([0-9]+)日 节前：(..)年 节后：(..)年");
+  static const std::wregex pillars(L"八字：(..)\u3000(..)\u3000(..)\u3000(..)");
+  const auto wide = [](const std::u16string& line) { return std::wstring(line.begin(), line.end()); };
+  const auto narrow = [](const std::wstring& part) { return std::u16string(part.begin(), part.end()); };
+  std::wsmatch m;
+  const std::wstring line3 = wide(lines[2]), line5 = wide(lines[4]), line6 = wide(lines[5]);
+  if (!std::regex_match(line3, m, lunar)) return fail("line 3: " + Utf16ToUtf8(lines[2]));
+  facts.year_pillar = narrow(m[1]);
+  facts.leap = m[2].length() > 0;
+  facts.month = MonthNumber(narrow(m[3]));
+  facts.day = DayNumber(narrow(m[4]));
+  facts.hour_branch = narrow(m[5]);
+  if (!facts.month || !facts.day) return fail("line 3: " + Utf16ToUtf8(lines[2]));
+  if (!StartsWith(lines[3], u"五行缺：")) return fail("line 4: " + Utf16ToUtf8(lines[3]));
+  facts.absent = lines[3].substr(4);
+  if (!std::regex_match(line5, m, festival)) return fail("line 5: " + Utf16ToUtf8(lines[4]));
+  facts.festival_month = std::stoi(m[1]);
+  facts.festival_day = std::stoi(m[2]);
+  facts.before = narrow(m[3]);
+  facts.after = narrow(m[4]);
+  if (!std::regex_match(line6, m, pillars)) return fail("line 6: " + Utf16ToUtf8(lines[5]));
+  for (int i = 0; i < 4; ++i) facts.pillars[i] = narrow(m[i + 1]);
+  if (!StartsWith(lines[6], u"五行：") || !StartsWith(lines[7], u"方位：") || !StartsWith(lines[8], u"生肖：")) {
+    return fail("lines 7–9");
+  }
+  facts.elements = lines[6].substr(3);
+  facts.directions = lines[7].substr(3);
+  facts.animal = lines[8].substr(3);
+  return facts;
+}
+
 class Checker {
  public:
   explicit Checker(const Options& options)
       : options_(options), leap_months_(LeapMonthsFromTables()), first_day_hour_(options.hours.front()) {}
 
-  void CheckBlock(sys_days first, const std::vector<std::vector<std::u16string>>& results, std::size_t days) {
+  void CheckBlock(sys_days first, const std::vector<Facts>& results, std::size_t days) {
     const std::size_t hours = options_.hours.size();
     for (std::size_t i = 0; i < days; ++i) {
       const sys_days date = first + days_type(static_cast<int>(i));
@@ -184,58 +240,6 @@ class Checker {
     out << static_cast<int>(ymd.year()) << "-" << static_cast<unsigned>(ymd.month()) << "-"
         << static_cast<unsigned>(ymd.day()) << " " << hour << "h";
     return out.str();
-  }
-
-  // Takes the nine lines apart; false (with a failure) if they do not read.
-  bool Parse(sys_days date, int hour, const std::vector<std::u16string>& lines, Facts& facts) {
-    const std::string where = Where(date, hour);
-    if (lines.size() != 9) {
-      Fail(where, std::to_string(lines.size()) + " lines");
-      return false;
-    }
-    const year_month_day ymd(date);
-    const std::u16string civil = u"公历：" + Utf8ToUtf16(std::to_string(static_cast<int>(ymd.year()))) + u"年" +
-                                 Utf8ToUtf16(std::to_string(static_cast<unsigned>(ymd.month()))) + u"月" +
-                                 Utf8ToUtf16(std::to_string(static_cast<unsigned>(ymd.day()))) + u"日（星期";
-    const std::u16string civil_end = u"）" + Utf8ToUtf16(std::to_string(hour)) + u"点";
-    if (lines[0] != u"查询结果：" || !StartsWith(lines[1], civil) || !lines[1].ends_with(civil_end) ||
-        lines[1].size() != civil.size() + 1 + civil_end.size()) {
-      Fail(where, "lines 1–2: " + Utf16ToUtf8(lines[0] + u" / " + lines[1]));
-      return false;
-    }
-    facts.weekday = lines[1].substr(civil.size(), 1);
-
-    static const std::wregex lunar(L"农历：(..)年(闰?)(.+)月(.+)日(.)时");
-    static const std::wregex festival(L"春节：([12])月([0-9]+)日 节前：(..)年 节后：(..)年");
-    static const std::wregex pillars(L"八字：(..)\u3000(..)\u3000(..)\u3000(..)");
-    const auto wide = [](const std::u16string& text) { return std::wstring(text.begin(), text.end()); };
-    const auto narrow = [](const std::wstring& text) { return std::u16string(text.begin(), text.end()); };
-    std::wsmatch m;
-    const std::wstring line3 = wide(lines[2]), line5 = wide(lines[4]), line6 = wide(lines[5]);
-    if (!std::regex_match(line3, m, lunar)) return Fail(where, "line 3: " + Utf16ToUtf8(lines[2])), false;
-    facts.year_pillar = narrow(m[1]);
-    facts.leap = m[2].length() > 0;
-    facts.month = MonthNumber(narrow(m[3]));
-    facts.day = DayNumber(narrow(m[4]));
-    facts.hour_branch = narrow(m[5]);
-    if (!facts.month || !facts.day) return Fail(where, "line 3: " + Utf16ToUtf8(lines[2])), false;
-    if (!StartsWith(lines[3], u"五行缺：")) return Fail(where, "line 4: " + Utf16ToUtf8(lines[3])), false;
-    facts.absent = lines[3].substr(4);
-    if (!std::regex_match(line5, m, festival)) return Fail(where, "line 5: " + Utf16ToUtf8(lines[4])), false;
-    facts.festival_month = std::stoi(m[1]);
-    facts.festival_day = std::stoi(m[2]);
-    facts.before = narrow(m[3]);
-    facts.after = narrow(m[4]);
-    if (!std::regex_match(line6, m, pillars)) return Fail(where, "line 6: " + Utf16ToUtf8(lines[5])), false;
-    for (int i = 0; i < 4; ++i) facts.pillars[i] = narrow(m[i + 1]);
-    if (!StartsWith(lines[6], u"五行：") || !StartsWith(lines[7], u"方位：") || !StartsWith(lines[8], u"生肖：")) {
-      return Fail(where, "lines 7–9"), false;
-    }
-    facts.elements = lines[6].substr(3);
-    facts.directions = lines[7].substr(3);
-    facts.animal = lines[8].substr(3);
-    facts.parsed = true;
-    return true;
   }
 
   // Checks that need this result alone.
@@ -320,12 +324,11 @@ class Checker {
     return false;
   }
 
-  void CheckOne(sys_days date, int hour, const std::vector<std::u16string>& lines) {
+  void CheckOne(sys_days date, int hour, const Facts& f) {
     ++checked_;
-    Facts f;
-    if (!Parse(date, hour, lines, f)) return;
-    CheckAlone(date, hour, f);
     const std::string where = Where(date, hour);
+    if (!f.error.empty()) return Fail(where, f.error);
+    CheckAlone(date, hour, f);
     const LunarDay lunar{f.year_pillar, f.leap, f.month, f.day};
     const int day_cycle = CycleIndex(f.pillars[2]);
     const year_month_day ymd(date);
@@ -466,7 +469,7 @@ int main(int argc, char** argv) {
   const long total_days = (last - first).count() + 1;
   const std::size_t hours = options.hours.size();
   constexpr long kBlockDays = 256;
-  std::vector<std::vector<std::u16string>> results(kBlockDays * hours);
+  std::vector<Facts> results(kBlockDays * hours);
 
   const auto start = steady_clock::now();
   for (long block = 0; block < total_days; block += kBlockDays) {
@@ -482,7 +485,7 @@ int main(int argc, char** argv) {
                                           Utf8ToUtf16(std::to_string(static_cast<unsigned>(ymd.month()))),
                                           Utf8ToUtf16(std::to_string(static_cast<unsigned>(ymd.day()))),
                                           Utf8ToUtf16(std::to_string(options.hours[i % hours]))};
-          results[i] = SplitLines(velmora::RunQuery(input).text);
+          results[i] = ParseResult(ymd, options.hours[i % hours], velmora::RunQuery(input).text);
         }
       });
     }

@@ -1,0 +1,87 @@
+// Fuzz target: arbitrary bytes become the four inputs of a query, which runs
+// through the real query action and script host. Besides not crashing, every
+// answer must be one the script can give: no result, or nine lines that show
+// the year exactly as given; and a message only from the script's own list,
+// with the inputs inserted where the script inserts them. Anything else would
+// mean that an input ran as code.
+//
+// The bytes split at tabs into year, month, day and hour. A first byte of
+// 0x01 makes each field UTF-16LE code units (so unpaired surrogates occur);
+// otherwise the fields are UTF-8.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "query/query_action.h"
+#include "query/text_codec.h"
+
+namespace {
+
+std::u16string Decode(std::string_view bytes, bool utf16) {
+  if (!utf16) return velmora::Utf8ToUtf16(bytes);
+  std::u16string units;
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    units.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                          (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+  }
+  return units;
+}
+
+velmora::QueryInput Split(std::string_view data) {
+  const bool utf16 = !data.empty() && data.front() == '\x01';
+  if (utf16) data.remove_prefix(1);
+  std::u16string fields[4];
+  for (int i = 0; i < 4; ++i) {
+    const std::size_t tab = i < 3 ? data.find('\t') : std::string_view::npos;
+    fields[i] = Decode(data.substr(0, tab), utf16);
+    data = tab == std::string_view::npos ? std::string_view() : data.substr(tab + 1);
+  }
+  return {fields[0], fields[1], fields[2], fields[3]};
+}
+
+bool IsScriptMessage(const std::u16string& message, const velmora::QueryInput& input) {
+  const std::u16string again = u"重新输入！";
+  const std::u16string fixed[] = {u"年应在1901—2050之间。", u"月应在1与12之间。", u"日应在1与31之间。",
+                                  u"时应在0与23之间。"};
+  for (const std::u16string& text : fixed) {
+    if (message == text + again) return true;
+  }
+  return message == input.month + u"月只有30天。" + again ||
+         message == input.year + u"年是平年，2月只有28天。" + again ||
+         message == input.year + u"年是闰年，2月只有29天。" + again;
+}
+
+std::size_t CountLineBreaks(std::u16string_view text) {
+  std::size_t breaks = 0;
+  for (std::size_t pos = 0; (pos = text.find(u"\r\n", pos)) != std::u16string_view::npos; pos += 2) ++breaks;
+  return breaks;
+}
+
+[[noreturn]] void Violation(const char* what, const velmora::ScriptResult& result) {
+  std::fprintf(stderr, "%s\ntext: %s\nmessage: %s\n", what, velmora::Utf16ToUtf8(result.text).c_str(),
+               velmora::Utf16ToUtf8(result.message).c_str());
+  std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const velmora::QueryInput input = Split({reinterpret_cast<const char*>(data), size});
+  const velmora::ScriptResult result = velmora::RunQuery(input);
+
+  if (!result.message.empty() && !IsScriptMessage(result.message, input)) Violation("foreign message", result);
+  if (result.text.empty()) return 0;
+  if (!result.message.empty()) Violation("a result and a message", result);
+
+  // Nine lines; an input shown as typed may hold CR LF and add lines of its own.
+  const std::size_t typed_breaks =
+      CountLineBreaks(input.year) + CountLineBreaks(input.month) + CountLineBreaks(input.day) + CountLineBreaks(input.hour);
+  if (CountLineBreaks(result.text) != 8 + typed_breaks) Violation("not nine lines", result);
+  const std::u16string second_line = u"查询结果：\r\n公历：" + input.year + u"年";
+  if (!result.text.starts_with(second_line)) Violation("second line does not show the year as given", result);
+  return 0;
+}
