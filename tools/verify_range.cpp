@@ -426,24 +426,27 @@ class Checker {
 
 Options ParseOptions(int argc, char** argv) {
   Options options;
-  for (int i = 1; i < argc; ++i) {
+  // Options come in pairs: a name and its value.
+  for (int i = 1; i < argc; i += 2) {
     const std::string arg = argv[i];
-    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-    if (!value) {
+    if (i + 1 >= argc) {
       std::fprintf(stderr, "usage: velmora_verify [--from YEAR] [--to YEAR] [--hours H,H,...] [--threads N]\n");
       std::exit(2);
     }
-    if (arg == "--from") options.from = std::atoi(value);
-    else if (arg == "--to") options.to = std::atoi(value);
-    else if (arg == "--threads") options.threads = std::max(1, std::atoi(value));
-    else if (arg == "--hours") {
+    const char* value = argv[i + 1];
+    if (arg == "--from") {
+      options.from = std::atoi(value);
+    } else if (arg == "--to") {
+      options.to = std::atoi(value);
+    } else if (arg == "--threads") {
+      options.threads = std::max(1, std::atoi(value));
+    } else if (arg == "--hours") {
       std::stringstream list(value);
       for (std::string hour; std::getline(list, hour, ',');) options.hours.push_back(std::atoi(hour.c_str()));
     } else {
       std::fprintf(stderr, "unknown option %s\n", arg.c_str());
       std::exit(2);
     }
-    ++i;
   }
   if (options.hours.empty()) {
     for (int hour = 0; hour < 24; ++hour) options.hours.push_back(hour);
