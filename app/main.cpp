@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QIcon>
+#include <QTimer>
 
 #include "app/app_identity.h"
 
@@ -13,7 +14,6 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Velmora"));
   QApplication::setDesktopFileName(kAppId);
-  QApplication::setWindowIcon(QIcon::fromTheme(kAppId, QIcon(QStringLiteral(":/icons/velmora.svg"))));
   // Tahoma where the machine has it, else the sans-serif face at the same size.
   QFont font(QStringLiteral("Tahoma"), 8);
   font.setStyleHint(QFont::SansSerif);
@@ -24,6 +24,11 @@ int main(int argc, char** argv) {
   {
     TForm1 form1;
     form1.show();
+    // The icon (an SVG drawn at several sizes) is set once the window is up:
+    // it is not needed for the first frame, which it would delay.
+    QTimer::singleShot(0, [] {
+      QApplication::setWindowIcon(QIcon::fromTheme(kAppId, QIcon(QStringLiteral(":/icons/velmora.svg"))));
+    });
     exit_code = QApplication::exec();
   }
   SoftCode.clear();
