@@ -6,7 +6,6 @@
 #include <QTimer>
 
 #include "app/app_identity.h"
-
 #include "app/luna_style.h"
 #include "app/tform1.h"
 
@@ -27,7 +26,7 @@ int main(int argc, char** argv) {
     // The icon (an SVG drawn at several sizes) is set once the window is up:
     // it is not needed for the first frame, which it would delay.
     QTimer::singleShot(0, [] {
-      QApplication::setWindowIcon(QIcon::fromTheme(kAppId, QIcon(QStringLiteral(":/icons/velmora.svg"))));
+      QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/velmora.svg")));
     });
     exit_code = QApplication::exec();
   }

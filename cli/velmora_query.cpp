@@ -67,18 +67,6 @@ velmora::QueryInput MakeInput(std::string_view year, std::string_view month, std
           velmora::Utf8ToUtf16(hour)};
 }
 
-// The result text's lines, which it separates by CR LF.
-std::vector<std::string> ResultLines(std::u16string_view text) {
-  const std::string utf8 = velmora::Utf16ToUtf8(text);
-  std::vector<std::string> lines;
-  for (std::size_t pos = 0;;) {
-    const std::size_t end = utf8.find("\r\n", pos);
-    lines.push_back(utf8.substr(pos, end == std::string::npos ? std::string::npos : end - pos));
-    if (end == std::string::npos) return lines;
-    pos = end + 2;
-  }
-}
-
 int RunOne(char** argv) {
   if (std::string problem = CheckListFields(argv[2], argv[3], argv[4]); !problem.empty()) {
     std::cerr << "velmora-query: " << problem << "\n\n" << kUsage;
@@ -86,7 +74,9 @@ int RunOne(char** argv) {
   }
   const velmora::ScriptResult result = velmora::RunQuery(MakeInput(argv[1], argv[2], argv[3], argv[4]));
   if (!result.text.empty()) {
-    for (const std::string& text_line : ResultLines(result.text)) std::cout << text_line << '\n';
+    for (const std::u16string& text_line : velmora::ResultLines(result.text)) {
+      std::cout << velmora::Utf16ToUtf8(text_line) << '\n';
+    }
     return std::cout.flush() ? kExitOk : kExitNoResult;
   }
   if (!result.message.empty()) {
@@ -128,9 +118,9 @@ std::string AnswerBatchLine(std::string_view line) {
   const velmora::ScriptResult result = velmora::RunQuery(MakeInput(fields[0], fields[1], fields[2], fields[3]));
   if (!result.text.empty()) {
     std::string out;
-    for (std::string& text_line : ResultLines(result.text)) {
+    for (const std::u16string& text_line : velmora::ResultLines(result.text)) {
       if (!out.empty()) out += '\t';
-      out += FlattenField(std::move(text_line));
+      out += FlattenField(velmora::Utf16ToUtf8(text_line));
     }
     return out;
   }

@@ -72,4 +72,15 @@ ScriptResult RunQuery(const QueryInput& input) {
   return RunScript(QueryTemplateBytecode(), BuildAssignments(input), "inq()");
 }
 
+std::vector<std::u16string> ResultLines(std::u16string_view text) {
+  std::vector<std::u16string> lines;
+  if (text.empty()) return lines;
+  for (std::size_t pos = 0;;) {
+    const std::size_t end = text.find(u"\r\n", pos);
+    lines.emplace_back(text.substr(pos, end == std::u16string_view::npos ? std::u16string_view::npos : end - pos));
+    if (end == std::u16string_view::npos) return lines;
+    pos = end + 2;
+  }
+}
+
 }  // namespace velmora

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "query/script_host.h"
 
@@ -35,6 +36,10 @@ std::string BuildQueryScript(const QueryInput& input);
 
 // The four assignment lines alone: `y="…";` CR LF … `h="…";` CR LF.
 std::string BuildAssignments(const QueryInput& input);
+
+// The lines of a result text, which separates them by CR LF; none for the
+// empty text.
+std::vector<std::u16string> ResultLines(std::u16string_view text);
 
 // Runs the query script and evaluates inq() in a fresh engine: the nine-line
 // result text (lines joined by CR LF) or the empty text, and the script's

@@ -128,24 +128,13 @@ struct Facts {
   std::u16string elements, directions, animal;
 };
 
-std::vector<std::u16string> SplitLines(const std::u16string& text) {
-  std::vector<std::u16string> lines;
-  if (text.empty()) return lines;
-  for (std::size_t pos = 0;;) {
-    const std::size_t end = text.find(u"\r\n", pos);
-    lines.push_back(text.substr(pos, end == std::u16string::npos ? std::u16string::npos : end - pos));
-    if (end == std::u16string::npos) return lines;
-    pos = end + 2;
-  }
-}
-
 bool StartsWith(const std::u16string& text, std::u16string_view prefix) { return text.starts_with(prefix); }
 
 // Takes a result apart; `error` says what does not read. Runs on the
 // worker threads, beside the queries.
 Facts ParseResult(sys_days date, int hour, const std::u16string& text) {
   Facts facts;
-  const std::vector<std::u16string> lines = SplitLines(text);
+  const std::vector<std::u16string> lines = velmora::ResultLines(text);
   if (lines.size() != 9) {
     facts.error = std::to_string(lines.size()) + " lines";
     return facts;
