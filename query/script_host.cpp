@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "query/engine_arena.h"
 #include "query/text_codec.h"
 
 namespace velmora {
@@ -21,11 +22,26 @@ namespace {
 
 // What the engine can reach of the host during one RunScript call.
 struct HostContext {
+  EngineArena* arena;
   std::string_view prelude_bytecode;  // empty: no prelude
   std::string_view code;
   std::string_view expression;
   std::u16string message;
 };
+
+void* ArenaAllocate(void* udata, duk_size_t size) {
+  return static_cast<HostContext*>(udata)->arena->Allocate(size);
+}
+void* ArenaReallocate(void* udata, void* pointer, duk_size_t size) {
+  return static_cast<HostContext*>(udata)->arena->Reallocate(pointer, size);
+}
+void ArenaFree(void* udata, void* pointer) { static_cast<HostContext*>(udata)->arena->Free(pointer); }
+
+// One arena per thread, reused by each engine in turn: an engine's memory
+// (about 350 KiB for a query) fits, and stays mapped between queries. The
+// sanitizer build sets the capacity to 0, so that every engine allocation goes
+// to the general allocator where AddressSanitizer watches it.
+constexpr std::size_t kArenaCapacity = VELMORA_ENGINE_ARENA_BYTES;
 
 HostContext& ContextOf(duk_context* ctx) {
   duk_memory_functions functions;
@@ -95,10 +111,16 @@ ScriptResult RunScript(std::string_view prelude_bytecode, std::string_view code,
                        std::string_view expression) {
   const std::string engine_code = Utf8ToEngine(code);
   const std::string engine_expression = Utf8ToEngine(expression);
-  HostContext host{prelude_bytecode, engine_code, engine_expression, {}};
+  thread_local EngineArena arena(kArenaCapacity);
+  HostContext host{&arena, prelude_bytecode, engine_code, engine_expression, {}};
 
+  // The arena is forgotten only after the heap is gone, on every path.
+  struct ArenaReset {
+    EngineArena& arena;
+    ~ArenaReset() { arena.Reset(); }
+  } reset_after{arena};
   std::unique_ptr<duk_context, HeapDeleter> heap(
-      duk_create_heap(nullptr, nullptr, nullptr, &host, OnFatal));
+      duk_create_heap(ArenaAllocate, ArenaReallocate, ArenaFree, &host, OnFatal));
   if (!heap) return {};
 
   duk_context* ctx = heap.get();
