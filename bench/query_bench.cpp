@@ -1,16 +1,32 @@
 // Where a query's time goes: the whole query action (a fresh engine, the
 // template from its build-time bytecode, the assignments, inq()), and its
-// parts: a bare engine's creation, running the template alone, and what the
-// bytecode saves (compiling the template from its text).
+// parts: a bare engine's creation and destruction, the same plus running the
+// template, and what the bytecode saves (compiling the template from its
+// text, and the whole query from the assembled script text).
 
 #include <benchmark/benchmark.h>
 #include <duktape.h>
 
+#include "query/engine_arena.h"
 #include "query/query_action.h"
 #include "query/query_template.h"
 #include "query/template_program.h"
 
 namespace {
+
+// Engines for the parts below take their memory as the query's engines do.
+velmora::EngineArena arena(1 << 20);
+
+void* Allocate(void*, duk_size_t size) { return arena.Allocate(size); }
+void* Reallocate(void*, void* pointer, duk_size_t size) { return arena.Reallocate(pointer, size); }
+void Free(void*, void* pointer) { arena.Free(pointer); }
+
+duk_context* CreateEngine() { return duk_create_heap(Allocate, Reallocate, Free, nullptr, nullptr); }
+
+void DestroyEngine(duk_context* ctx) {
+  duk_destroy_heap(ctx);
+  arena.Reset();
+}
 
 void BM_Query(benchmark::State& state) {
   const velmora::QueryInput input{u"1985", u"2", u"23", u"15"};
@@ -26,9 +42,9 @@ BENCHMARK(BM_QueryFromScriptText)->Unit(benchmark::kMicrosecond)->Repetitions(10
 
 void BM_EngineCreation(benchmark::State& state) {
   for (auto _ : state) {
-    duk_context* ctx = duk_create_heap_default();
+    duk_context* ctx = CreateEngine();
     benchmark::DoNotOptimize(ctx);
-    duk_destroy_heap(ctx);
+    DestroyEngine(ctx);
   }
 }
 BENCHMARK(BM_EngineCreation)->Unit(benchmark::kMicrosecond)->Repetitions(10)->ReportAggregatesOnly(true);
@@ -45,9 +61,9 @@ duk_ret_t LoadAndRunTemplate(duk_context* ctx, void*) {
 // Engine creation plus running the template's tables and definitions.
 void BM_RunTemplateAlone(benchmark::State& state) {
   for (auto _ : state) {
-    duk_context* ctx = duk_create_heap_default();
+    duk_context* ctx = CreateEngine();
     benchmark::DoNotOptimize(duk_safe_call(ctx, LoadAndRunTemplate, nullptr, 0, 1));
-    duk_destroy_heap(ctx);
+    DestroyEngine(ctx);
   }
 }
 BENCHMARK(BM_RunTemplateAlone)->Unit(benchmark::kMicrosecond)->Repetitions(10)->ReportAggregatesOnly(true);
@@ -63,9 +79,9 @@ duk_ret_t CompileTemplate(duk_context* ctx, void*) {
 // Compiling the template from its text in a fresh engine (what the bytecode spares).
 void BM_CompileTemplate(benchmark::State& state) {
   for (auto _ : state) {
-    duk_context* ctx = duk_create_heap_default();
+    duk_context* ctx = CreateEngine();
     benchmark::DoNotOptimize(duk_safe_call(ctx, CompileTemplate, nullptr, 0, 1));
-    duk_destroy_heap(ctx);
+    DestroyEngine(ctx);
   }
 }
 BENCHMARK(BM_CompileTemplate)->Unit(benchmark::kMicrosecond)->Repetitions(10)->ReportAggregatesOnly(true);
