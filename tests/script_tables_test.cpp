@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
+#include "query/month_tables.h"
 #include "query/query_template.h"
 
 namespace velmora {
@@ -15,28 +15,13 @@ namespace {
 
 const int kDaysOfCode[] = {29, 30, 58, 59, 59, 60};
 
-// The numbers of `name=new Array(...)` in the template.
-std::vector<int> ArrayNumbers(const std::string& name) {
-  const std::string text(QueryTemplate());
-  std::string expression = "\n";
-  expression.append(name).append("=new Array\\(([^)]*)\\)");
-  const std::regex pattern(expression);
-  std::smatch match;
-  if (!std::regex_search(text, match, pattern)) return {};
-  std::vector<int> numbers;
-  const std::string body = match[1];
-  const std::regex number("[0-9]+");
-  for (auto it = std::sregex_iterator(body.begin(), body.end(), number); it != std::sregex_iterator(); ++it) {
-    numbers.push_back(std::stoi(it->str()));
-  }
-  return numbers;
-}
-
 TEST(ScriptTables, ClosingCountsAddUpAndEachYearHasAtMostOneLeapMonth) {
+  const std::vector<std::vector<int>> tables = ReadMonthTables();
+  ASSERT_EQ(tables.size(), 15u);
   int closing = 0;
   for (int table = 0; table < 15; ++table) {
     const std::string name = std::string("m").append(std::to_string(table));
-    const std::vector<int> numbers = ArrayNumbers(name);
+    const std::vector<int>& numbers = tables[table];
     ASSERT_EQ(numbers.size(), 121u) << name;
     for (int year = 0; year < 10; ++year) {
       int leaps = 0;
@@ -55,7 +40,7 @@ TEST(ScriptTables, ClosingCountsAddUpAndEachYearHasAtMostOneLeapMonth) {
 }
 
 TEST(ScriptTables, LunarYear2038HasATwentyNineDayTenthMonth) {
-  const std::vector<int> m13 = ArrayNumbers("m13");
+  const std::vector<int> m13 = ReadMonthTables()[13];
   ASSERT_EQ(m13.size(), 121u);
   const std::vector<int> year2038(m13.begin() + 7 * 12, m13.begin() + 8 * 12);
   EXPECT_EQ(year2038, (std::vector<int>{1, 1, 0, 1, 0, 1, 0, 1, 0, 0, 1, 0}));

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "query/query_action.h"
-#include "query/query_template.h"
+#include "query/month_tables.h"
 #include "query/text_codec.h"
 
 namespace {
@@ -82,22 +82,13 @@ int CycleIndex(std::u16string_view pillar) {
 // The leap month of each lunar year (0 = none), read from the month codes.
 std::map<int, int> LeapMonthsFromTables() {
   std::map<int, int> leaps;
-  const std::string text(velmora::QueryTemplate());
-  for (int table = 0; table < 15; ++table) {
-    std::string expression = "\n";
-    expression.append("m").append(std::to_string(table)).append("=new Array\\(([^)]*)\\)");
-    std::smatch match;
-    if (!std::regex_search(text, match, std::regex(expression))) continue;
-    std::vector<int> codes;
-    const std::string body = match[1];
-    for (char c : body) {
-      if (c >= '0' && c <= '9' && codes.size() < 120) codes.push_back(c - '0');
-      if (c == ',' && codes.size() == 120) break;
-    }
+  const std::vector<std::vector<int>> tables = velmora::ReadMonthTables();
+  for (int table = 0; table < static_cast<int>(tables.size()); ++table) {
+    if (tables[table].size() != 121) continue;
     for (int year = 0; year < 10; ++year) {
       int& leap = leaps[1901 + table * 10 + year];
       for (int month = 0; month < 12; ++month) {
-        if (codes[year * 12 + month] > 1) leap = month + 1;
+        if (tables[table][year * 12 + month] > 1) leap = month + 1;
       }
     }
   }
