@@ -38,7 +38,9 @@ void* ArenaReallocate(void* udata, void* pointer, duk_size_t size) {
 void ArenaFree(void* udata, void* pointer) { static_cast<HostContext*>(udata)->arena->Free(pointer); }
 
 // One arena per thread, reused by each engine in turn: an engine's memory
-// (about 350 KiB for a query) fits, and stays mapped between queries. The
+// (about 350 KiB for a query) fits, and stays mapped between queries. One
+// engine at a time per thread is all it serves: nothing the script can call
+// runs another script. The
 // sanitizer build sets the capacity to 0, so that every engine allocation goes
 // to the general allocator where AddressSanitizer watches it.
 constexpr std::size_t kArenaCapacity = VELMORA_ENGINE_ARENA_BYTES;
