@@ -16,10 +16,9 @@ QString SoftName;
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm1>()) {
   ui->setupUi(this);
-  // A fixed dialog-like window: system menu and minimise only, no resizing.
+  // System menu and minimise only; the form fixes the size.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-  setFixedSize(size());
   // The page control's tabs come between the update button and the year box,
   // as the form's other tab stops; a form cannot name the tab bar itself.
   if (auto* tabs = ui->PageControl1->findChild<QTabBar*>()) {

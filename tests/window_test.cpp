@@ -64,19 +64,17 @@ class WindowTest : public QObject {
   void Query() {
     box_title.clear();
     box_text.clear();
-    auto* watcher = new QTimer(this);
-    connect(watcher, &QTimer::timeout, this, [this, watcher] {
+    QTimer watcher;
+    connect(&watcher, &QTimer::timeout, this, [this] {
       if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
         box_title = box->windowTitle();
         box_text = box->text();
         box_icon = box->icon();
         box->accept();
-        watcher->deleteLater();
       }
     });
-    watcher->start(10);
+    watcher.start(10);
     Child<QPushButton>("Button3")->click();
-    watcher->deleteLater();
   }
 
   std::unique_ptr<TForm1> form;

@@ -119,8 +119,6 @@ struct Facts {
   std::u16string elements, directions, animal;
 };
 
-bool StartsWith(const std::u16string& text, std::u16string_view prefix) { return text.starts_with(prefix); }
-
 // Takes a result apart; `error` says what does not read. Runs on the
 // worker threads, beside the queries.
 Facts ParseResult(sys_days date, int hour, const std::u16string& text) {
@@ -139,7 +137,7 @@ Facts ParseResult(sys_days date, int hour, const std::u16string& text) {
                                Utf8ToUtf16(std::to_string(static_cast<unsigned>(ymd.month()))) + u"月" +
                                Utf8ToUtf16(std::to_string(static_cast<unsigned>(ymd.day()))) + u"日（星期";
   const std::u16string civil_end = u"）" + Utf8ToUtf16(std::to_string(hour)) + u"点";
-  if (lines[0] != u"查询结果：" || !StartsWith(lines[1], civil) || !lines[1].ends_with(civil_end) ||
+  if (lines[0] != u"查询结果：" || !lines[1].starts_with(civil) || !lines[1].ends_with(civil_end) ||
       lines[1].size() != civil.size() + 1 + civil_end.size()) {
     return fail("lines 1–2: " + Utf16ToUtf8(lines[0] + u" / " + lines[1]));
   }
@@ -159,7 +157,7 @@ Facts ParseResult(sys_days date, int hour, const std::u16string& text) {
   facts.day = DayNumber(narrow(m[4]));
   facts.hour_branch = narrow(m[5]);
   if (!facts.month || !facts.day) return fail("line 3: " + Utf16ToUtf8(lines[2]));
-  if (!StartsWith(lines[3], u"五行缺：")) return fail("line 4: " + Utf16ToUtf8(lines[3]));
+  if (!lines[3].starts_with(u"五行缺：")) return fail("line 4: " + Utf16ToUtf8(lines[3]));
   facts.absent = lines[3].substr(4);
   if (!std::regex_match(line5, m, festival)) return fail("line 5: " + Utf16ToUtf8(lines[4]));
   facts.festival_month = std::stoi(m[1]);
@@ -168,7 +166,7 @@ Facts ParseResult(sys_days date, int hour, const std::u16string& text) {
   facts.after = narrow(m[4]);
   if (!std::regex_match(line6, m, pillars)) return fail("line 6: " + Utf16ToUtf8(lines[5]));
   for (int i = 0; i < 4; ++i) facts.pillars[i] = narrow(m[i + 1]);
-  if (!StartsWith(lines[6], u"五行：") || !StartsWith(lines[7], u"方位：") || !StartsWith(lines[8], u"生肖：")) {
+  if (!lines[6].starts_with(u"五行：") || !lines[7].starts_with(u"方位：") || !lines[8].starts_with(u"生肖：")) {
     return fail("lines 7–9");
   }
   facts.elements = lines[6].substr(3);
@@ -182,10 +180,10 @@ class Checker {
   explicit Checker(const Options& options)
       : options_(options), leap_months_(LeapMonthsFromTables()), first_day_hour_(options.hours.front()) {}
 
-  void CheckBlock(sys_days first, const std::vector<Facts>& results, std::size_t days) {
+  void CheckBlock(sys_days first, const std::vector<Facts>& results, std::size_t day_count) {
     const std::size_t hours = options_.hours.size();
-    for (std::size_t i = 0; i < days; ++i) {
-      const sys_days date = first + days_type(static_cast<int>(i));
+    for (std::size_t i = 0; i < day_count; ++i) {
+      const sys_days date = first + days(static_cast<int>(i));
       for (std::size_t k = 0; k < hours; ++k) CheckOne(date, options_.hours[k], results[i * hours + k]);
     }
   }
@@ -207,8 +205,6 @@ class Checker {
   }
 
  private:
-  using days_type = days;
-
   void Fail(const std::string& where, const std::string& what) {
     ++failed_;
     if (failures_.size() < 20) failures_.push_back(where + ": " + what);
@@ -323,7 +319,7 @@ class Checker {
     } else if (festival_line_ != std::tuple(f.festival_month, f.festival_day, f.before, f.after)) {
       Fail(where, "festival line changes within the year");
     }
-    const sys_days lunar_date = hour == 23 ? date + days_type(1) : date;
+    const sys_days lunar_date = hour == 23 ? date + days(1) : date;
     const std::u16string expected_year = lunar_date < festival ? f.before : f.after;
     if (year_month_day(lunar_date).year() == ymd.year() && f.year_pillar != expected_year) {
       Fail(where, "year " + Utf16ToUtf8(f.year_pillar) + " but the festival line says " + Utf16ToUtf8(expected_year));
@@ -333,7 +329,7 @@ class Checker {
     if (hour == 23) {
       // Hour 23 already belongs to the next day: same lunar date and day
       // pillar as the next day's earlier hours, checked when it comes.
-      pending_23_ = {date + days_type(1), lunar, day_cycle};
+      pending_23_ = {date + days(1), lunar, day_cycle};
       return;
     }
     if (hour != first_day_hour_) {
@@ -341,7 +337,7 @@ class Checker {
       return;
     }
     // The first of this day's hours 0–22: the day moves on by one.
-    if (day_date_ + days_type(1) == date) {
+    if (day_date_ + days(1) == date) {
       std::string why;
       if (!Follows(day_lunar_, lunar, why)) {
         Fail(where, why + ": " + Utf16ToUtf8(day_lunar_.year) + " " + std::to_string(day_lunar_.month) + "/" +
@@ -364,7 +360,7 @@ class Checker {
     }
     if (std::get<0>(pending_23_) == date &&
         (std::get<1>(pending_23_) != lunar || std::get<2>(pending_23_) != day_cycle)) {
-      Fail(Where(date - days_type(1), 23), "hour 23 does not match the next day");
+      Fail(Where(date - days(1), 23), "hour 23 does not match the next day");
     }
     if (lunar.leap) {
       int& seen = leaps_seen_[lunar_year_];
