@@ -103,7 +103,7 @@ dw=new Array(4,2,0,0,2,1,1,2,3,3,2,4)
 
 function inq(){
 re="重新输入！";
-if(y==""||y<1901||y>2050){alert("年应在1901—2050之间。"+re);return;}
+if(!/^[0-9]+$/.test(String(y).trim())||y<1901||y>2050){alert("年应在1901—2050之间。"+re);return;}
 gl0=(Date.UTC(y,0,1)-Date.UTC(1901,1,19))/86400000;
 dy=y-1901;
 i=Math.floor(dy/10);

@@ -167,18 +167,21 @@ TEST(Calendar, RejectedInputsGiveNoTextAndTheirMessage) {
       {"2001", "2", "29", "0", "2001年是平年，2月只有28天。重新输入！"},
       {"2000", "2", "30", "0", "2000年是闰年，2月只有29天。重新输入！"},
       {"1985", "1", "1", "24", "时应在0与23之间。重新输入！"},
+      // A year must be a whole decimal number, white space around it aside.
+      {"abc", "1", "1", "0", "年应在1901—2050之间。重新输入！"},
+      {"1985.5", "1", "1", "0", "年应在1901—2050之间。重新输入！"},
+      {"1985.", "1", "1", "0", "年应在1901—2050之间。重新输入！"},
+      {"0x7B6", "1", "1", "0", "年应在1901—2050之间。重新输入！"},
+      {"1.985e3", "1", "1", "0", "年应在1901—2050之间。重新输入！"},
+      {"+1985", "1", "1", "0", "年应在1901—2050之间。重新输入！"},
+      {"19 85", "1", "1", "0", "年应在1901—2050之间。重新输入！"},
+      {"１９８５", "1", "1", "0", "年应在1901—2050之间。重新输入！"},
   };
   for (const Rejection& c : cases) {
     const ScriptResult result = RunQuery(Input(c.year, c.month, c.day, c.hour));
     EXPECT_TRUE(result.text.empty()) << c.year << "-" << c.month << "-" << c.day;
     EXPECT_EQ(Utf16ToUtf8(result.message), c.message) << c.year << "-" << c.month << "-" << c.day;
   }
-}
-
-TEST(Calendar, YearThatIsNotANumberGivesNoTextAndNoMessage) {
-  const ScriptResult result = RunQuery(Input("abc", "1", "1", "0"));
-  EXPECT_TRUE(result.text.empty());
-  EXPECT_TRUE(result.message.empty());
 }
 
 }  // namespace

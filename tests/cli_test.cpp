@@ -83,11 +83,13 @@ TEST(Cli, RejectedInputSaysWhyOnStandardError) {
   EXPECT_EQ(empty_year.err, "年应在1901—2050之间。重新输入！\n");
 }
 
-TEST(Cli, NoResultWithoutMessageExitsOne) {
-  const CliRun run = RunCli({"abc", "1", "1", "0"});
-  EXPECT_EQ(run.exit_code, 1);
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "查询没有结果，请检查输入。\n");
+TEST(Cli, YearThatIsNotAWholeNumberIsRejected) {
+  for (const char* year : {"abc", "1985.5", "0x7B6"}) {
+    const CliRun run = RunCli({year, "1", "1", "0"});
+    EXPECT_EQ(run.exit_code, 2) << year;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "年应在1901—2050之间。重新输入！\n");
+  }
 }
 
 TEST(Cli, ValuesOutsideTheListsAreUsageErrorsNamingTheArgument) {
@@ -138,7 +140,7 @@ TEST(Cli, BatchAnswersEveryLineWithOneLine) {
   for (char& c : expected_first) c = c == '\n' ? '\t' : c;
   EXPECT_EQ(lines[0], expected_first);
   EXPECT_EQ(lines[1], "error\t2001年是平年，2月只有28天。重新输入！");
-  EXPECT_EQ(lines[2], "error\t查询没有结果，请检查输入。");
+  EXPECT_EQ(lines[2], "error\t年应在1901—2050之间。重新输入！");
   EXPECT_TRUE(lines[3].starts_with("error\t")) << lines[3];
   EXPECT_TRUE(lines[4].starts_with("error\t月（MONTH）")) << lines[4];
   EXPECT_TRUE(lines[5].starts_with("error\t")) << lines[5];

@@ -27,29 +27,29 @@ TEST(QueryScript, QuotingEscapesWhatWouldEndTheLiteral) {
 
 TEST(QueryScript, HostileYearsReachTheScriptAsTheirOwnText) {
   const std::u16string out_of_range = u"年应在1901—2050之间。重新输入！";
-  // What the script makes of each text as a value: most are not numbers and
-  // give nothing; U+2029 is white space to the language; a megabyte of nines
-  // is a number far above the range.
+  // What the script makes of each text as a value: none but one is a whole
+  // number, so each gets the year message; U+2029 is white space to the
+  // language; a megabyte of nines is a number far above the range.
   const struct {
     std::u16string year;
     bool gives_result;
     std::u16string message;
   } cases[] = {
-      {u"\"", false, {}},
-      {u"\\", false, {}},
-      {u"19\"85", false, {}},
-      {u"\\\"", false, {}},
-      {u"\";alert(1);//", false, {}},
-      {u"\";y=\"1985", false, {}},
-      {u"\\\";alert(2);//", false, {}},
-      {u"1985\u2028alert(3)", false, {}},
+      {u"\"", false, out_of_range},
+      {u"\\", false, out_of_range},
+      {u"19\"85", false, out_of_range},
+      {u"\\\"", false, out_of_range},
+      {u"\";alert(1);//", false, out_of_range},
+      {u"\";y=\"1985", false, out_of_range},
+      {u"\\\";alert(2);//", false, out_of_range},
+      {u"1985\u2028alert(3)", false, out_of_range},
       // The engine reads a number only up to a NUL: 19, below the range.
       {std::u16string(u"19\0" u"85", 5), false, out_of_range},
-      {u"\r\nalert(4)\r\n", false, {}},
-      {u"</script>", false, {}},
-      {u"\xD800", false, {}},
-      {u"\xDC00\xD800", false, {}},
-      {u"\U0001F600", false, {}},
+      {u"\r\nalert(4)\r\n", false, out_of_range},
+      {u"</script>", false, out_of_range},
+      {u"\xD800", false, out_of_range},
+      {u"\xDC00\xD800", false, out_of_range},
+      {u"\U0001F600", false, out_of_range},
       {u"1985\u2029", true, {}},
       {std::u16string(1 << 20, u'9'), false, out_of_range},
   };

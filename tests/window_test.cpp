@@ -253,8 +253,9 @@ class WindowTest : public QObject {
     QTest::newRow("empty year") << QStringList{"", "1", "1", "0"} << "年应在1901—2050之间。重新输入！";
     QTest::newRow("4/31") << QStringList{"1985", "4", "31", "0"} << "4月只有30天。重新输入！";
     QTest::newRow("2/29/2001") << QStringList{"2001", "2", "29", "0"} << "2001年是平年，2月只有28天。重新输入！";
-    QTest::newRow("not a number") << QStringList{"abc", "1", "1", "0"} << "查询没有结果，请检查输入。";
-    QTest::newRow("hostile") << QStringList{"\";alert(1);//", "1", "1", "0"} << "查询没有结果，请检查输入。";
+    QTest::newRow("not a number") << QStringList{"abc", "1", "1", "0"} << "年应在1901—2050之间。重新输入！";
+    QTest::newRow("fraction") << QStringList{"1985.5", "1", "1", "0"} << "年应在1901—2050之间。重新输入！";
+    QTest::newRow("hostile") << QStringList{"\";alert(1);//", "1", "1", "0"} << "年应在1901—2050之间。重新输入！";
   }
 
   void failedQueryLeavesOneEmptyLineAndSaysWhy() {
