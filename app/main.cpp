@@ -1,23 +1,18 @@
 // Velmora's start-up: the application, its title and style, the one window.
 
 #include <QApplication>
-#include <QFont>
 #include <QIcon>
 #include <QTimer>
 
 #include "app/app_identity.h"
-#include "app/luna_style.h"
+#include "app/app_look.h"
 #include "app/tform1.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Velmora"));
   QApplication::setDesktopFileName(kAppId);
-  // Tahoma where the machine has it, else the sans-serif face at the same size.
-  QFont font(QStringLiteral("Tahoma"), 8);
-  font.setStyleHint(QFont::SansSerif);
-  QApplication::setFont(font);
-  ApplyLunaStyle(app);
+  ApplyAppLook(app);
 
   int exit_code = 0;
   {

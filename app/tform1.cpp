@@ -14,6 +14,21 @@
 QString SoftCode;
 QString SoftName;
 
+namespace {
+
+// A message echoes the year as typed, and the year box takes any length: a
+// long year is shown by its first characters, an ellipsis and its length, so
+// the box stays small and lays out at once.
+constexpr qsizetype kLongestEcho = 40;
+constexpr qsizetype kEchoShownPart = 24;
+
+QString ShortenEcho(QString message, const QString& year) {
+  if (year.size() <= kLongestEcho) return message;
+  return message.replace(year, year.left(kEchoShownPart) + QStringLiteral("…（共%1个字符）").arg(year.size()));
+}
+
+}  // namespace
+
 TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm1>()) {
   ui->setupUi(this);
   // System menu and minimise only; the form fixes the size.
@@ -52,7 +67,7 @@ void TForm1::Button3Click() {
   ui->Memo2->appendPlainText(QString::fromStdU16String(result.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
   if (result.text.empty()) {
     const std::u16string_view reason = result.message.empty() ? velmora::kNoResultMessage : result.message;
-    QMessageBox::warning(this, SoftName, QString::fromStdU16String(std::u16string(reason)));
+    QMessageBox::warning(this, SoftName, ShortenEcho(QString::fromStdU16String(std::u16string(reason)), ui->Edit_Y->text()));
   }
 }
 

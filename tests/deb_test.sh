@@ -10,7 +10,7 @@ trap 'rm -rf "$out"' EXIT
 deb="$(ls "$out"/velmora_*.deb)"
 
 depends="$(dpkg-deb -f "$deb" Depends)"
-for package in libqt6widgets6 libqt6gui6 qt6-qpa-plugins libqt6svg6; do
+for package in libqt6widgets6 libqt6gui6 qt6-qpa-plugins libqt6svg6 qt6-translations-l10n; do
   grep -q "$package" <<<"$depends" || { echo "Depends lacks $package: $depends" >&2; exit 1; }
 done
 [ "$(dpkg-deb -f "$deb" Recommends)" = "fonts-noto-cjk" ]

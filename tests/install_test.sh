@@ -31,9 +31,10 @@ expected='查询结果：
 actual="$(cd / && "$prefix/bin/velmora-query" 1985 2 23 15)"
 [ "$actual" = "$expected" ] || { echo "installed velmora-query printed:"; echo "$actual"; exit 1; } >&2
 
-# The man page renders without warnings.
+# The man page renders without warnings, under a UTF-8 locale that Debian
+# always has, whatever the caller's locale is.
 if command -v man >/dev/null; then
-  warnings="$(MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/velmora-query.1" 2>&1 >/dev/null)"
+  warnings="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/velmora-query.1" 2>&1 >/dev/null)"
   [ -z "$warnings" ] || { echo "man page warnings: $warnings" >&2; exit 1; }
 fi
 echo "installed into a temporary prefix; velmora-query printed the worked example"

@@ -1,6 +1,7 @@
 // The main window, offscreen: its controls as defined, the query through its
 // controls, the messages, the links and the exit button.
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -10,12 +11,14 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
 
+#include "app/app_look.h"
 #include "app/tform1.h"
 #include "app/web_links.h"
 
@@ -70,6 +73,9 @@ class WindowTest : public QObject {
         box_title = box->windowTitle();
         box_text = box->text();
         box_icon = box->icon();
+        box_buttons.clear();
+        for (QAbstractButton* button : box->buttons()) box_buttons << button->text();
+        box_frame = box->frameGeometry();
         box->accept();
       }
     });
@@ -81,8 +87,13 @@ class WindowTest : public QObject {
   QString box_title;
   QString box_text;
   QMessageBox::Icon box_icon = QMessageBox::NoIcon;
+  QStringList box_buttons;
+  QRect box_frame;
 
  private slots:
+  // The program's own start-up look, Qt's Chinese texts included.
+  void initTestCase() { ApplyAppLook(*qApp); }
+
   void init() {
     form = std::make_unique<TForm1>();
     form->show();
@@ -271,6 +282,45 @@ class WindowTest : public QObject {
     QCOMPARE(box_title, QString("Velmora"));
     QCOMPARE(box_text, message);
     QCOMPARE(box_icon, QMessageBox::Warning);
+    QCOMPARE(box_buttons, QStringList{"确定"});
+  }
+
+  // The year box takes any length; the box echoes a megabyte year shortened
+  // and still fits the screen.
+  void longYearIsShortenedInTheBox() {
+    const QString year = "2001" + QString(1 << 20, ' ');
+    SetInputs(year, "2", "29", "0");
+    Query();
+    QCOMPARE(box_text, "2001" + QString(20, ' ') + "…（共1048580个字符）年是平年，2月只有28天。重新输入！");
+    QVERIFY(form->screen()->availableGeometry().contains(box_frame));
+    QCOMPARE(box_buttons, QStringList{"确定"});
+  }
+
+  void inputsAndButtonsHaveChineseAccessibleNames() {
+    const struct {
+      const char* control;
+      const char* name;
+    } expected[] = {{"Edit_Y", "年份"},         {"ComboBox_M", "月"},         {"ComboBox_D", "日"},
+                    {"ComboBox_T", "时"},       {"Button3", "查询"},          {"Memo2", "查询结果"},
+                    {"Button1", "退出"},        {"Button2", "软件更新"},      {"Button4", "公历农历查询"},
+                    {"Button5", "姓名五行查询"}};
+    for (const auto& [control, name] : expected) {
+      QWidget* widget = Child<QWidget>(control);
+      QCOMPARE(widget->accessibleName(), QString(name));
+      QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+      QVERIFY2(accessible, control);
+      if (qobject_cast<QComboBox*>(widget)) {
+        // Qt on Linux names a list by its current item; a reader announces the
+        // labels tied to it: its group's caption and its own caption.
+        QStringList labels;
+        for (const auto& [label, relation] : accessible->relations(QAccessible::Label)) {
+          labels << label->text(QAccessible::Name);
+        }
+        QVERIFY2(labels.contains(name), qPrintable(labels.join(',')));
+      } else {
+        QCOMPARE(accessible->text(QAccessible::Name), QString(name));
+      }
+    }
   }
 
   void linkButtonsOpenOneAddressEach() {

@@ -3,13 +3,12 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFont>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <cstdio>
 
-#include "app/luna_style.h"
+#include "app/app_look.h"
 #include "app/tform1.h"
 
 int main(int argc, char** argv) {
@@ -18,10 +17,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: velmora_screenshot OUTPUT.png [PAGE]\n");
     return 2;
   }
-  QFont font(QStringLiteral("Tahoma"), 8);
-  font.setStyleHint(QFont::SansSerif);
-  QApplication::setFont(font);
-  ApplyLunaStyle(app);
+  ApplyAppLook(app);
 
   TForm1 form;
   form.findChild<QLineEdit*>(QStringLiteral("Edit_Y"))->setText(QStringLiteral("1985"));
