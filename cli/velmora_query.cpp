@@ -1,90 +1,102 @@
 // velmora-query: the calendar query on the command line, over the same core
 // as the window. One query from the arguments, or many from standard input
-// with --batch (one fresh engine per query).
+// with --batch (one fresh engine per query, on several threads).
 
-#include <cstdio>
+#include <csignal>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
-#include "query/input_lists.h"
-#include "query/query_action.h"
-#include "query/text_codec.h"
+#include "cli/answer.h"
+#include "cli/ordered_batch.h"
 
 namespace {
 
-using velmora::InputList;
+using velmora::cli::Answer;
+using velmora::cli::Fields;
+using velmora::cli::Outcome;
 
 constexpr int kExitOk = 0;
 constexpr int kExitNoResult = 1;
 constexpr int kExitUsage = 2;
 
-const std::string kNoResult = velmora::Utf16ToUtf8(velmora::kNoResultMessage);
-
 constexpr std::string_view kUsage =
-    "用法：velmora-query 年 月 日 时\n"
-    "      velmora-query --batch\n"
+    "用法：velmora-query [--json] 年 月 日 时\n"
+    "      velmora-query --batch [--jobs N] [--json]\n"
     "      velmora-query --help\n"
     "\n"
     "由公历出生时间（1901—2050年）查询农历日期、八字、五行、方位与生肖。\n"
-    "  年  公历年份，照输入原样使用（含空格时请加引号）\n"
+    "  年  公历年份，整数，照输入原样显示（含空格时请加引号）\n"
     "  月  1 到 12\n"
     "  日  1 到 31\n"
     "  时  0 到 23\n"
     "\n"
-    "--batch  从标准输入逐行读取查询，每行四项以制表符分隔（年、月、日、时）；\n"
-    "         每行输出一行：九行结果以制表符相连，或 error、制表符与原因。\n"
+    "--batch   从标准输入逐行读取查询，每行四项以制表符分隔（年、月、日、时）；\n"
+    "          每行输出一行：九行结果以制表符相连，或 error、制表符与原因。\n"
+    "--jobs N  批量查询同时使用的线程数（1 到 256），默认为处理器核数；输出顺序与输入相同。\n"
+    "--json    以 JSON 输出：单次查询输出一个对象，批量查询每行输出一个对象（JSON Lines），\n"
+    "          出错时对象含 error 字段。例：velmora-query --json 1985 2 23 15\n"
     "\n"
-    "退出码：0 成功；1 查询没有结果；2 输入被拒绝或用法错误。\n";
+    "退出码：0 成功；1 查询没有结果或输出失败；2 输入被拒绝或用法错误。\n";
 
-struct Field {
-  const char* name;
-  InputList list;
+struct Options {
+  bool batch = false;
+  bool json = false;
+  bool help = false;
+  unsigned jobs = 0;  // 0: one per core
+  std::vector<std::string_view> positional;
 };
 
-constexpr Field kMonthField{"月（MONTH）", velmora::kMonthList};
-constexpr Field kDayField{"日（DAY）", velmora::kDayList};
-constexpr Field kHourField{"时（HOUR）", velmora::kHourList};
-
-// Empty when every list field holds one of its items; else the message
-// naming the first field that does not.
-std::string CheckListFields(std::string_view month, std::string_view day, std::string_view hour) {
-  const std::pair<Field, std::string_view> fields[] = {
-      {kMonthField, month}, {kDayField, day}, {kHourField, hour}};
-  for (const auto& [field, value] : fields) {
-    if (!velmora::IsListItem(value, field.list)) {
-      return std::string(field.name) + "应为 " + std::to_string(field.list.first) + " 到 " +
-             std::to_string(field.list.last) + " 之间的整数，而不是“" + std::string(value) + "”。";
+// Empty when the arguments make sense; else the reason.
+std::string ParseArguments(int argc, char** argv, Options& options) {
+  bool options_end = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (options_end || (!arg.starts_with("--") && arg != "-h")) {
+      options.positional.push_back(arg);
+    } else if (arg == "--") {
+      options_end = true;
+    } else if (arg == "--help" || arg == "-h") {
+      options.help = true;
+    } else if (arg == "--batch") {
+      options.batch = true;
+    } else if (arg == "--json") {
+      options.json = true;
+    } else if (arg == "--jobs") {
+      const std::string_view value = i + 1 < argc ? argv[++i] : "";
+      unsigned jobs = 0;
+      for (char c : value) jobs = c >= '0' && c <= '9' && jobs < 1000 ? jobs * 10 + (c - '0') : 1000;
+      if (value.empty() || jobs < 1 || jobs > 256) {
+        return "--jobs 应为 1 到 256 之间的整数，而不是“" + std::string(value) + "”。";
+      }
+      options.jobs = jobs;
+    } else {
+      return "不认识的选项“" + std::string(arg) + "”。";
     }
   }
+  if (options.help) return options.positional.empty() && !options.batch ? "" : "--help 不与其他参数同用。";
+  if (options.batch && !options.positional.empty()) return "--batch 从标准输入读取查询，不另带年月日时。";
+  if (!options.batch && options.jobs) return "--jobs 只用于 --batch。";
+  if (!options.batch && options.positional.size() != 4) return "应给出年、月、日、时四项。";
   return {};
 }
 
-velmora::QueryInput MakeInput(std::string_view year, std::string_view month, std::string_view day,
-                              std::string_view hour) {
-  return {velmora::Utf8ToUtf16(year), velmora::Utf8ToUtf16(month), velmora::Utf8ToUtf16(day),
-          velmora::Utf8ToUtf16(hour)};
-}
-
-int RunOne(char** argv) {
-  if (std::string problem = CheckListFields(argv[2], argv[3], argv[4]); !problem.empty()) {
-    std::cerr << "velmora-query: " << problem << "\n\n" << kUsage;
-    return kExitUsage;
+int RunOne(const Options& options) {
+  const Fields fields{options.positional[0], options.positional[1], options.positional[2], options.positional[3]};
+  const Answer answer = velmora::cli::Ask(fields, options.json);
+  if (options.json) {
+    std::cout << velmora::cli::JsonLine(fields, answer) << '\n';
+  } else if (answer.outcome == Outcome::kResult) {
+    std::cout << answer.text << '\n';
+  } else {
+    std::cerr << answer.reason << '\n';
   }
-  const velmora::ScriptResult result = velmora::RunQuery(MakeInput(argv[1], argv[2], argv[3], argv[4]));
-  if (!result.text.empty()) {
-    for (const std::u16string& text_line : velmora::ResultLines(result.text)) {
-      std::cout << velmora::Utf16ToUtf8(text_line) << '\n';
-    }
-    return std::cout.flush() ? kExitOk : kExitNoResult;
-  }
-  if (!result.message.empty()) {
-    std::cerr << velmora::Utf16ToUtf8(result.message) << '\n';
-    return kExitUsage;
-  }
-  std::cerr << kNoResult << '\n';
-  return kExitNoResult;
+  if (!std::cout.flush()) return kExitNoResult;
+  if (answer.outcome == Outcome::kRejected) return kExitUsage;
+  return answer.outcome == Outcome::kResult ? kExitOk : kExitNoResult;
 }
 
 std::vector<std::string_view> SplitTabs(std::string_view line) {
@@ -106,51 +118,49 @@ std::string FlattenField(std::string text) {
   return text;
 }
 
-std::string AnswerBatchLine(std::string_view line) {
-  const std::vector<std::string_view> fields = SplitTabs(line);
-  if (fields.size() != 4) {
-    return "error\t每行应有四项（年、月、日、时），以制表符分隔，而这一行有 " +
-           std::to_string(fields.size()) + " 项。";
+std::string AnswerBatchLine(std::string_view line, bool json) {
+  const std::vector<std::string_view> parts = SplitTabs(line);
+  if (parts.size() != 4) {
+    const std::string reason = velmora::cli::FieldCountReason(parts.size());
+    return json ? velmora::cli::JsonLine(line, reason) : "error\t" + reason;
   }
-  if (std::string problem = CheckListFields(fields[1], fields[2], fields[3]); !problem.empty()) {
-    return "error\t" + FlattenField(std::move(problem));
+  const Fields fields{parts[0], parts[1], parts[2], parts[3]};
+  const Answer answer = velmora::cli::Ask(fields, json);
+  if (json) return velmora::cli::JsonLine(fields, answer);
+  if (answer.outcome != Outcome::kResult) return "error\t" + FlattenField(answer.reason);
+  // Lines joined by tabs; a line break inside a shown year becomes a space.
+  std::string out;
+  for (std::string_view rest = answer.text;;) {
+    const std::size_t end = rest.find('\n');
+    if (!out.empty()) out += '\t';
+    out += FlattenField(std::string(rest.substr(0, end)));
+    if (end == std::string_view::npos) return out;
+    rest.remove_prefix(end + 1);
   }
-  const velmora::ScriptResult result = velmora::RunQuery(MakeInput(fields[0], fields[1], fields[2], fields[3]));
-  if (!result.text.empty()) {
-    std::string out;
-    for (const std::u16string& text_line : velmora::ResultLines(result.text)) {
-      if (!out.empty()) out += '\t';
-      out += FlattenField(velmora::Utf16ToUtf8(text_line));
-    }
-    return out;
-  }
-  if (!result.message.empty()) return "error\t" + FlattenField(velmora::Utf16ToUtf8(result.message));
-  return "error\t" + kNoResult;
 }
 
-int RunBatch() {
+int RunBatch(const Options& options) {
+  // A closed pipe is a failed write, answered with exit 1, not a signal.
+  std::signal(SIGPIPE, SIG_IGN);
   std::ios::sync_with_stdio(false);
-  std::string line;
-  while (std::getline(std::cin, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::cout << AnswerBatchLine(line) << '\n';
-    if (!std::cout) return kExitNoResult;
-  }
-  std::cout.flush();
-  if (!std::cout || std::cin.bad()) return kExitNoResult;
-  return kExitOk;
+  const unsigned jobs = options.jobs ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
+  const bool json = options.json;
+  const bool ok = velmora::cli::AnswerLinesInOrder(
+      std::cin, std::cout, jobs, [json](std::string_view line) { return AnswerBatchLine(line, json); });
+  return ok ? kExitOk : kExitNoResult;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string_view first = argc > 1 ? argv[1] : "";
-  if (argc == 2 && (first == "--help" || first == "-h")) {
+  Options options;
+  if (const std::string problem = ParseArguments(argc, argv, options); !problem.empty()) {
+    std::cerr << "velmora-query: " << problem << "\n\n" << kUsage;
+    return kExitUsage;
+  }
+  if (options.help) {
     std::cout << kUsage;
     return kExitOk;
   }
-  if (argc == 2 && first == "--batch") return RunBatch();
-  if (argc == 5) return RunOne(argv);
-  std::cerr << kUsage;
-  return kExitUsage;
+  return options.batch ? RunBatch(options) : RunOne(options);
 }

@@ -72,6 +72,10 @@ ScriptResult RunQuery(const QueryInput& input) {
   return RunScript(QueryTemplateBytecode(), BuildAssignments(input), "inq()");
 }
 
+ScriptResult RunQueryFacts(const QueryInput& input) {
+  return RunScript(QueryTemplateBytecode(), BuildAssignments(input), "facts()");
+}
+
 std::vector<std::u16string> ResultLines(std::u16string_view text) {
   std::vector<std::u16string> lines;
   if (text.empty()) return lines;

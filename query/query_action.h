@@ -47,4 +47,10 @@ std::vector<std::u16string> ResultLines(std::u16string_view text);
 // form, so that only the assignment lines are compiled per query.
 ScriptResult RunQuery(const QueryInput& input);
 
+// The same query answered as facts: the text is a JSON object (the Gregorian
+// date, the lunar date, the Spring Festival, the pillars with their elements
+// and directions, the absent elements, the zodiac) instead of the nine lines,
+// computed by the same script; empty with the same message on rejection.
+ScriptResult RunQueryFacts(const QueryInput& input);
+
 }  // namespace velmora

@@ -2,6 +2,7 @@
 // codes, one query at a time and in batch.
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -112,7 +113,7 @@ TEST(Cli, ValuesOutsideTheListsAreUsageErrorsNamingTheArgument) {
 TEST(Cli, HelpAndMissingArguments) {
   const CliRun help = RunCli({"--help"});
   EXPECT_EQ(help.exit_code, 0);
-  EXPECT_NE(help.out.find("velmora-query 年 月 日 时"), std::string::npos);
+  EXPECT_NE(help.out.find("velmora-query [--json] 年 月 日 时"), std::string::npos);
   const CliRun none = RunCli({});
   EXPECT_EQ(none.exit_code, 2);
   EXPECT_EQ(none.out, "");
@@ -148,6 +149,89 @@ TEST(Cli, BatchAnswersEveryLineWithOneLine) {
   EXPECT_TRUE(lines[6].starts_with("查询结果：\t公历：1985  年2月23日")) << lines[6];
   EXPECT_TRUE(lines[7].starts_with("查询结果：\t公历：2020年5月23日")) << lines[7];
   EXPECT_EQ(run.err, "");
+}
+
+TEST(Cli, JsonGivesTheFactsAsOneObject) {
+  const CliRun run = RunCli({"--json", "2020", "5", "23", "12"});
+  EXPECT_EQ(run.exit_code, 0);
+  ASSERT_EQ(run.out.back(), '\n');
+  const auto facts = nlohmann::json::parse(run.out);
+  EXPECT_EQ(facts["input"], nlohmann::json::parse(R"({"year":"2020","month":"5","day":"23","hour":"12"})"));
+  EXPECT_EQ(facts["gregorian"],
+            nlohmann::json::parse(R"({"year":2020,"month":5,"day":23,"weekday":"星期六","hour":12})"));
+  EXPECT_EQ(facts["lunar"], nlohmann::json::parse(R"({"year_name":"庚子","month":4,"month_name":"四月","leap":true,
+                                                     "day":1,"day_name":"初一","hour_branch":"午"})"));
+  EXPECT_EQ(facts["spring_festival"],
+            nlohmann::json::parse(R"({"month":1,"day":25,"year_before":"己亥","year_after":"庚子"})"));
+  EXPECT_EQ(facts["pillars"]["month"],
+            nlohmann::json::parse(R"({"stem":"辛","branch":"巳","stem_element":"金","branch_element":"火",
+                                     "stem_direction":"西","branch_direction":"南"})"));
+  EXPECT_EQ(facts["pillars"]["hour"]["stem"], "甲");
+  EXPECT_EQ(facts["absent_elements"], nlohmann::json::parse(R"(["土"])"));
+  EXPECT_EQ(facts["zodiac"], "鼠");
+
+  const CliRun rejected = RunCli({"--json", "2001", "2", "29", "0"});
+  EXPECT_EQ(rejected.exit_code, 2);
+  EXPECT_EQ(nlohmann::json::parse(rejected.out)["error"], "2001年是平年，2月只有28天。重新输入！");
+}
+
+TEST(Cli, JsonLinesStayValidForHostileYears) {
+  const std::vector<std::string> years = {
+      "\"", "\\", "\";alert(1);//", "</script>", "\u2028", "1985\x01", "\x7f", "{\"a\":1}",
+      "\xff\xfe", "\xed\xa0\x80", "1985\r", std::string(100000, '9'), "\xe5\xb9\xb4", " 1985\xe3\x80\x80"};
+  std::string input;
+  for (const std::string& year : years) input += year + "\t2\t23\t15\n";
+  input += "only\tthree\tfields\n";
+  const CliRun run = RunCli({"--batch", "--json", "--jobs", "2"}, input);
+  EXPECT_EQ(run.exit_code, 0);
+  std::istringstream out(run.out);
+  std::vector<nlohmann::json> objects;
+  for (std::string line; std::getline(out, line);) {
+    objects.push_back(nlohmann::json::parse(line, nullptr, false));
+    EXPECT_FALSE(objects.back().is_discarded()) << line.substr(0, 80);
+  }
+  ASSERT_EQ(objects.size(), years.size() + 1);
+  EXPECT_EQ(objects[2]["input"]["year"], "\";alert(1);//");
+  EXPECT_EQ(objects[2]["error"], "年应在1901—2050之间。重新输入！");
+  EXPECT_EQ(objects[10]["gregorian"]["year"], 1985);  // the CR is stripped as the line's end
+  EXPECT_EQ(objects[13]["lunar"]["year_name"], "乙丑");
+  EXPECT_TRUE(objects.back()["error"].is_string());
+}
+
+TEST(Cli, JobsOptionIsCheckedAndKeepsTheOrder) {
+  std::string input;
+  for (int i = 0; i < 2000; ++i) {
+    input += std::to_string(1901 + i % 150) + "\t" + std::to_string(1 + i % 12) + "\t" + std::to_string(1 + i % 28) +
+             "\t" + std::to_string(i % 24) + "\n";
+  }
+  const CliRun one = RunCli({"--batch", "--jobs", "1"}, input);
+  EXPECT_EQ(one.exit_code, 0);
+  for (const char* jobs : {"2", "3", "16"}) {
+    const CliRun many = RunCli({"--batch", "--jobs", jobs}, input);
+    EXPECT_EQ(many.exit_code, 0);
+    EXPECT_EQ(many.out, one.out) << "--jobs " << jobs;
+  }
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--batch", "--jobs", "0"}, {"--batch", "--jobs", "x"}, {"--batch", "--jobs"}, {"--batch", "--jobs", "257"},
+           {"--jobs", "2", "1985", "2", "23", "15"}, {"--frobnicate"}}) {
+    const CliRun run = RunCli(args);
+    EXPECT_EQ(run.exit_code, 2) << args.back();
+    EXPECT_NE(run.err.find("用法"), std::string::npos);
+  }
+}
+
+// Output that cannot be written ends the batch with exit 1, not a signal.
+TEST(Cli, BatchThatCannotWriteExitsOne) {
+  const std::string program = ShellQuote(VELMORA_QUERY_PATH);
+  const std::string lines = "yes '1985\t2\t23\t15' | head -n 20000 | ";
+  for (const char* jobs : {"1", "2"}) {
+    const int full = std::system((lines + program + " --batch --jobs " + jobs + " >/dev/full").c_str());
+    EXPECT_TRUE(WIFEXITED(full) && WEXITSTATUS(full) == 1) << jobs;
+    const std::string closed = "bash -c " + ShellQuote("set -o pipefail; " + lines + program + " --batch --jobs " +
+                                                         jobs + " | head -n 1 >/dev/null; exit ${PIPESTATUS[2]}");
+    const int pipe = std::system(closed.c_str());
+    EXPECT_TRUE(WIFEXITED(pipe) && WEXITSTATUS(pipe) == 1) << jobs;
+  }
 }
 
 }  // namespace
