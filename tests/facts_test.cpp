@@ -60,7 +60,7 @@ TEST(Facts, SayWhatTheNineLinesSay) {
         "方位：" + Directions(pillars["year"]) + sp + Directions(pillars["month"]) + sp + Directions(pillars["day"]) +
             sp + Directions(pillars["hour"]),
         "生肖：" + facts["zodiac"].get<std::string>()};
-    ASSERT_EQ(from_facts, lines) << date;
+    ASSERT_EQ(from_facts, lines) << lines[1];
     // The day's number and its name agree: 初一…初十, 十一…三十.
     const int number = lunar["day"].get<int>();
     ASSERT_TRUE(number >= 1 && number <= 30);
