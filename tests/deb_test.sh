@@ -19,7 +19,15 @@ done
 contents="$(dpkg-deb -c "$deb")"
 for file in ./usr/bin/velmora ./usr/bin/velmora-query "./usr/share/applications/$app_id.desktop" \
     "./usr/share/icons/hicolor/scalable/apps/$app_id.svg" "./usr/share/metainfo/$app_id.metainfo.xml" \
-    ./usr/share/man/man1/velmora-query.1; do
+    ./usr/share/man/man1/velmora-query.1.gz ./usr/share/man/man1/velmora.1.gz \
+    ./usr/share/doc/velmora/changelog.gz ./usr/share/doc/velmora/copyright \
+    ./usr/share/lintian/overrides/velmora; do
   grep -q " $file\$" <<<"$contents" || { echo "not in the package: $file" >&2; exit 1; }
 done
+
+# Debian's own package checks: no error and no warning (overrides included).
+if command -v lintian >/dev/null; then
+  complaints="$(lintian --no-tag-display-limit "$deb" 2>/dev/null | grep -E '^[EW]: ' || true)"
+  [ -z "$complaints" ] || { echo "lintian: $complaints" >&2; exit 1; }
+fi
 echo "$(basename "$deb"): Depends: $depends"

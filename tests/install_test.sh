@@ -14,7 +14,7 @@ for file in bin/velmora bin/velmora-query \
     "share/applications/$app_id.desktop" \
     "share/icons/hicolor/scalable/apps/$app_id.svg" \
     "share/metainfo/$app_id.metainfo.xml" \
-    share/man/man1/velmora-query.1; do
+    share/man/man1/velmora-query.1.gz share/man/man1/velmora.1.gz; do
   [ -f "$prefix/$file" ] || { echo "not installed: $file" >&2; exit 1; }
 done
 [ -x "$prefix/bin/velmora" ] && [ -x "$prefix/bin/velmora-query" ]
@@ -31,10 +31,12 @@ expected='查询结果：
 actual="$(cd / && "$prefix/bin/velmora-query" 1985 2 23 15)"
 [ "$actual" = "$expected" ] || { echo "installed velmora-query printed:"; echo "$actual"; exit 1; } >&2
 
-# The man page renders without warnings, under a UTF-8 locale that Debian
+# The man pages render without warnings, under a UTF-8 locale that Debian
 # always has, whatever the caller's locale is.
 if command -v man >/dev/null; then
-  warnings="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/velmora-query.1" 2>&1 >/dev/null)"
-  [ -z "$warnings" ] || { echo "man page warnings: $warnings" >&2; exit 1; }
+  for page in velmora-query.1.gz velmora.1.gz; do
+    warnings="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/$page" 2>&1 >/dev/null)"
+    [ -z "$warnings" ] || { echo "$page warnings: $warnings" >&2; exit 1; }
+  done
 fi
 echo "installed into a temporary prefix; velmora-query printed the worked example"
