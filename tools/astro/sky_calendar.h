@@ -1,0 +1,59 @@
+#pragma once
+// The Chinese calendar derived from the sky: the 24 solar terms of each
+// Gregorian year and the lunar months, by the standard rules:
+// - a month begins on the China civil day that holds a new moon;
+// - the month that holds the winter solstice (冬至) is the 11th;
+// - when 13 months run from one 11th month to the next, the first of them
+//   that holds no principal term (中气, the Sun at a multiple of 30°) is the
+//   leap month, and takes the number of the month before it.
+// Where the historical calendar departs from the sky, it stands: those months
+// are the listed exceptions.
+
+#include <string>
+#include <vector>
+
+#include "tools/astro/china_time.h"
+#include "tools/astro/ephemeris.h"
+
+namespace velmora::astro {
+
+// The years the table and the derivation cover.
+inline constexpr int kFirstTermYear = 1900;
+inline constexpr int kLastTermYear = 2051;
+inline constexpr int kFirstLunarYear = 1901;
+inline constexpr int kLastLunarYear = 2050;
+
+// The names of the 24 terms in a Gregorian year's order, 小寒 first; term k
+// is the Sun at (285 + 15 k) mod 360 degrees. Even k are 节, odd k 中气.
+extern const char* const kTermNames[24];
+double TermLongitude(int k);
+
+struct SolarTerm {
+  int index;  // 0 (小寒) … 23 (冬至)
+  double jd_ut;
+};
+
+// The 24 terms of Gregorian `year`, in time order.
+std::vector<SolarTerm> TermsOfYear(const Ephemeris& sky, int year);
+
+struct LunarMonth {
+  int lunar_year;  // the Gregorian year in which its 正月 begins
+  int number;      // 1 … 12
+  bool leap;
+  DayNumber first_day;
+  int length;      // 29 or 30
+};
+
+// A month where the historical calendar stands against the sky: the month
+// that the sky begins on `sky_first_day` began on `calendar_first_day`.
+struct MonthException {
+  const char* sky_first_day;       // YYYY-MM-DD
+  const char* calendar_first_day;  // YYYY-MM-DD
+  const char* reason;
+};
+const std::vector<MonthException>& MonthExceptions();
+
+// The months of lunar years `from` … `to`, with the exceptions applied.
+std::vector<LunarMonth> DeriveMonths(const Ephemeris& sky, int from, int to);
+
+}  // namespace velmora::astro

@@ -1,0 +1,264 @@
+// velmora_astro: the calendar's tables derived from the sky and proven
+// against it, with Swiss Ephemeris.
+//   velmora_astro terms YEAR…        the 24 solar terms of each Gregorian year
+//   velmora_astro months [FROM [TO]] the lunar months as derived
+//   velmora_astro check              derived months against the template's codes
+//   velmora_astro table              the solar-term table for the script
+//   velmora_astro near-midnight      new moons and terms within 10 minutes of midnight
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <regex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "query/month_tables.h"
+#include "query/query_template.h"
+#include "tools/astro/sky_calendar.h"
+
+namespace {
+
+using namespace velmora::astro;
+
+constexpr int kExitOk = 0;
+constexpr int kExitDifferences = 1;
+constexpr int kExitUsage = 2;
+
+constexpr std::string_view kUsage =
+    "usage: velmora_astro terms YEAR...          (YEAR 1900-2051)\n"
+    "       velmora_astro months [FROM [TO]]     (lunar years 1901-2050)\n"
+    "       velmora_astro check\n"
+    "       velmora_astro table\n"
+    "       velmora_astro near-midnight\n";
+
+const char* const kMonthNames[12] = {"正月", "二月", "三月", "四月", "五月", "六月",
+                                     "七月", "八月", "九月", "十月", "十一月", "十二月"};
+
+int UsageError(const std::string& problem) {
+  std::cerr << "velmora_astro: " << problem << "\n" << kUsage;
+  return kExitUsage;
+}
+
+// A whole number in [first, last], or an error text.
+bool ParseYear(std::string_view text, int first, int last, int& year) {
+  if (text.empty() || text.size() > 4) return false;
+  year = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    year = year * 10 + (c - '0');
+  }
+  return year >= first && year <= last;
+}
+
+void PrintTime(const CivilTime& t, const char* name) {
+  std::printf("%04d-%02d-%02d %02d:%02d:%02d %s\n", t.year, t.month, t.day, t.hour, t.minute, t.second, name);
+}
+
+int Terms(const Ephemeris& sky, const std::vector<std::string_view>& years) {
+  std::vector<int> chosen;
+  for (std::string_view text : years) {
+    int year;
+    if (!ParseYear(text, kFirstTermYear, kLastTermYear, year)) {
+      return UsageError("year \"" + std::string(text) + "\" is outside 1900-2051 or not a year");
+    }
+    chosen.push_back(year);
+  }
+  if (chosen.empty()) return UsageError("terms needs at least one YEAR");
+  for (int year : chosen) {
+    for (const SolarTerm& term : TermsOfYear(sky, year)) PrintTime(ToChinaTime(term.jd_ut), kTermNames[term.index]);
+  }
+  return kExitOk;
+}
+
+std::string MonthName(const LunarMonth& month) {
+  return std::string(month.leap ? "闰" : "") + kMonthNames[month.number - 1];
+}
+
+int Months(const Ephemeris& sky, const std::vector<std::string_view>& args) {
+  int from = kFirstLunarYear, to = kLastLunarYear;
+  if (args.size() > 2) return UsageError("months takes at most FROM and TO");
+  if (!args.empty() && !ParseYear(args[0], kFirstLunarYear, kLastLunarYear, from)) {
+    return UsageError("FROM \"" + std::string(args[0]) + "\" is outside 1901-2050 or not a year");
+  }
+  to = from;
+  if (args.empty()) to = kLastLunarYear;
+  if (args.size() == 2 && !ParseYear(args[1], from, kLastLunarYear, to)) {
+    return UsageError("TO \"" + std::string(args[1]) + "\" is outside FROM-2050 or not a year");
+  }
+  int year = 0;
+  for (const LunarMonth& month : DeriveMonths(sky, from, to)) {
+    if (month.lunar_year != year) {
+      year = month.lunar_year;
+      std::printf("%s农历%d年", year == from ? "" : "\n", year);
+    }
+    std::printf(" %s %s %d", MonthName(month).c_str(), FormatDate(month.first_day).c_str(), month.length);
+  }
+  std::printf("\n");
+  return kExitOk;
+}
+
+// The template's code of a lunar month and the leap month after it: 0 and 1
+// a month of 29 and 30 days; 2 to 5 a month followed by its leap month,
+// 29+29, 29+30, 30+29, 30+30.
+int MonthCode(int length, int leap_length) {
+  if (leap_length == 0) return length == 30 ? 1 : 0;
+  return 2 + (length == 30 ? 2 : 0) + (leap_length == 30 ? 1 : 0);
+}
+
+std::string DescribeCode(int code) {
+  static const char* const kText[] = {"29天", "30天", "29天，闰月29天", "29天，闰月30天", "30天，闰月29天",
+                                      "30天，闰月30天"};
+  return std::to_string(code) + "（" + (code >= 0 && code <= 5 ? kText[code] : "?") + "）";
+}
+
+// The day the template counts from: Date.UTC(1901,1,19) in its year stage.
+velmora::astro::DayNumber TemplateAnchor() {
+  const std::string text(velmora::QueryTemplate());
+  std::smatch match;
+  if (!std::regex_search(text, match, std::regex(R"(-Date\.UTC\((\d+),(\d+),(\d+)\)\)/86400000)"))) return 0;
+  return DayNumberOf(std::stoi(match[1]), std::stoi(match[2]) + 1, std::stoi(match[3]));
+}
+
+// "m3": the template's name of decade table `table`.
+std::string TableName(int table) {
+  std::string name = "m";
+  return name.append(std::to_string(table));
+}
+
+int Check(const Ephemeris& sky) {
+  const auto started = std::chrono::steady_clock::now();
+  const std::vector<LunarMonth> months = DeriveMonths(sky, kFirstLunarYear, kLastLunarYear);
+  const std::vector<std::vector<int>> tables = velmora::ReadMonthTables();
+  int differences = 0;
+  const auto differ = [&differences](const std::string& what) {
+    std::cout << what << "\n";
+    ++differences;
+  };
+
+  // Codes per lunar year and month number, and each decade's closing count.
+  std::map<int, std::vector<int>> codes;
+  std::map<int, velmora::astro::DayNumber> new_year;
+  for (std::size_t i = 0; i < months.size(); ++i) {
+    const LunarMonth& month = months[i];
+    if (month.leap) continue;
+    std::vector<int>& year_codes = codes[month.lunar_year];
+    year_codes.resize(12, -1);
+    const int leap_length = i + 1 < months.size() && months[i + 1].leap ? months[i + 1].length : 0;
+    year_codes[month.number - 1] = MonthCode(month.length, leap_length);
+    if (month.number == 1) new_year[month.lunar_year] = month.first_day;
+  }
+  const velmora::astro::DayNumber anchor = TemplateAnchor();
+  if (new_year[kFirstLunarYear] != anchor) {
+    differ("农历1901年正月初一：模板为 " + FormatDate(anchor) + "，天象为 " + FormatDate(new_year[kFirstLunarYear]));
+  }
+  const velmora::astro::DayNumber end = months.back().first_day + months.back().length;
+  for (int table = 0; table < 15; ++table) {
+    if (tables[table].size() != 121) {
+      differ(TableName(table) + "：读不出 121 个数");
+      continue;
+    }
+    for (int entry = 0; entry < 120; ++entry) {
+      const int year = kFirstLunarYear + table * 10 + entry / 12;
+      const int number = entry % 12 + 1;
+      const int derived = codes[year][number - 1];
+      if (tables[table][entry] != derived) {
+        differ("农历" + std::to_string(year) + "年" + kMonthNames[number - 1] + "（" + TableName(table) + "[" +
+               std::to_string(entry) + "]）：表中代码 " + DescribeCode(tables[table][entry]) + "，天象 " +
+               DescribeCode(derived));
+      }
+    }
+    const int last_year = kFirstLunarYear + table * 10 + 9;
+    const auto closing_day = last_year == kLastLunarYear ? end : new_year[last_year + 1];
+    if (tables[table][120] != closing_day - anchor) {
+      differ(TableName(table) + " 的末项（农历" + std::to_string(last_year) + "年末）：表中 " +
+             std::to_string(tables[table][120]) + " 天，天象 " + std::to_string(closing_day - anchor) + " 天");
+    }
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::cout << "checked " << codes.size() << " lunar years (" << months.size() << " months) against the sky with "
+            << sky.Source() << ", " << MonthExceptions().size() << " listed exceptions, in " << seconds << " s: "
+            << (differences ? std::to_string(differences) + " differences" : "no difference") << "\n";
+  return differences ? kExitDifferences : kExitOk;
+}
+
+// Four base-36 digits: the minutes from 1 January 00:00 to the term.
+std::string Base36(long value) {
+  static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::string text(4, '0');
+  for (int i = 3; i >= 0; --i, value /= 36) text[i] = kDigits[value % 36];
+  return text;
+}
+
+int Table(const Ephemeris& sky) {
+  std::printf(
+      "// The 24 solar terms of each Gregorian year from %d to %d, to the minute in\n"
+      "// China civil time (UTC+8 from 1929, Beijing mean time UTC+7:45:40 before).\n"
+      "// Made by `velmora_astro table` from Swiss Ephemeris; do not edit by hand.\n"
+      "// jqt[year-jq0] holds 24 groups of four base-36 digits, 小寒 first: the\n"
+      "// minutes from 00:00 on 1 January of that year to the term.\n"
+      "jq0=%d\n"
+      "jqt=new Array(\n",
+      kFirstTermYear, kLastTermYear, kFirstTermYear);
+  for (int year = kFirstTermYear; year <= kLastTermYear; ++year) {
+    std::string groups;
+    const DayNumber january_first = DayNumberOf(year, 1, 1);
+    for (const SolarTerm& term : TermsOfYear(sky, year)) {
+      const CivilTime t = ToChinaMinute(term.jd_ut);
+      groups += Base36((t.day_number - january_first) * 1440 + t.hour * 60 + t.minute);
+    }
+    std::printf("\"%s\"%s\n", groups.c_str(), year == kLastTermYear ? ")" : ",");
+  }
+  return kExitOk;
+}
+
+// Every new moon and solar term of 1901-2050 within 10 minutes of a China
+// civil midnight: where a day's choice is closest, and tables most often differ.
+int NearMidnight(const Ephemeris& sky) {
+  constexpr int kMargin = 10 * 60;
+  const auto near = [](const CivilTime& t) {
+    const int second = t.hour * 3600 + t.minute * 60 + t.second;
+    return second < kMargin || second >= 86400 - kMargin;
+  };
+  std::printf("| China civil time | event |\n|---|---|\n");
+  double moon = sky.NewMoonNear(ChinaNewYear(kFirstLunarYear));
+  if (ToChinaTime(moon).year < kFirstLunarYear) moon = sky.NewMoonNear(moon + 29.530588861);
+  for (int year = kFirstLunarYear; year <= kLastLunarYear; ++year) {
+    std::vector<std::pair<double, std::string>> events;
+    for (const SolarTerm& term : TermsOfYear(sky, year)) events.emplace_back(term.jd_ut, kTermNames[term.index]);
+    for (; ToChinaTime(moon).year == year; moon = sky.NewMoonNear(moon + 29.530588861)) events.emplace_back(moon, "朔（新月）");
+    std::sort(events.begin(), events.end());
+    for (const auto& [when, name] : events) {
+      const CivilTime t = ToChinaTime(when);
+      if (near(t)) {
+        std::printf("| %04d-%02d-%02d %02d:%02d:%02d | %s |\n", t.year, t.month, t.day, t.hour, t.minute, t.second,
+                    name.c_str());
+      }
+    }
+  }
+  return kExitOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return UsageError("no command");
+  const std::string_view command = argv[1];
+  const std::vector<std::string_view> args(argv + 2, argv + argc);
+  try {
+    Ephemeris sky;
+    if (command == "terms") return Terms(sky, args);
+    if (command == "months") return Months(sky, args);
+    if (command == "check" && args.empty()) return Check(sky);
+    if (command == "table" && args.empty()) return Table(sky);
+    if (command == "near-midnight" && args.empty()) return NearMidnight(sky);
+  } catch (const std::exception& error) {
+    std::cerr << "velmora_astro: " << error.what() << "\n";
+    return kExitUsage;
+  }
+  return UsageError("unknown command or extra arguments");
+}
