@@ -51,13 +51,17 @@ std::string QuoteScriptString(std::u16string_view value) {
   return Utf16ToUtf8(escaped);
 }
 
-std::string BuildAssignments(const QueryInput& input) {
+std::string BuildAssignments(const QueryInput& input, const QueryOptions& options) {
   std::string lines;
   lines.reserve(64 + 3 * input.year.size());
   AppendAssignment(lines, 'y', input.year);
   AppendAssignment(lines, 'm', input.month);
   AppendAssignment(lines, 'd', input.day);
   AppendAssignment(lines, 'h', input.hour);
+  if (options.calendar == InputCalendar::kLunar) lines.append("rl=1;").append(kLineBreak);
+  if (options.leap_month) lines.append("rn=1;").append(kLineBreak);
+  if (options.convention == PillarConvention::kSolarTerms) lines.append("pz=1;").append(kLineBreak);
+  if (!options.minute.empty()) lines.append("mi=").append(QuoteScriptString(options.minute)).append(";").append(kLineBreak);
   return lines;
 }
 
@@ -68,12 +72,28 @@ std::string BuildQueryScript(const QueryInput& input) {
   return script;
 }
 
-ScriptResult RunQuery(const QueryInput& input) {
-  return RunScript(QueryTemplateBytecode(), BuildAssignments(input), "inq()");
+namespace {
+
+// Runs the template, the solar-term table where the convention reads it, and
+// the assignments, then evaluates `expression`.
+ScriptResult RunWithOptions(const QueryInput& input, const QueryOptions& options, std::string_view expression) {
+  const std::string assignments = BuildAssignments(input, options);
+  if (options.convention == PillarConvention::kSolarTerms) {
+    return RunScript({QueryTemplateBytecode(), SolarTermsBytecode()}, assignments, expression);
+  }
+  return RunScript(QueryTemplateBytecode(), assignments, expression);
 }
 
-ScriptResult RunQueryFacts(const QueryInput& input) {
-  return RunScript(QueryTemplateBytecode(), BuildAssignments(input), "facts()");
+}  // namespace
+
+ScriptResult RunQuery(const QueryInput& input, const QueryOptions& options) {
+  // The default query is exactly the template, the four inputs and inq().
+  if (options == QueryOptions{}) return RunScript(QueryTemplateBytecode(), BuildAssignments(input), "inq()");
+  return RunWithOptions(input, options, "inqx()");
+}
+
+ScriptResult RunQueryFacts(const QueryInput& input, const QueryOptions& options) {
+  return RunWithOptions(input, options, "facts()");
 }
 
 std::vector<std::u16string> ResultLines(std::u16string_view text) {

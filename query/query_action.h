@@ -24,6 +24,25 @@ struct QueryInput {
   std::u16string hour;
 };
 
+enum class InputCalendar { kGregorian, kLunar };
+enum class PillarConvention { kLunarMonths, kSolarTerms };
+
+// How a query is asked and answered beyond its four inputs. The default is
+// the nine lines from a Gregorian date, with the pillars by the lunar months.
+struct QueryOptions {
+  // kLunar: year, month and day are a lunar date, turned into the Gregorian
+  // date it falls on, which is then queried.
+  InputCalendar calendar = InputCalendar::kGregorian;
+  bool leap_month = false;  // with kLunar: the month is that year's leap month
+  // kSolarTerms: the year pillar turns at 立春 and the month pillar at each
+  // 节, to the minute, and a tenth line names the 节.
+  PillarConvention convention = PillarConvention::kLunarMonths;
+  // The minute of birth, "0"…"59", or empty: not given, the hour's start.
+  std::u16string minute;
+
+  bool operator==(const QueryOptions&) const = default;
+};
+
 // `value` as a double-quoted string literal of the script language.
 // Backslash, double quote, CR and LF get their backslash escapes; every other
 // character the engine would not take literally (control characters,
@@ -34,8 +53,10 @@ std::string QuoteScriptString(std::u16string_view value);
 // `h="…";`, each followed by CR LF.
 std::string BuildQueryScript(const QueryInput& input);
 
-// The four assignment lines alone: `y="…";` CR LF … `h="…";` CR LF.
-std::string BuildAssignments(const QueryInput& input);
+// The four assignment lines alone: `y="…";` CR LF … `h="…";` CR LF; then
+// one line for each option that is not the default (`rl=1;`, `rn=1;`,
+// `pz=1;`, `mi="…";`).
+std::string BuildAssignments(const QueryInput& input, const QueryOptions& options = {});
 
 // The lines of a result text, which separates them by CR LF; none for the
 // empty text.
@@ -45,12 +66,14 @@ std::vector<std::u16string> ResultLines(std::u16string_view text);
 // result text (lines joined by CR LF) or the empty text, and the script's
 // rejection message. The template part runs from its build-time compiled
 // form, so that only the assignment lines are compiled per query.
-ScriptResult RunQuery(const QueryInput& input);
+// With options other than the default it evaluates inqx(), the query's
+// optional stages around inq(), and loads the solar-term table if needed.
+ScriptResult RunQuery(const QueryInput& input, const QueryOptions& options = {});
 
 // The same query answered as facts: the text is a JSON object (the Gregorian
 // date, the lunar date, the Spring Festival, the pillars with their elements
 // and directions, the absent elements, the zodiac) instead of the nine lines,
 // computed by the same script; empty with the same message on rejection.
-ScriptResult RunQueryFacts(const QueryInput& input);
+ScriptResult RunQueryFacts(const QueryInput& input, const QueryOptions& options = {});
 
 }  // namespace velmora

@@ -23,7 +23,7 @@ namespace {
 // What the engine can reach of the host during one RunScript call.
 struct HostContext {
   EngineArena* arena;
-  std::string_view prelude_bytecode;  // empty: no prelude
+  std::initializer_list<std::string_view> prelude_bytecodes;  // run in order, before `code`
   std::string_view code;
   std::string_view expression;
   std::u16string message;
@@ -78,10 +78,10 @@ duk_ret_t RunInEngine(duk_context* ctx, void* udata) {
   duk_push_c_function(ctx, RecordAlert, 1);
   duk_put_global_string(ctx, "alert");
 
-  if (!host.prelude_bytecode.empty()) {
+  for (const std::string_view bytecode : host.prelude_bytecodes) {
     // The engine reads the dump in place; it was made by this engine build.
     duk_push_external_buffer(ctx);
-    duk_config_buffer(ctx, -1, const_cast<char*>(host.prelude_bytecode.data()), host.prelude_bytecode.size());
+    duk_config_buffer(ctx, -1, const_cast<char*>(bytecode.data()), bytecode.size());
     duk_load_function(ctx);
     duk_call(ctx, 0);
     duk_pop(ctx);
@@ -106,15 +106,20 @@ struct HeapDeleter {
 }  // namespace
 
 ScriptResult RunScript(std::string_view code, std::string_view expression) {
-  return RunScript({}, code, expression);
+  return RunScript(std::initializer_list<std::string_view>{}, code, expression);
 }
 
 ScriptResult RunScript(std::string_view prelude_bytecode, std::string_view code,
                        std::string_view expression) {
+  return RunScript({prelude_bytecode}, code, expression);
+}
+
+ScriptResult RunScript(std::initializer_list<std::string_view> prelude_bytecodes, std::string_view code,
+                       std::string_view expression) {
   const std::string engine_code = Utf8ToEngine(code);
   const std::string engine_expression = Utf8ToEngine(expression);
   thread_local EngineArena arena(kArenaCapacity);
-  HostContext host{&arena, prelude_bytecode, engine_code, engine_expression, {}};
+  HostContext host{&arena, prelude_bytecodes, engine_code, engine_expression, {}};
 
   // The arena is forgotten only after the heap is gone, on every path.
   struct ArenaReset {

@@ -2,6 +2,7 @@
 // The script host: runs a JavaScript program in a fresh engine, evaluates one
 // expression in the same global scope and returns its value as text.
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,10 @@ ScriptResult RunScript(std::string_view code, std::string_view expression);
 // result equals running the program's text followed by `code`, without
 // compiling that text again.
 ScriptResult RunScript(std::string_view prelude_bytecode, std::string_view code,
+                       std::string_view expression);
+
+// The same with several programs compiled ahead, run in the order given.
+ScriptResult RunScript(std::initializer_list<std::string_view> prelude_bytecodes, std::string_view code,
                        std::string_view expression);
 
 }  // namespace velmora

@@ -12,4 +12,8 @@ inline constexpr const char* kTemplateFileName = "query";
 // The engine's bytecode dump of QueryTemplate(), compiled as a program.
 std::string_view QueryTemplateBytecode();
 
+// The engine's bytecode dump of script/solar_terms.js, the solar-term table
+// that the solar-term stage reads; loaded only by queries that use it.
+std::string_view SolarTermsBytecode();
+
 }  // namespace velmora
