@@ -1,0 +1,193 @@
+// The query's options: pillars by the solar terms, the minute of birth, and
+// a lunar date as input; the default is untouched by them.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <nlohmann/json.hpp>
+
+#include "query/template_program.h"
+#include "tests/query_test_support.h"
+
+namespace velmora {
+namespace {
+
+using testing::Input;
+using MinuteTime = std::chrono::time_point<std::chrono::system_clock, std::chrono::minutes>;
+
+QueryOptions SolarTerms(const std::u16string& minute = {}) {
+  QueryOptions options;
+  options.convention = PillarConvention::kSolarTerms;
+  options.minute = minute;
+  return options;
+}
+
+QueryOptions Lunar(bool leap = false, PillarConvention convention = PillarConvention::kLunarMonths) {
+  QueryOptions options;
+  options.calendar = InputCalendar::kLunar;
+  options.leap_month = leap;
+  options.convention = convention;
+  return options;
+}
+
+std::vector<std::string> Lines(const QueryInput& input, const QueryOptions& options) {
+  return testing::ResultLinesUtf8(RunQuery(input, options));
+}
+
+struct Case {
+  const char* what;
+  QueryInput input;
+  QueryOptions options;
+  std::vector<std::pair<int, std::string>> lines;  // 1-based line, expected text
+};
+
+TEST(Conventions, LinesByCase) {
+  const std::string lichun = "节令：立春 1985年2月4日5:11起 寅月（按节气排）";
+  const Case cases[] = {
+      // 立春 1985 at 5:11 China time: the same day on either side of it.
+      {"before 立春", Input("1985", "2", "4", "4"), SolarTerms(),
+       {{6, "八字：甲子　丁丑　甲戌　丙寅"}, {9, "生肖：鼠"}, {10, "节令：小寒 1985年1月5日17:35起 丑月（按节气排）"}}},
+      {"after 立春", Input("1985", "2", "4", "6"), SolarTerms(),
+       {{3, "农历：甲子年十二月十五日卯时"}, {6, "八字：乙丑　戊寅　甲戌　丁卯"}, {9, "生肖：牛"}, {10, lichun}}},
+      // In its hour: with a minute on either side, and without one.
+      {"5:10", Input("1985", "2", "4", "5"), SolarTerms(u"10"), {{6, "八字：甲子　丁丑　甲戌　丁卯"}}},
+      {"5:11", Input("1985", "2", "4", "5"), SolarTerms(u"11"), {{6, "八字：乙丑　戊寅　甲戌　丁卯"}, {10, lichun}}},
+      {"5 without a minute", Input("1985", "2", "4", "5"), SolarTerms(),
+       {{4, "五行缺：金"},
+        {6, "八字：甲子　丁丑　甲戌　丁卯"},
+        {10, "节令：立春 1985年2月4日5:11交节，在5时之内而未给分钟：上列按5:00排；5:11前为甲子年丁丑月，5:11起为乙丑年戊寅月（按节气排）"}}},
+      // A 节 other than 立春 inside the hour names the month pillars alone.
+      {"惊蛰 in the hour", Input("1985", "3", "5", "23"), SolarTerms(),
+       {{10, "节令：惊蛰 1985年3月5日23:16交节，在23时之内而未给分钟：上列按23:00排；23:16前为戊寅月，23:16起为己卯月（按节气排）"}}},
+      // Early January: the month of last year's 大雪, the year before 立春.
+      {"2 January", Input("2000", "1", "2", "12"), SolarTerms(),
+       {{6, "八字：己卯　丙子　己未　庚午"}, {10, "节令：大雪 1999年12月7日21:47起 子月（按节气排）"}}},
+      // Hour 23, each convention: the day and hour pillars turn to the next day.
+      {"23h by the lunar months", Input("2024", "2", "4", "23"), {},
+       {{3, "农历：癸卯年十二月廿六日子时"}, {6, "八字：癸卯　乙丑　己亥　甲子"}}},
+      {"23h by the solar terms", Input("2024", "2", "4", "23"), SolarTerms(),
+       {{6, "八字：甲辰　丙寅　己亥　甲子"}, {10, "节令：立春 2024年2月4日16:27起 寅月（按节气排）"}}},
+      // A lunar date as input: line 2 shows the Gregorian date it falls on.
+      {"闰四月初一 2020", Input("2020", "4", "1", "12"), Lunar(true),
+       {{2, "公历：2020年5月23日（星期六）12点"}, {3, "农历：庚子年闰四月初一日午时"}}},
+      {"四月三十 2020", Input("2020", "4", "30", "12"), Lunar(), {{2, "公历：2020年5月22日（星期五）12点"}}},
+      {"正月初一 1901", Input("1901", "1", "1", "0"), Lunar(), {{2, "公历：1901年2月19日（星期二）0点"}}},
+      {"before the tables", Input("1900", "11", "11", "0"), Lunar(), {{2, "公历：1901年1月1日（星期二）0点"}}},
+      {"十二月 1900", Input("1900", "12", "30", "0"), Lunar(), {{2, "公历：1901年2月18日（星期一）0点"}}},
+      {"last day", Input("2050", "11", "18", "0"), Lunar(), {{2, "公历：2050年12月31日（星期六）0点"}}},
+      // Hour 23 of a lunar day is 23:00 of the Gregorian day before it.
+      {"23h of 正月初一", Input("2002", "1", "1", "23"), Lunar(),
+       {{2, "公历：2002年2月11日（星期一）23点"}, {3, "农历：壬午年正月初一日子时"}}},
+      {"lunar and solar terms", Input("1984", "12", "15", "6"), Lunar(false, PillarConvention::kSolarTerms),
+       {{2, "公历：1985年2月4日（星期一）6点"}, {6, "八字：乙丑　戊寅　甲戌　丁卯"}, {10, lichun}}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> lines = Lines(c.input, c.options);
+    ASSERT_GE(lines.size(), 9u) << c.what;
+    const std::size_t expected_count = c.options.convention == PillarConvention::kSolarTerms ? 10 : 9;
+    EXPECT_EQ(lines.size(), expected_count) << c.what;
+    for (const auto& [line, text] : c.lines) {
+      ASSERT_LE(line, int(lines.size())) << c.what;
+      EXPECT_EQ(lines[line - 1], text) << c.what << ", line " << line;
+    }
+  }
+}
+
+TEST(Conventions, RejectionsSayWhyAndShowNothing) {
+  const std::string range = "农历日期应落在公历1901年1月1日至2050年12月31日之间，即农历1900年十一月十一至2050年十一月十八。";
+  const struct {
+    QueryInput input;
+    QueryOptions options;
+    std::string message;
+  } cases[] = {
+      {Input("2021", "4", "1", "0"), Lunar(true), "2021年没有闰四月。"},
+      {Input("2021", "4", "30", "0"), Lunar(), "2021年四月只有29天。"},
+      {Input("2020", "4", "30", "0"), Lunar(true), "2020年闰四月只有29天。"},
+      {Input("2050", "11", "19", "0"), Lunar(), range},
+      {Input("2050", "12", "1", "0"), Lunar(), range},
+      {Input("1900", "11", "10", "0"), Lunar(), range},
+      {Input("1900", "8", "1", "0"), Lunar(true), range},
+      {Input("1899", "1", "1", "0"), Lunar(), "农历年应在1900—2050之间。重新输入！"},
+      {Input("1985.5", "1", "1", "0"), Lunar(), "农历年应在1900—2050之间。重新输入！"},
+      {Input("1985", "13", "1", "0"), Lunar(), "农历月应在1与12之间。重新输入！"},
+      {Input("1985", "1", "31", "0"), Lunar(), "农历日应在1与30之间。重新输入！"},
+      {Input("1985", "1", "1", "24"), Lunar(), "时应在0与23之间。重新输入！"},
+      {Input("1985", "2", "4", "5"), SolarTerms(u"60"), "分应在0与59之间。重新输入！"},
+      {Input("1985", "2", "4", "5"), SolarTerms(u"5.5"), "分应在0与59之间。重新输入！"},
+      {Input("1985", "2", "4", "5"), SolarTerms(u"\";alert(1);//"), "分应在0与59之间。重新输入！"},
+      {Input("2001", "2", "29", "0"), SolarTerms(), "2001年是平年，2月只有28天。重新输入！"},
+  };
+  for (const auto& c : cases) {
+    const ScriptResult result = RunQuery(c.input, c.options);
+    EXPECT_TRUE(result.text.empty()) << c.message;
+    EXPECT_EQ(Utf16ToUtf8(result.message), c.message);
+  }
+}
+
+// Options that do not apply leave the nine lines as the default gives them.
+TEST(Conventions, DefaultConventionIgnoresTheMinute) {
+  const QueryInput input = Input("1985", "2", "4", "5");
+  QueryOptions minute_only;
+  minute_only.minute = u"30";
+  EXPECT_EQ(RunQuery(input, minute_only).text, RunQuery(input).text);
+  EXPECT_EQ(BuildAssignments(input, {}), BuildAssignments(input));
+}
+
+// Around every 节 of 1901-2050, from the table itself: the minute before it
+// keeps the month before, the minute it falls in begins the new month.
+TEST(Conventions, MonthTurnsAtEveryJieToTheMinute) {
+  using namespace std::chrono;
+  const char* const kBranches[] = {"子", "丑", "寅", "卯", "辰", "巳", "午", "未", "申", "酉", "戌", "亥"};
+  for (int year = 1901; year <= 2050; ++year) {
+    const std::string row =
+        Utf16ToUtf8(RunScript({QueryTemplateBytecode(), SolarTermsBytecode()}, "", "jqt[" + std::to_string(year - 1900) + "]").text);
+    ASSERT_EQ(row.size(), 96u);
+    for (int k = 0; k < 24; k += 2) {
+      const long minutes = std::stol(row.substr(4 * k, 4), nullptr, 36);
+      const MinuteTime at = sys_days{std::chrono::year{year} / 1 / 1} + std::chrono::minutes{minutes};
+      for (const MinuteTime when : {at - std::chrono::minutes{1}, at}) {
+        const year_month_day date{floor<days>(when)};
+        const hh_mm_ss clock{when - floor<days>(when)};
+        const QueryInput input = Input(std::to_string(int(date.year())), std::to_string(unsigned(date.month())),
+                                       std::to_string(unsigned(date.day())), std::to_string(clock.hours().count()));
+        const std::vector<std::string> lines = Lines(input, SolarTerms(Utf8ToUtf16(std::to_string(clock.minutes().count()))));
+        ASSERT_EQ(lines.size(), 10u) << year << " term " << k;
+        const int branch = (k / 2 + (when == at ? 1 : 0)) % 12;
+        // 八字：YY　MM…: the month branch is the fourth character after the colon.
+        const std::string month_pillar = lines[5].substr(std::string("八字：").size() + 6 + 3, 6);
+        EXPECT_EQ(month_pillar.substr(3), kBranches[branch]) << lines[1] << " " << clock.minutes().count() << " " << lines[9];
+      }
+    }
+  }
+}
+
+// Every lunar date that the default query shows comes back to its Gregorian
+// date as input.
+TEST(Conventions, LunarInputReturnsTheDateThatShowsIt) {
+  using namespace std::chrono;
+  for (sys_days day = sys_days{1901y / 1 / 1}; day <= sys_days{2050y / 12 / 31}; day += days{7}) {
+    const year_month_day date{day};
+    const std::string gregorian = std::to_string(int(date.year())) + "年" + std::to_string(unsigned(date.month())) + "月" +
+                                  std::to_string(unsigned(date.day())) + "日";
+    const auto facts = nlohmann::json::parse(Utf16ToUtf8(
+        RunQueryFacts(Input(std::to_string(int(date.year())), std::to_string(unsigned(date.month())),
+                            std::to_string(unsigned(date.day())), "12"))
+            .text));
+    const auto& lunar = facts["lunar"];
+    // The lunar year of the date: the Gregorian year of its 正月, one less
+    // for the months before the Spring Festival.
+    const int festival_month = facts["spring_festival"]["month"], festival_day = facts["spring_festival"]["day"];
+    const bool before_festival = unsigned(date.month()) < unsigned(festival_month) ||
+                                 (unsigned(date.month()) == unsigned(festival_month) && unsigned(date.day()) < unsigned(festival_day));
+    const int lunar_year = int(date.year()) - (before_festival ? 1 : 0);
+    const std::vector<std::string> lines =
+        Lines(Input(std::to_string(lunar_year), std::to_string(lunar["month"].get<int>()),
+                    std::to_string(lunar["day"].get<int>()), "12"),
+              Lunar(lunar["leap"].get<bool>()));
+    ASSERT_EQ(lines.size(), 9u) << gregorian;
+    EXPECT_TRUE(lines[1].starts_with("公历：" + gregorian)) << lines[1] << " for " << gregorian;
+  }
+}
+
+}  // namespace
+}  // namespace velmora
