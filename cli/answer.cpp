@@ -16,18 +16,46 @@ struct ListField {
   InputList list;
 };
 
-// Empty when month, day and hour each hold one of their list's items; else
-// the reason naming the first that does not.
-std::string CheckListFields(const Fields& fields) {
-  const ListField list_fields[] = {{"月（MONTH）", kMonthList}, {"日（DAY）", kDayList}, {"时（HOUR）", kHourList}};
-  for (int i = 0; i < 3; ++i) {
-    const std::string_view value = fields[i + 1];
-    const ListField& field = list_fields[i];
-    if (!IsListItem(value, field.list)) {
-      return std::string(field.name) + "应为 " + std::to_string(field.list.first) + " 到 " +
-             std::to_string(field.list.last) + " 之间的整数，而不是“" + std::string(value) + "”。";
+constexpr InputList kLunarDayList{1, 30};
+constexpr std::string_view kLeapMark = "闰";
+
+std::string NotInList(const ListField& field, std::string_view value) {
+  return std::string(field.name) + "应为 " + std::to_string(field.list.first) + " 到 " +
+         std::to_string(field.list.last) + " 之间的整数，而不是“" + std::string(value) + "”。";
+}
+
+// The query's inputs and options from the fields, or the reason naming the
+// first field that is not one of its list's items.
+std::string ReadFields(const Fields& fields, const AskOptions& ask, QueryInput& input, QueryOptions& options) {
+  std::string_view month = fields[1];
+  std::string_view hour = fields[3];
+  std::string_view minute;
+  options.leap_month = ask.leap;
+  if (ask.lunar) {
+    options.calendar = InputCalendar::kLunar;
+    if (month.starts_with(kLeapMark)) {
+      month.remove_prefix(kLeapMark.size());
+      options.leap_month = true;
     }
   }
+  if (const std::size_t colon = hour.find(':'); colon != std::string_view::npos) {
+    minute = hour.substr(colon + 1);
+    hour = hour.substr(0, colon);
+    const bool two_digits = minute.size() == 2 && minute[0] >= '0' && minute[0] <= '5' && minute[1] >= '0' &&
+                            minute[1] <= '9';
+    if (!two_digits) {
+      return "分（HOUR 的 :MM）应为 00 到 59 之间的两位数，而不是“" + std::string(fields[3]) + "”。";
+    }
+    options.minute = Utf8ToUtf16(minute[0] == '0' ? minute.substr(1) : minute);
+  }
+  const ListField month_field{ask.lunar ? "农历月（MONTH）" : "月（MONTH）", kMonthList};
+  const ListField day_field{ask.lunar ? "农历日（DAY）" : "日（DAY）", ask.lunar ? kLunarDayList : kDayList};
+  const ListField hour_field{"时（HOUR）", kHourList};
+  if (!IsListItem(month, month_field.list)) return NotInList(month_field, fields[1]);
+  if (!IsListItem(fields[2], day_field.list)) return NotInList(day_field, fields[2]);
+  if (!IsListItem(hour, hour_field.list)) return NotInList(hour_field, fields[3]);
+  if (ask.solar_terms) options.convention = PillarConvention::kSolarTerms;
+  input = {Utf8ToUtf16(fields[0]), Utf8ToUtf16(month), Utf8ToUtf16(fields[2]), Utf8ToUtf16(hour)};
   return {};
 }
 
@@ -35,13 +63,14 @@ std::string Dump(const Json& object) { return object.dump(-1, ' ', false, Json::
 
 }  // namespace
 
-Answer Ask(const Fields& fields, bool json) {
-  if (std::string problem = CheckListFields(fields); !problem.empty()) {
+Answer Ask(const Fields& fields, const AskOptions& ask) {
+  QueryInput input;
+  QueryOptions options;
+  if (std::string problem = ReadFields(fields, ask, input, options); !problem.empty()) {
     return {Outcome::kRejected, {}, std::move(problem)};
   }
-  const QueryInput input{Utf8ToUtf16(fields[0]), Utf8ToUtf16(fields[1]), Utf8ToUtf16(fields[2]),
-                         Utf8ToUtf16(fields[3])};
-  const ScriptResult result = json ? RunQueryFacts(input) : RunQuery(input);
+  const bool json = ask.json;
+  const ScriptResult result = json ? RunQueryFacts(input, options) : RunQuery(input, options);
   if (!result.text.empty()) {
     std::string text;
     if (json) {

@@ -20,9 +20,18 @@ struct Answer {
   std::string reason;
 };
 
+// How every query of this run is asked and answered.
+struct AskOptions {
+  bool json = false;         // the facts as JSON instead of the lines
+  bool lunar = false;        // YEAR MONTH DAY are a lunar date; MONTH may be 闰N
+  bool leap = false;         // with lunar: every MONTH is a leap month
+  bool solar_terms = false;  // pillars by the solar terms
+};
+
 // Runs the query, after checking that month, day and hour are items of the
-// window's lists. `json` asks for the facts instead of the nine lines.
-Answer Ask(const Fields& fields, bool json);
+// window's lists (a lunar month may be written 闰N, a lunar day is 1-30, an
+// hour may carry its minute as H:MM).
+Answer Ask(const Fields& fields, const AskOptions& options);
 
 // The reason when a batch line does not hold four tab-separated fields.
 std::string FieldCountReason(std::size_t count);

@@ -24,15 +24,22 @@ constexpr int kExitNoResult = 1;
 constexpr int kExitUsage = 2;
 
 constexpr std::string_view kUsage =
-    "用法：velmora-query [--json] 年 月 日 时\n"
-    "      velmora-query --batch [--jobs N] [--json]\n"
+    "用法：velmora-query [选项] 年 月 日 时\n"
+    "      velmora-query --batch [--jobs N] [选项]\n"
     "      velmora-query --help\n"
     "\n"
-    "由公历出生时间（1901—2050年）查询农历日期、八字、五行、方位与生肖。\n"
+    "由出生时间（公历1901—2050年）查询农历日期、八字、五行、方位与生肖。\n"
     "  年  公历年份，整数，照输入原样显示（含空格时请加引号）\n"
     "  月  1 到 12\n"
     "  日  1 到 31\n"
-    "  时  0 到 23\n"
+    "  时  0 到 23，或带分钟写作 时:分（0:00 到 23:59）\n"
+    "\n"
+    "--solar-terms  按节气排年柱、月柱（立春换年，交节换月，精确到分钟），结果多一行节令。\n"
+    "               例：velmora-query --solar-terms 1985 2 4 5:30\n"
+    "--lunar        年 月 日 为农历日期（日 1 到 30），闰月写作 闰4。\n"
+    "               例：velmora-query --lunar 2020 闰4 1 12\n"
+    "--leap         与 --lunar 同用：月为闰月（不便输入“闰”字时用）。\n"
+    "               例：velmora-query --lunar --leap 2020 4 1 12\n"
     "\n"
     "--batch   从标准输入逐行读取查询，每行四项以制表符分隔（年、月、日、时）；\n"
     "          每行输出一行：九行结果以制表符相连，或 error、制表符与原因。\n"
@@ -44,8 +51,8 @@ constexpr std::string_view kUsage =
 
 struct Options {
   bool batch = false;
-  bool json = false;
   bool help = false;
+  velmora::cli::AskOptions ask;
   unsigned jobs = 0;  // 0: one per core
   std::vector<std::string_view> positional;
 };
@@ -64,7 +71,13 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
     } else if (arg == "--batch") {
       options.batch = true;
     } else if (arg == "--json") {
-      options.json = true;
+      options.ask.json = true;
+    } else if (arg == "--solar-terms") {
+      options.ask.solar_terms = true;
+    } else if (arg == "--lunar") {
+      options.ask.lunar = true;
+    } else if (arg == "--leap") {
+      options.ask.leap = true;
     } else if (arg == "--jobs") {
       const std::string_view value = i + 1 < argc ? argv[++i] : "";
       unsigned jobs = 0;
@@ -80,14 +93,15 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
   if (options.help) return options.positional.empty() && !options.batch ? "" : "--help 不与其他参数同用。";
   if (options.batch && !options.positional.empty()) return "--batch 从标准输入读取查询，不另带年月日时。";
   if (!options.batch && options.jobs) return "--jobs 只用于 --batch。";
+  if (options.ask.leap && !options.ask.lunar) return "--leap 只与 --lunar 同用。";
   if (!options.batch && options.positional.size() != 4) return "应给出年、月、日、时四项。";
   return {};
 }
 
 int RunOne(const Options& options) {
   const Fields fields{options.positional[0], options.positional[1], options.positional[2], options.positional[3]};
-  const Answer answer = velmora::cli::Ask(fields, options.json);
-  if (options.json) {
+  const Answer answer = velmora::cli::Ask(fields, options.ask);
+  if (options.ask.json) {
     std::cout << velmora::cli::JsonLine(fields, answer) << '\n';
   } else if (answer.outcome == Outcome::kResult) {
     std::cout << answer.text << '\n';
@@ -118,14 +132,15 @@ std::string FlattenField(std::string text) {
   return text;
 }
 
-std::string AnswerBatchLine(std::string_view line, bool json) {
+std::string AnswerBatchLine(std::string_view line, const velmora::cli::AskOptions& ask) {
+  const bool json = ask.json;
   const std::vector<std::string_view> parts = SplitTabs(line);
   if (parts.size() != 4) {
     const std::string reason = velmora::cli::FieldCountReason(parts.size());
     return json ? velmora::cli::JsonLine(line, reason) : "error\t" + reason;
   }
   const Fields fields{parts[0], parts[1], parts[2], parts[3]};
-  const Answer answer = velmora::cli::Ask(fields, json);
+  const Answer answer = velmora::cli::Ask(fields, ask);
   if (json) return velmora::cli::JsonLine(fields, answer);
   if (answer.outcome != Outcome::kResult) return "error\t" + FlattenField(answer.reason);
   // Lines joined by tabs; a line break inside a shown year becomes a space.
@@ -144,9 +159,9 @@ int RunBatch(const Options& options) {
   std::signal(SIGPIPE, SIG_IGN);
   std::ios::sync_with_stdio(false);
   const unsigned jobs = options.jobs ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
-  const bool json = options.json;
+  const velmora::cli::AskOptions ask = options.ask;
   const bool ok = velmora::cli::AnswerLinesInOrder(
-      std::cin, std::cout, jobs, [json](std::string_view line) { return AnswerBatchLine(line, json); });
+      std::cin, std::cout, jobs, [ask](std::string_view line) { return AnswerBatchLine(line, ask); });
   return ok ? kExitOk : kExitNoResult;
 }
 

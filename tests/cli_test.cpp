@@ -113,7 +113,7 @@ TEST(Cli, ValuesOutsideTheListsAreUsageErrorsNamingTheArgument) {
 TEST(Cli, HelpAndMissingArguments) {
   const CliRun help = RunCli({"--help"});
   EXPECT_EQ(help.exit_code, 0);
-  EXPECT_NE(help.out.find("velmora-query [--json] 年 月 日 时"), std::string::npos);
+  EXPECT_NE(help.out.find("velmora-query [选项] 年 月 日 时"), std::string::npos);
   const CliRun none = RunCli({});
   EXPECT_EQ(none.exit_code, 2);
   EXPECT_EQ(none.out, "");
@@ -218,6 +218,41 @@ TEST(Cli, JobsOptionIsCheckedAndKeepsTheOrder) {
     EXPECT_EQ(run.exit_code, 2) << args.back();
     EXPECT_NE(run.err.find("用法"), std::string::npos);
   }
+}
+
+TEST(Cli, ConventionsMinuteAndLunarInput) {
+  const struct {
+    std::vector<std::string> args;
+    int exit_code;
+    const char* expected;  // a line of the output, or the start of standard error
+  } cases[] = {
+      {{"--solar-terms", "1985", "2", "4", "5:30"}, 0, "节令：立春 1985年2月4日5:11起 寅月（按节气排）"},
+      {{"--solar-terms", "1985", "2", "4", "5:05"}, 0, "八字：甲子　丁丑　甲戌　丁卯"},
+      {{"--lunar", "2020", "闰4", "1", "12"}, 0, "公历：2020年5月23日（星期六）12点"},
+      {{"--lunar", "--leap", "2020", "4", "1", "12"}, 0, "农历：庚子年闰四月初一日午时"},
+      {{"--lunar", "2021", "闰4", "1", "0"}, 2, "2021年没有闰四月。"},
+      {{"--lunar", "2021", "4", "30", "0"}, 2, "2021年四月只有29天。"},
+      {{"1985", "2", "4", "5:60"}, 2, "分（HOUR 的 :MM）"},
+      {{"1985", "2", "4", "5:7"}, 2, "分（HOUR 的 :MM）"},
+      {{"1985", "闰2", "4", "5"}, 2, "月（MONTH）"},
+      {{"--leap", "1985", "2", "4", "5"}, 2, "velmora-query: --leap 只与 --lunar 同用。"},
+  };
+  for (const auto& c : cases) {
+    const CliRun run = RunCli(c.args);
+    EXPECT_EQ(run.exit_code, c.exit_code) << c.expected;
+    if (c.exit_code == 0) {
+      EXPECT_NE(run.out.find(std::string("\n") + c.expected + "\n"), std::string::npos) << run.out;
+    } else {
+      EXPECT_TRUE(run.err.starts_with(c.expected)) << run.err;
+    }
+  }
+  // The default convention ignores the minute.
+  EXPECT_EQ(RunCli({"1985", "2", "23", "15:45"}).out, kWorkedExample);
+  // In a batch the options apply to every line.
+  const CliRun batch = RunCli({"--batch", "--lunar", "--solar-terms"}, "2020\t闰4\t1\t0\n1984\t12\t15\t6:00\n");
+  EXPECT_EQ(batch.exit_code, 0);
+  EXPECT_NE(batch.out.find("公历：2020年5月23日（星期六）0点"), std::string::npos);
+  EXPECT_NE(batch.out.find("\t节令：立春 1985年2月4日5:11起 寅月（按节气排）\n"), std::string::npos) << batch.out;
 }
 
 // Output that cannot be written ends the batch with exit 1, not a signal.
