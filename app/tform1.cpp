@@ -58,16 +58,53 @@ void TForm1::FormCreate() {
 void TForm1::Button1Click() { close(); }
 
 void TForm1::Button3Click() {
-  const velmora::QueryInput input{
-      ui->Edit_Y->text().toStdU16String(), ui->ComboBox_M->currentText().toStdU16String(),
-      ui->ComboBox_D->currentText().toStdU16String(), ui->ComboBox_T->currentText().toStdU16String()};
+  // In lunar mode the month list names the months (正 … 腊); the query takes
+  // their numbers.
+  const QString month = ui->RadioButton_NL->isChecked() ? QString::number(ui->ComboBox_M->currentIndex() + 1)
+                                                         : ui->ComboBox_M->currentText();
+  const velmora::QueryInput input{ui->Edit_Y->text().toStdU16String(), month.toStdU16String(),
+                                  ui->ComboBox_D->currentText().toStdU16String(),
+                                  ui->ComboBox_T->currentText().toStdU16String()};
   // Emptied first, so a failed query never leaves the previous result.
   ui->Memo2->clear();
-  const velmora::ScriptResult result = velmora::RunQuery(input);
+  const velmora::ScriptResult result = velmora::RunQuery(input, ReadOptions());
   ui->Memo2->appendPlainText(QString::fromStdU16String(result.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
   if (result.text.empty()) {
     const std::u16string_view reason = result.message.empty() ? velmora::kNoResultMessage : result.message;
     QMessageBox::warning(this, SoftName, ShortenEcho(QString::fromStdU16String(std::u16string(reason)), ui->Edit_Y->text()));
+  }
+}
+
+// The options page, read as one value; its defaults give the plain query.
+velmora::QueryOptions TForm1::ReadOptions() const {
+  velmora::QueryOptions options;
+  if (ui->RadioButton_NL->isChecked()) {
+    options.calendar = velmora::InputCalendar::kLunar;
+    options.leap_month = ui->CheckBox_Leap->isChecked();
+  }
+  if (ui->RadioButton_SolarTerms->isChecked()) options.convention = velmora::PillarConvention::kSolarTerms;
+  if (ui->SpinBox_Minute->value() >= 0) options.minute = QString::number(ui->SpinBox_Minute->value()).toStdU16String();
+  return options;
+}
+
+// Lunar input: the caption says so, the month list names the lunar months
+// and the day list ends at 30; Gregorian input brings the numbers back. The
+// chosen positions stay where they can.
+void TForm1::RadioButton_NLClick() {
+  const bool lunar = ui->RadioButton_NL->isChecked();
+  ui->CheckBox_Leap->setEnabled(lunar);
+  ui->GroupBox1->setTitle(lunar ? QStringLiteral("输入出生的农历时间：") : QStringLiteral("输入出生的公历时间："));
+  static const QStringList kLunarMonths = {QStringLiteral("正"), QStringLiteral("二"), QStringLiteral("三"),
+                                           QStringLiteral("四"), QStringLiteral("五"), QStringLiteral("六"),
+                                           QStringLiteral("七"), QStringLiteral("八"), QStringLiteral("九"),
+                                           QStringLiteral("十"), QStringLiteral("冬"), QStringLiteral("腊")};
+  for (int i = 0; i < ui->ComboBox_M->count(); ++i) {
+    ui->ComboBox_M->setItemText(i, lunar ? kLunarMonths[i] : QString::number(i + 1));
+  }
+  if (lunar && ui->ComboBox_D->count() == 31) {
+    ui->ComboBox_D->removeItem(30);
+  } else if (!lunar && ui->ComboBox_D->count() == 30) {
+    ui->ComboBox_D->addItem(QStringLiteral("31"));
   }
 }
 

@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <memory>
 
+#include "query/query_action.h"
+
 namespace Ui {
 class TForm1;
 }
@@ -29,9 +31,11 @@ class TForm1 : public QWidget {
   void Button3Click();  // query
   void Button4Click();  // on-line calendar tool
   void Button5Click();  // on-line name tool
+  void RadioButton_NLClick();  // input calendar switched (options page)
 
  private:
   void OpenPage(const QString& address_setting);
+  velmora::QueryOptions ReadOptions() const;
 
   std::unique_ptr<Ui::TForm1> ui;
 };

@@ -11,7 +11,10 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
+#include <QSpinBox>
+#include <QCheckBox>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
@@ -107,9 +110,10 @@ class WindowTest : public QObject {
     QCOMPARE(SoftCode, QString("Tarquil"));
     QCOMPARE(SoftName, QString("Velmora"));
     auto* pages = Child<QTabWidget>("PageControl1");
-    QCOMPARE(pages->count(), 2);
+    QCOMPARE(pages->count(), 3);
     QCOMPARE(pages->tabText(0), QString("Velmora"));
     QCOMPARE(pages->tabText(1), QString("关于"));
+    QCOMPARE(pages->tabText(2), QString("选项"));
     QCOMPARE(pages->currentWidget()->objectName(), QString("TabSheet1"));
     QCOMPARE(pages->widget(1)->objectName(), QString("TabSheet2"));
   }
@@ -227,8 +231,11 @@ class WindowTest : public QObject {
   }
 
   void tabOrderFollowsTheDefinition() {
-    const QStringList expected = {"Button1", "Button2", "qt_tabwidget_tabbar", "Edit_Y", "Button3", "ComboBox_T",
-                                  "ComboBox_M", "ComboBox_D", "Memo2", "Button4", "Button5"};
+    const QStringList expected = {"Button1",        "Button2",        "qt_tabwidget_tabbar",     "Edit_Y",
+                                  "Button3",        "ComboBox_T",     "ComboBox_M",              "ComboBox_D",
+                                  "Memo2",          "RadioButton_GL", "RadioButton_NL",          "CheckBox_Leap",
+                                  "RadioButton_LunarMonths", "RadioButton_SolarTerms", "SpinBox_Minute", "Button4",
+                                  "Button5"};
     QStringList order;
     QWidget* widget = Child<QWidget>("Button1");
     for (int steps = 0; steps < 200 && order.size() < expected.size(); ++steps, widget = widget->nextInFocusChain()) {
@@ -303,7 +310,13 @@ class WindowTest : public QObject {
     } expected[] = {{"Edit_Y", "年份"},         {"ComboBox_M", "月"},         {"ComboBox_D", "日"},
                     {"ComboBox_T", "时"},       {"Button3", "查询"},          {"Memo2", "查询结果"},
                     {"Button1", "退出"},        {"Button2", "软件更新"},      {"Button4", "公历农历查询"},
-                    {"Button5", "姓名五行查询"}};
+                    {"Button5", "姓名五行查询"},
+                    {"RadioButton_GL", "输入公历日期"},
+                    {"RadioButton_NL", "输入农历日期"},
+                    {"CheckBox_Leap", "农历闰月"},
+                    {"RadioButton_LunarMonths", "八字按农历月排"},
+                    {"RadioButton_SolarTerms", "八字按节气排"},
+                    {"SpinBox_Minute", "出生分钟"}};
     for (const auto& [control, name] : expected) {
       QWidget* widget = Child<QWidget>(control);
       QCOMPARE(widget->accessibleName(), QString(name));
@@ -323,6 +336,50 @@ class WindowTest : public QObject {
     }
   }
 
+  // The options page: defaults that leave the query as it was, lunar input,
+  // pillars by the solar terms with a minute, and the way back.
+  void optionsPageChangesTheQuery() {
+    auto* memo = Child<QPlainTextEdit>("Memo2");
+    QVERIFY(Child<QRadioButton>("RadioButton_GL")->isChecked());
+    QVERIFY(Child<QRadioButton>("RadioButton_LunarMonths")->isChecked());
+    QVERIFY(!Child<QCheckBox>("CheckBox_Leap")->isEnabled());
+    QCOMPARE(Child<QSpinBox>("SpinBox_Minute")->text(), QString("不详"));
+
+    Child<QRadioButton>("RadioButton_NL")->click();
+    QCOMPARE(Child<QGroupBox>("GroupBox1")->title(), QString("输入出生的农历时间："));
+    QCOMPARE(Child<QComboBox>("ComboBox_M")->itemText(0), QString("正"));
+    QCOMPARE(Child<QComboBox>("ComboBox_M")->itemText(11), QString("腊"));
+    QCOMPARE(Child<QComboBox>("ComboBox_D")->count(), 30);
+    Child<QCheckBox>("CheckBox_Leap")->click();
+    SetInputs("2020", "四", "1", "12");
+    Query();
+    QCOMPARE(memo->toPlainText().section('\n', 1, 2), QString("公历：2020年5月23日（星期六）12点\n农历：庚子年闰四月初一日午时"));
+    SetInputs("2021", "四", "1", "12");
+    Query();
+    QCOMPARE(box_text, QString("2021年没有闰四月。"));
+
+    Child<QRadioButton>("RadioButton_GL")->click();
+    QCOMPARE(Child<QGroupBox>("GroupBox1")->title(), QString("输入出生的公历时间："));
+    QCOMPARE(Child<QComboBox>("ComboBox_M")->itemText(1), QString("2"));
+    QCOMPARE(Child<QComboBox>("ComboBox_D")->count(), 31);
+    QVERIFY(!Child<QCheckBox>("CheckBox_Leap")->isEnabled());
+
+    Child<QRadioButton>("RadioButton_SolarTerms")->click();
+    SetInputs("1985", "2", "4", "5");
+    Query();
+    QCOMPARE(memo->toPlainText().split('\n').size(), 10);
+    QVERIFY(memo->toPlainText().endsWith("5:11前为甲子年丁丑月，5:11起为乙丑年戊寅月（按节气排）"));
+    Child<QSpinBox>("SpinBox_Minute")->setValue(30);
+    Query();
+    QVERIFY(memo->toPlainText().contains("八字：乙丑　戊寅　甲戌　丁卯"));
+    QVERIFY(memo->toPlainText().endsWith("节令：立春 1985年2月4日5:11起 寅月（按节气排）"));
+
+    Child<QRadioButton>("RadioButton_LunarMonths")->click();
+    SetInputs("1985", "2", "23", "15");
+    Query();
+    QCOMPARE(memo->toPlainText(), kWorkedExample.join('\n'));
+  }
+
   void linkButtonsOpenOneAddressEach() {
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler("https", &catcher, "open");
@@ -331,7 +388,7 @@ class WindowTest : public QObject {
       const char* button;
       QString address;
     } links[] = {{"Button2", UpdatePageUrl}, {"Button4", CalendarPageUrl}, {"Button5", NamePageUrl}};
-    for (int page = 0; page < 2; ++page) {
+    for (int page = 0; page < 3; ++page) {
       Child<QTabWidget>("PageControl1")->setCurrentIndex(page);
       for (const auto& link : links) {
         catcher.urls.clear();
