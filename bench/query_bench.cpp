@@ -1,8 +1,9 @@
 // Where a query's time goes: the whole query action (a fresh engine, the
-// template from its build-time bytecode, the assignments, inq()), and its
-// parts: a bare engine's creation and destruction, the same plus running the
-// template, and what the bytecode saves (compiling the template from its
-// text, and the whole query from the assembled script text).
+// template from its build-time bytecode, the assignments, inq()), the same
+// with the options' stages, and its parts: a bare engine's creation and
+// destruction, the same plus running the template, and what the bytecode
+// saves (compiling the template from its text, and the whole query from the
+// assembled script text).
 
 #include <benchmark/benchmark.h>
 #include <duktape.h>
@@ -33,6 +34,26 @@ void BM_Query(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(velmora::RunQuery(input));
 }
 BENCHMARK(BM_Query)->Unit(benchmark::kMicrosecond)->Repetitions(10)->ReportAggregatesOnly(true);
+
+// The options' stages: pillars by the solar terms (the table loaded as a
+// second bytecode, a minute given), and a lunar date as input.
+void BM_QuerySolarTerms(benchmark::State& state) {
+  const velmora::QueryInput input{u"1985", u"2", u"4", u"5"};
+  velmora::QueryOptions options;
+  options.convention = velmora::PillarConvention::kSolarTerms;
+  options.minute = u"30";
+  for (auto _ : state) benchmark::DoNotOptimize(velmora::RunQuery(input, options));
+}
+BENCHMARK(BM_QuerySolarTerms)->Unit(benchmark::kMicrosecond)->Repetitions(10)->ReportAggregatesOnly(true);
+
+void BM_QueryLunarInput(benchmark::State& state) {
+  const velmora::QueryInput input{u"2020", u"4", u"1", u"12"};
+  velmora::QueryOptions options;
+  options.calendar = velmora::InputCalendar::kLunar;
+  options.leap_month = true;
+  for (auto _ : state) benchmark::DoNotOptimize(velmora::RunQuery(input, options));
+}
+BENCHMARK(BM_QueryLunarInput)->Unit(benchmark::kMicrosecond)->Repetitions(10)->ReportAggregatesOnly(true);
 
 void BM_QueryFromScriptText(benchmark::State& state) {
   const velmora::QueryInput input{u"1985", u"2", u"23", u"15"};

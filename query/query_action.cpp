@@ -74,14 +74,14 @@ std::string BuildQueryScript(const QueryInput& input) {
 
 namespace {
 
-// Runs the template, the solar-term table where the convention reads it, and
-// the assignments, then evaluates `expression`.
+// Runs the template, the optional stages, the solar-term table where the
+// convention reads it, and the assignments, then evaluates `expression`.
 ScriptResult RunWithOptions(const QueryInput& input, const QueryOptions& options, std::string_view expression) {
   const std::string assignments = BuildAssignments(input, options);
   if (options.convention == PillarConvention::kSolarTerms) {
-    return RunScript({QueryTemplateBytecode(), SolarTermsBytecode()}, assignments, expression);
+    return RunScript({QueryTemplateBytecode(), StagesBytecode(), SolarTermsBytecode()}, assignments, expression);
   }
-  return RunScript(QueryTemplateBytecode(), assignments, expression);
+  return RunScript({QueryTemplateBytecode(), StagesBytecode()}, assignments, expression);
 }
 
 }  // namespace

@@ -12,8 +12,10 @@ inline constexpr const char* kTemplateFileName = "query";
 // The engine's bytecode dump of QueryTemplate(), compiled as a program.
 std::string_view QueryTemplateBytecode();
 
-// The engine's bytecode dump of script/solar_terms.js, the solar-term table
-// that the solar-term stage reads; loaded only by queries that use it.
+// The engine's bytecode dumps of script/stages.js, the optional stages
+// around inq() (inqx(), facts()), and of script/solar_terms.js, the table
+// the solar-term stage reads. Each is loaded only by queries that use it.
+std::string_view StagesBytecode();
 std::string_view SolarTermsBytecode();
 
 }  // namespace velmora
