@@ -101,7 +101,7 @@ var nk=js[n+1][1],w1=when(js[n+1][0]);
 var after=pillars(nk==2?yr:sui,nk);
 var side=function(p){return (nk==2?tg[p.ys]+dz[p.yb]+"年":"")+tg[p.ms]+dz[p.mb]+"月";};
 jqf={term:jqn[nk],time:w1.iso,ambiguous:true,before:side(now),after:side(after)};
-return "节令："+jqn[nk]+" "+w1.text+"交节，在"+h+"时之内而未给分钟：上列按"+h+":00排；"+w1.clock+"前为"+side(now)+"，"+w1.clock+"起为"+side(after)+"（按节气排）";
+return "节令："+jqn[nk]+" "+w1.text+"起，在"+h+"时之内而未给分钟：上列按"+h+":00排；"+w1.clock+"前为"+side(now)+"，"+w1.clock+"起为"+side(after)+"（按节气排）";
 }
 
 // The names of the 24 solar terms in a Gregorian year's order, 小寒 first.

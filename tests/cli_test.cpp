@@ -226,7 +226,7 @@ TEST(Cli, ConventionsMinuteAndLunarInput) {
     int exit_code;
     const char* expected;  // a line of the output, or the start of standard error
   } cases[] = {
-      {{"--solar-terms", "1985", "2", "4", "5:30"}, 0, "节令：立春 1985年2月4日5:11起 寅月（按节气排）"},
+      {{"--solar-terms", "1985", "2", "4", "5:30"}, 0, "节令：立春 1985年2月4日5:12起 寅月（按节气排）"},
       {{"--solar-terms", "1985", "2", "4", "5:05"}, 0, "八字：甲子　丁丑　甲戌　丁卯"},
       {{"--lunar", "2020", "闰4", "1", "12"}, 0, "公历：2020年5月23日（星期六）12点"},
       {{"--lunar", "--leap", "2020", "4", "1", "12"}, 0, "农历：庚子年闰四月初一日午时"},
@@ -252,7 +252,7 @@ TEST(Cli, ConventionsMinuteAndLunarInput) {
   const CliRun batch = RunCli({"--batch", "--lunar", "--solar-terms"}, "2020\t闰4\t1\t0\n1984\t12\t15\t6:00\n");
   EXPECT_EQ(batch.exit_code, 0);
   EXPECT_NE(batch.out.find("公历：2020年5月23日（星期六）0点"), std::string::npos);
-  EXPECT_NE(batch.out.find("\t节令：立春 1985年2月4日5:11起 寅月（按节气排）\n"), std::string::npos) << batch.out;
+  EXPECT_NE(batch.out.find("\t节令：立春 1985年2月4日5:12起 寅月（按节气排）\n"), std::string::npos) << batch.out;
 }
 
 // Output that cannot be written ends the batch with exit 1, not a signal.

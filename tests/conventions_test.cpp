@@ -42,31 +42,32 @@ struct Case {
 };
 
 TEST(Conventions, LinesByCase) {
-  const std::string lichun = "节令：立春 1985年2月4日5:11起 寅月（按节气排）";
+  const std::string lichun = "节令：立春 1985年2月4日5:12起 寅月（按节气排）";
   const Case cases[] = {
-      // 立春 1985 at 5:11 China time: the same day on either side of it.
+      // 立春 1985 at 5:11:48 China time: the same day on either side of it.
       {"before 立春", Input("1985", "2", "4", "4"), SolarTerms(),
-       {{6, "八字：甲子　丁丑　甲戌　丙寅"}, {9, "生肖：鼠"}, {10, "节令：小寒 1985年1月5日17:35起 丑月（按节气排）"}}},
+       {{6, "八字：甲子　丁丑　甲戌　丙寅"}, {9, "生肖：鼠"}, {10, "节令：小寒 1985年1月5日17:36起 丑月（按节气排）"}}},
       {"after 立春", Input("1985", "2", "4", "6"), SolarTerms(),
        {{3, "农历：甲子年十二月十五日卯时"}, {6, "八字：乙丑　戊寅　甲戌　丁卯"}, {9, "生肖：牛"}, {10, lichun}}},
       // In its hour: with a minute on either side, and without one.
-      {"5:10", Input("1985", "2", "4", "5"), SolarTerms(u"10"), {{6, "八字：甲子　丁丑　甲戌　丁卯"}}},
-      {"5:11", Input("1985", "2", "4", "5"), SolarTerms(u"11"), {{6, "八字：乙丑　戊寅　甲戌　丁卯"}, {10, lichun}}},
+      // 立春 at 5:11:48: a birth at 5:11 (5:11:00) is before it, one at 5:12 after.
+      {"5:11", Input("1985", "2", "4", "5"), SolarTerms(u"11"), {{6, "八字：甲子　丁丑　甲戌　丁卯"}}},
+      {"5:12", Input("1985", "2", "4", "5"), SolarTerms(u"12"), {{6, "八字：乙丑　戊寅　甲戌　丁卯"}, {10, lichun}}},
       {"5 without a minute", Input("1985", "2", "4", "5"), SolarTerms(),
        {{4, "五行缺：金"},
         {6, "八字：甲子　丁丑　甲戌　丁卯"},
-        {10, "节令：立春 1985年2月4日5:11交节，在5时之内而未给分钟：上列按5:00排；5:11前为甲子年丁丑月，5:11起为乙丑年戊寅月（按节气排）"}}},
+        {10, "节令：立春 1985年2月4日5:12起，在5时之内而未给分钟：上列按5:00排；5:12前为甲子年丁丑月，5:12起为乙丑年戊寅月（按节气排）"}}},
       // A 节 other than 立春 inside the hour names the month pillars alone.
       {"惊蛰 in the hour", Input("1985", "3", "5", "23"), SolarTerms(),
-       {{10, "节令：惊蛰 1985年3月5日23:16交节，在23时之内而未给分钟：上列按23:00排；23:16前为戊寅月，23:16起为己卯月（按节气排）"}}},
+       {{10, "节令：惊蛰 1985年3月5日23:17起，在23时之内而未给分钟：上列按23:00排；23:17前为戊寅月，23:17起为己卯月（按节气排）"}}},
       // Early January: the month of last year's 大雪, the year before 立春.
       {"2 January", Input("2000", "1", "2", "12"), SolarTerms(),
-       {{6, "八字：己卯　丙子　己未　庚午"}, {10, "节令：大雪 1999年12月7日21:47起 子月（按节气排）"}}},
+       {{6, "八字：己卯　丙子　己未　庚午"}, {10, "节令：大雪 1999年12月7日21:48起 子月（按节气排）"}}},
       // Hour 23, each convention: the day and hour pillars turn to the next day.
       {"23h by the lunar months", Input("2024", "2", "4", "23"), {},
        {{3, "农历：癸卯年十二月廿六日子时"}, {6, "八字：癸卯　乙丑　己亥　甲子"}}},
       {"23h by the solar terms", Input("2024", "2", "4", "23"), SolarTerms(),
-       {{6, "八字：甲辰　丙寅　己亥　甲子"}, {10, "节令：立春 2024年2月4日16:27起 寅月（按节气排）"}}},
+       {{6, "八字：甲辰　丙寅　己亥　甲子"}, {10, "节令：立春 2024年2月4日16:28起 寅月（按节气排）"}}},
       // A lunar date as input: line 2 shows the Gregorian date it falls on.
       {"闰四月初一 2020", Input("2020", "4", "1", "12"), Lunar(true),
        {{2, "公历：2020年5月23日（星期六）12点"}, {3, "农历：庚子年闰四月初一日午时"}}},

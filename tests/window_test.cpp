@@ -368,11 +368,11 @@ class WindowTest : public QObject {
     SetInputs("1985", "2", "4", "5");
     Query();
     QCOMPARE(memo->toPlainText().split('\n').size(), 10);
-    QVERIFY(memo->toPlainText().endsWith("5:11前为甲子年丁丑月，5:11起为乙丑年戊寅月（按节气排）"));
+    QVERIFY(memo->toPlainText().endsWith("5:12前为甲子年丁丑月，5:12起为乙丑年戊寅月（按节气排）"));
     Child<QSpinBox>("SpinBox_Minute")->setValue(30);
     Query();
     QVERIFY(memo->toPlainText().contains("八字：乙丑　戊寅　甲戌　丁卯"));
-    QVERIFY(memo->toPlainText().endsWith("节令：立春 1985年2月4日5:11起 寅月（按节气排）"));
+    QVERIFY(memo->toPlainText().endsWith("节令：立春 1985年2月4日5:12起 寅月（按节气排）"));
 
     Child<QRadioButton>("RadioButton_LunarMonths")->click();
     SetInputs("1985", "2", "23", "15");

@@ -33,7 +33,7 @@ CivilTime ToChinaTime(double jd_ut) { return FromSeconds(LocalSeconds(jd_ut)); }
 
 CivilTime ToChinaMinute(double jd_ut) {
   const long long seconds = LocalSeconds(jd_ut);
-  const long long minutes = seconds >= 0 ? seconds / 60 : -((-seconds + 59) / 60);
+  const long long minutes = seconds >= 0 ? (seconds + 59) / 60 : -(-seconds / 60);
   return FromSeconds(minutes * 60);
 }
 

@@ -22,8 +22,9 @@ int ChinaOffsetSeconds(double jd_ut);
 // The instant `jd_ut` in China's civil time, to the second (rounded).
 CivilTime ToChinaTime(double jd_ut);
 
-// The same in whole minutes, as almanacs print it: 05:11:48 is 05:11
-// (second is then 0).
+// The first whole minute at or after the instant: 05:11:48 is 05:12, 05:11:00
+// stays 05:11. A birth given to the minute (its second taken as 0) is at or
+// after the instant exactly when it is at or after this minute.
 CivilTime ToChinaMinute(double jd_ut);
 
 // The Julian day (UT) of 00:00 China civil time on Gregorian `year`-01-01.

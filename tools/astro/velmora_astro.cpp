@@ -200,7 +200,8 @@ int Table(const Ephemeris& sky) {
       "// China civil time (UTC+8 from 1929, Beijing mean time UTC+7:45:40 before).\n"
       "// Made by `velmora_astro table` from Swiss Ephemeris; do not edit by hand.\n"
       "// jqt[year-jq0] holds 24 groups of four base-36 digits, 小寒 first: the\n"
-      "// minutes from 00:00 on 1 January of that year to the term.\n"
+      "// minutes from 00:00 on 1 January of that year to the first whole minute\n"
+      "// at or after the term.\n"
       "jq0=%d\n"
       "jqt=new Array(\n",
       kFirstTermYear, kLastTermYear, kFirstTermYear);
