@@ -55,6 +55,9 @@ std::string ReadFields(const Fields& fields, const AskOptions& ask, QueryInput& 
   if (!IsListItem(fields[2], day_field.list)) return NotInList(day_field, fields[2]);
   if (!IsListItem(hour, hour_field.list)) return NotInList(hour_field, fields[3]);
   if (ask.solar_terms) options.convention = PillarConvention::kSolarTerms;
+  options.longitude = Utf8ToUtf16(ask.longitude);
+  options.place = Utf8ToUtf16(ask.place);
+  options.xinjiang_clock = ask.xinjiang_clock;
   input = {Utf8ToUtf16(fields[0]), Utf8ToUtf16(month), Utf8ToUtf16(fields[2]), Utf8ToUtf16(hour)};
   return {};
 }

@@ -26,6 +26,11 @@ struct AskOptions {
   bool lunar = false;        // YEAR MONTH DAY are a lunar date; MONTH may be 闰N
   bool leap = false;         // with lunar: every MONTH is a leap month
   bool solar_terms = false;  // pillars by the solar terms
+  // True solar time: the birthplace's longitude as given and its name (both
+  // UTF-8; longitude empty: off), and times given in Xinjiang time.
+  std::string longitude;
+  std::string place;
+  bool xinjiang_clock = false;
 };
 
 // Runs the query, after checking that month, day and hour are items of the

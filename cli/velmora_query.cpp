@@ -3,6 +3,7 @@
 // with --batch (one fresh engine per query, on several threads).
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -12,6 +13,8 @@
 
 #include "cli/answer.h"
 #include "cli/ordered_batch.h"
+#include "query/places.h"
+#include "query/text_codec.h"
 
 namespace {
 
@@ -40,6 +43,12 @@ constexpr std::string_view kUsage =
     "               例：velmora-query --lunar 2020 闰4 1 12\n"
     "--leap         与 --lunar 同用：月为闰月（不便输入“闰”字时用）。\n"
     "               例：velmora-query --lunar --leap 2020 4 1 12\n"
+    "--longitude 度 按出生地经度（东经为正，-180 到 180）换算真太阳时，以真太阳时排时柱，结果多一行真太阳时。\n"
+    "               例：velmora-query --longitude 87.6 1985 2 23 15\n"
+    "--place 地名   同上，取内置地名的经度（中文或拼音，如 乌鲁木齐 或 wulumuqi）。\n"
+    "               例：velmora-query --place 哈尔滨 1985 2 23 15\n"
+    "--clock xinjiang  所给时间为新疆时间（UTC+6）而非北京时间。\n"
+    "               例：velmora-query --place wulumuqi --clock xinjiang 1985 2 23 13\n"
     "\n"
     "--batch   从标准输入逐行读取查询，每行四项以制表符分隔（年、月、日、时）；\n"
     "          每行输出一行：九行结果以制表符相连，或 error、制表符与原因。\n"
@@ -57,8 +66,17 @@ struct Options {
   std::vector<std::string_view> positional;
 };
 
-// Empty when the arguments make sense; else the reason.
-std::string ParseArguments(int argc, char** argv, Options& options) {
+// Empty when the arguments make sense; else the reason. A reason that names
+// what to type instead is shown without the usage.
+struct ArgumentProblem {
+  std::string text;
+  bool show_usage = true;
+  ArgumentProblem() = default;
+  ArgumentProblem(std::string problem, bool usage = true) : text(std::move(problem)), show_usage(usage) {}
+  ArgumentProblem(const char* problem) : text(problem) {}
+};
+
+ArgumentProblem ParseArguments(int argc, char** argv, Options& options) {
   bool options_end = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -78,6 +96,27 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
       options.ask.lunar = true;
     } else if (arg == "--leap") {
       options.ask.leap = true;
+    } else if (arg == "--longitude" || arg == "--place" || arg == "--clock") {
+      if (i + 1 >= argc) return std::string(arg) + " 后面应有一个值。";
+      const std::string_view value = argv[++i];
+      if (arg == "--longitude") {
+        options.ask.longitude = value;
+        options.ask.place.clear();
+      } else if (arg == "--clock") {
+        if (value != "xinjiang" && value != "beijing") return "--clock 只能是 xinjiang 或 beijing，而不是“" + std::string(value) + "”。";
+        options.ask.xinjiang_clock = value == "xinjiang";
+      } else if (const velmora::Place* place = velmora::FindPlace(value)) {
+        char degrees[16];
+        std::snprintf(degrees, sizeof degrees, "%.2f", place->longitude);
+        options.ask.longitude = degrees;
+        options.ask.place = velmora::Utf16ToUtf8(place->name);
+      } else {
+        std::string known;
+        for (const velmora::Place* near : velmora::NearestPlaces(value)) {
+          known += (known.empty() ? "" : "、") + velmora::Utf16ToUtf8(near->name) + "（" + near->pinyin + "）";
+        }
+        return {"不认识的地名“" + std::string(value) + "”。最接近的有：" + known + "。也可用 --longitude 给出经度。", false};
+      }
     } else if (arg == "--jobs") {
       const std::string_view value = i + 1 < argc ? argv[++i] : "";
       unsigned jobs = 0;
@@ -94,6 +133,7 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
   if (options.batch && !options.positional.empty()) return "--batch 从标准输入读取查询，不另带年月日时。";
   if (!options.batch && options.jobs) return "--jobs 只用于 --batch。";
   if (options.ask.leap && !options.ask.lunar) return "--leap 只与 --lunar 同用。";
+  if (options.ask.xinjiang_clock && options.ask.longitude.empty()) return "--clock 只与 --longitude 或 --place 同用。";
   if (!options.batch && options.positional.size() != 4) return "应给出年、月、日、时四项。";
   return {};
 }
@@ -169,8 +209,9 @@ int RunBatch(const Options& options) {
 
 int main(int argc, char** argv) {
   Options options;
-  if (const std::string problem = ParseArguments(argc, argv, options); !problem.empty()) {
-    std::cerr << "velmora-query: " << problem << "\n\n" << kUsage;
+  if (const ArgumentProblem problem = ParseArguments(argc, argv, options); !problem.text.empty()) {
+    std::cerr << "velmora-query: " << problem.text << "\n";
+    if (problem.show_usage) std::cerr << "\n" << kUsage;
     return kExitUsage;
   }
   if (options.help) {

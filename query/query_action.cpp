@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "query/clock_changes.h"
 #include "query/query_template.h"
 #include "query/template_program.h"
 #include "query/text_codec.h"
@@ -62,6 +63,12 @@ std::string BuildAssignments(const QueryInput& input, const QueryOptions& option
   if (options.leap_month) lines.append("rn=1;").append(kLineBreak);
   if (options.convention == PillarConvention::kSolarTerms) lines.append("pz=1;").append(kLineBreak);
   if (!options.minute.empty()) lines.append("mi=").append(QuoteScriptString(options.minute)).append(";").append(kLineBreak);
+  if (!options.longitude.empty()) {
+    lines.append("lo=").append(QuoteScriptString(options.longitude)).append(";").append(kLineBreak);
+    if (!options.place.empty()) lines.append("pl=").append(QuoteScriptString(options.place)).append(";").append(kLineBreak);
+    if (options.xinjiang_clock) lines.append("ck=1;").append(kLineBreak);
+    lines.append("dp=\"").append(DaylightSavingPeriods()).append("\";").append(kLineBreak);
+  }
   return lines;
 }
 

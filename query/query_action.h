@@ -39,6 +39,12 @@ struct QueryOptions {
   PillarConvention convention = PillarConvention::kLunarMonths;
   // The minute of birth, "0"…"59", or empty: not given, the hour's start.
   std::u16string minute;
+  // True solar time at the birthplace: its longitude as typed (degrees, east
+  // positive; empty: off), its name when picked from the list, and whether
+  // the time was given in Xinjiang time (UTC+6) instead of Beijing time.
+  std::u16string longitude;
+  std::u16string place;
+  bool xinjiang_clock = false;
 
   bool operator==(const QueryOptions&) const = default;
 };
@@ -55,7 +61,8 @@ std::string BuildQueryScript(const QueryInput& input);
 
 // The four assignment lines alone: `y="…";` CR LF … `h="…";` CR LF; then
 // one line for each option that is not the default (`rl=1;`, `rn=1;`,
-// `pz=1;`, `mi="…";`).
+// `pz=1;`, `mi="…";`, and for a birthplace `lo="…";`, `pl="…";`, `ck=1;` and
+// `dp="…";`, the clock's daylight saving periods).
 std::string BuildAssignments(const QueryInput& input, const QueryOptions& options = {});
 
 // The lines of a result text, which separates them by CR LF; none for the

@@ -1,24 +1,88 @@
 // Velmora's optional stages around inq(), loaded after the query script only
 // by queries that use them: a lunar date as input, pillars by the solar terms
-// (with the table of script/solar_terms.js), the minute of birth, and the
-// answer as named facts.
+// (with the table of script/solar_terms.js), the minute of birth, true solar
+// time at the birthplace, and the answer as named facts.
 
 // The query with its options, in stages: a lunar date as input becomes the
-// Gregorian date it falls on; inq() answers for that date; by the solar terms
-// the year and month pillars are taken again and a tenth line says why.
+// Gregorian date it falls on; at a birthplace the clock time becomes true
+// solar time; inq() answers for that date and hour; by the solar terms the
+// year and month pillars are taken again. Each option that changes the
+// pillars adds a line that says why; line 2 shows the date and hour entered.
 // Options: rl 1 for a lunar date (rn 1: the month is the leap month), pz 1
-// for pillars by the solar terms, mi the minute of birth ("" if not given).
+// for pillars by the solar terms, mi the minute of birth ("" if not given),
+// lo the birthplace's longitude ("" for none) with pl its name, ck 1 for
+// times given in Xinjiang time, dp the daylight saving periods of the clock.
 rl=0
 rn=0
 pz=0
 mi=""
+lo=""
+pl=""
+ck=0
+dp=""
 function inqx(){
 if(mi!=""&&(!/^[0-9]{1,2}$/.test(mi)||mi>59)){alert("分应在0与59之间。重新输入！");return;}
 if(rl==1&&!nlgl())return;
+zm=mi==""?0:Number(mi);
+var ey=y,em=m,ed=d,eh=h,place="";
+if(lo!=""){
+// An invalid date or hour gets inq()'s own message.
+var g=new Date(Date.UTC(Number(String(y).trim()),m-1,d));
+if(!/^[0-9]+$/.test(String(y).trim())||y<1901||y>2050||g.getUTCMonth()!=m-1||g.getUTCDate()!=d||h<0||h>23)return inq();
+place=zty();
+if(place==undefined)return;
+}
 var t=inq();
-if(t==undefined||pz!=1)return t;
-var l=jqpz();
-return bz()+"\r\n"+l;
+if(t==undefined||(pz!=1&&lo==""))return t;
+var l=pz==1?"\r\n"+jqpz():"";
+if(lo!=""){
+// Line 2 keeps the date and hour as entered.
+var wd=new Date(Date.UTC(Number(String(ey).trim()),em-1,ed)).getUTCDay();
+y=ey;m=em;d=ed;h=eh;xq=wd==0?"日":sz[wd-1];
+s1="查询结果：\r\n公历："+y+"年";
+s5=m+"月"+d+"日（星期"+xq+"）";
+}
+return bz()+l+(lo!=""?"\r\n"+place:"");
+}
+
+// The equation of time (true minus mean solar time) in minutes at Julian day
+// jd, by Smart's formula from the Sun's mean longitude and anomaly and the
+// Earth's orbit: within a few seconds of an ephemeris.
+function eot(jd){
+var T=(jd-2451545)/36525,r=Math.PI/180;
+var L0=(280.46646+36000.76983*T)*r,M=(357.52911+35999.05029*T)*r;
+var e=0.016708634-0.000042037*T,u=Math.tan((23.439291-0.0130042*T)*r/2);
+u=u*u;
+var E=u*Math.sin(2*L0)-2*e*Math.sin(M)+4*e*u*Math.sin(M)*Math.cos(2*L0)-0.5*u*u*Math.sin(4*L0)-1.25*e*e*Math.sin(2*M);
+return E/r*4;
+}
+
+// True solar time at the birthplace: the clock time without daylight saving,
+// moved by the longitude's distance from the clock's meridian (4 minutes a
+// degree: 120° E for Beijing time, 90° E for Xinjiang time) and by the
+// equation of time. Sets y m d h and zm (the minute) to it and returns the
+// line that says so; says why and returns nothing for a longitude out of
+// range or a clock time that did not exist.
+function zty(){
+if(!/^[-+]?[0-9]{1,3}(\.[0-9]+)?$/.test(lo)||lo<-180||lo>180){alert("经度应为-180到180之间的数，东经为正，西经为负。");return;}
+var clock=function(x){var g=new Date(x*60000),mm=g.getUTCMinutes();return g.getUTCHours()+":"+(mm<10?"0":"")+mm;};
+var L=Date.UTC(Number(String(y).trim()),m-1,d,h,zm)/60000;
+var meridian=ck==1?90:120,zone=ck==1?360:480,name=ck==1?"新疆时间":"北京时间";
+var dst=0,note="",repeated=false;
+var periods=ck==1||dp==""?[]:dp.split(";");
+for(var i=0;i<periods.length;i++){
+var p=periods[i].split(","),s=Number(p[0]),e=Number(p[1]);
+if(L>=s+480&&L<s+540){alert(y+"年"+m+"月"+d+"日"+clock(L)+"这一北京时间不存在：那天"+clock(s+480)+"时钟拨快一小时到"+clock(s+540)+"（夏令时开始）。");return;}
+if(L>=e+480&&L<e+540){note="，夏令时结束时重复的一小时，按标准时间";repeated=true;break;}
+if(L>=s+540&&L<e+480){dst=60;note="，夏令时，已减1小时";break;}
+}
+var t=Math.floor(L-dst+(lo-meridian)*4+eot((L-dst-zone)/1440+2440587.5));
+var g=new Date(t*60000);
+y=String(g.getUTCFullYear());m=String(g.getUTCMonth()+1);d=String(g.getUTCDate());h=String(g.getUTCHours());zm=g.getUTCMinutes();
+var degrees=(lo<0?"西经":"东经")+lo.replace(/^[-+]/,"")+"°";
+ztyf={place:pl,longitude:Number(lo),clock:ck==1?"xinjiang":"beijing",clock_time:clock(L),daylight_saving:dst==60,repeated_hour:repeated,
+time:y+"-"+(m<10?"0":"")+m+"-"+(d<10?"0":"")+d+" "+(h<10?"0":"")+clock(t)};
+return "真太阳时："+y+"年"+m+"月"+d+"日"+clock(t)+"（"+(pl==""?"":pl+" ")+degrees+"，"+name+clock(L)+note+"）";
 }
 
 // The lunar date y (year), m (month, leap if rn is 1), d (day) at hour h as
@@ -67,7 +131,7 @@ function jqm(yr,k){return parseInt(jqt[yr-jq0].substr(4*k,4),36);}
 // birth (the minute mi, or the hour's start). Sets tgn dzn tgy dzy and the
 // facts jqf, and returns the tenth line.
 function jqpz(){
-var yr=Number(y),mn=mi==""?0:Number(mi);
+var yr=Number(String(y).trim()),mn=zm;
 var jan1=Date.UTC(yr,0,1);
 var t=(Date.UTC(yr,m-1,d,h,mn)-jan1)/60000;
 // The 节 around t as [minutes from this 1 January, term index]: last year's
@@ -101,7 +165,7 @@ var nk=js[n+1][1],w1=when(js[n+1][0]);
 var after=pillars(nk==2?yr:sui,nk);
 var side=function(p){return (nk==2?tg[p.ys]+dz[p.yb]+"年":"")+tg[p.ms]+dz[p.mb]+"月";};
 jqf={term:jqn[nk],time:w1.iso,ambiguous:true,before:side(now),after:side(after)};
-return "节令："+jqn[nk]+" "+w1.text+"起，在"+h+"时之内而未给分钟：上列按"+h+":00排；"+w1.clock+"前为"+side(now)+"，"+w1.clock+"起为"+side(after)+"（按节气排）";
+return "节令："+jqn[nk]+" "+w1.text+"起，在出生的这一小时之内而未给分钟：上列按"+h+":"+(mn<10?"0":"")+mn+"排；"+w1.clock+"前为"+side(now)+"，"+w1.clock+"起为"+side(after)+"（按节气排）";
 }
 
 // The names of the 24 solar terms in a Gregorian year's order, 小寒 first.
@@ -125,6 +189,7 @@ pillars:{year:pillar(tgn,dzn),month:pillar(tgy,dzy),day:pillar(tgr,dzr),hour:pil
 absent_elements:que=="什么都不缺"?[]:que.split(""),
 zodiac:sx[dzn],
 convention:pz==1?"solar_terms":"lunar_months",
-solar_term:pz==1?jqf:null
+solar_term:pz==1?jqf:null,
+true_solar_time:lo!=""?ztyf:null
 });
 }

@@ -1,0 +1,16 @@
+#pragma once
+// China's clock changes of the past, from the system's time-zone database
+// (Asia/Shanghai, Debian's tzdata) as the C library reads it.
+
+#include <string>
+
+namespace velmora {
+
+// The daylight saving periods of Asia/Shanghai from 1900 to 2051, as the
+// query script's `dp` option reads them: "start,end;start,end;…", each the
+// UTC instant in whole minutes since 1970-01-01 at which the clock went one
+// hour ahead and back. Empty when the database is not installed. Computed
+// once, on first use; safe to call from several threads.
+const std::string& DaylightSavingPeriods();
+
+}  // namespace velmora

@@ -1,0 +1,95 @@
+#include "query/places.h"
+
+#include <algorithm>
+#include <cctype>
+#include <sstream>
+
+#include "query/places_data.h"
+#include "query/text_codec.h"
+
+namespace velmora {
+namespace {
+
+// Pinyin as the file writes it: lower case, without separators.
+std::string FoldPinyin(std::string_view text) {
+  std::string folded;
+  for (char c : text) {
+    if (c == ' ' || c == '-' || c == '\'') continue;
+    folded += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return folded;
+}
+
+std::vector<Place> ReadPlaces() {
+  std::vector<Place> places;
+  std::istringstream lines{std::string(PlacesData())};
+  for (std::string line; std::getline(lines, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    std::string name, pinyin, longitude, clocks, others;
+    std::getline(fields, name, '\t');
+    std::getline(fields, pinyin, '\t');
+    std::getline(fields, longitude, '\t');
+    std::getline(fields, clocks, '\t');
+    std::getline(fields, others, '\t');
+    std::vector<std::string> spellings;
+    std::istringstream other_fields(others);
+    for (std::string spelling; std::getline(other_fields, spelling, ',');) spellings.push_back(FoldPinyin(spelling));
+    places.push_back({Utf8ToUtf16(name), pinyin, std::move(spellings), std::stod(longitude),
+                      clocks.find("xinjiang") != std::string::npos});
+  }
+  return places;
+}
+
+template <class Text>
+std::size_t EditDistance(const Text& a, const Text& b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+}  // namespace
+
+const std::vector<Place>& Places() {
+  static const std::vector<Place> places = ReadPlaces();
+  return places;
+}
+
+const Place* FindPlace(std::string_view name) {
+  const std::u16string chinese = Utf8ToUtf16(name);
+  const std::string pinyin = FoldPinyin(name);
+  for (const Place& place : Places()) {
+    if (place.name == chinese || place.pinyin == pinyin ||
+        std::find(place.spellings.begin(), place.spellings.end(), pinyin) != place.spellings.end()) {
+      return &place;
+    }
+  }
+  return nullptr;
+}
+
+std::vector<const Place*> NearestPlaces(std::string_view name, std::size_t count) {
+  const std::u16string chinese = Utf8ToUtf16(name);
+  const std::string pinyin = FoldPinyin(name);
+  std::vector<std::pair<std::size_t, const Place*>> ranked;
+  for (const Place& place : Places()) {
+    std::size_t distance = std::min(EditDistance(chinese, place.name), EditDistance(pinyin, place.pinyin));
+    for (const std::string& spelling : place.spellings) distance = std::min(distance, EditDistance(pinyin, spelling));
+    ranked.emplace_back(distance, &place);
+  }
+  std::stable_sort(ranked.begin(), ranked.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<const Place*> nearest;
+  for (std::size_t i = 0; i < ranked.size() && i < count; ++i) nearest.push_back(ranked[i].second);
+  return nearest;
+}
+
+}  // namespace velmora

@@ -1,0 +1,31 @@
+#pragma once
+// The built-in birthplaces (query/places.tsv, embedded at build time): their
+// names, pinyin, longitudes and the clocks people there give times in.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmora {
+
+struct Place {
+  std::u16string name;   // 乌鲁木齐
+  std::string pinyin;    // wulumuqi
+  std::vector<std::string> spellings;  // urumqi: other spellings in use
+  double longitude;      // degrees, east positive
+  bool xinjiang_clock;   // times there are also given in Xinjiang time (UTC+6)
+};
+
+// Every place, in the file's order.
+const std::vector<Place>& Places();
+
+// The place named `name` (UTF-8), in Chinese, pinyin or another spelling in
+// use; Latin letters ignore case, spaces, hyphens and apostrophes. Null if
+// none.
+const Place* FindPlace(std::string_view name);
+
+// For an unknown name: up to `count` places whose Chinese or pinyin names are
+// nearest in spelling (edit distance), nearest first.
+std::vector<const Place*> NearestPlaces(std::string_view name, std::size_t count = 3);
+
+}  // namespace velmora
