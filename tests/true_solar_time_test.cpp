@@ -1,0 +1,130 @@
+// True solar time at the birthplace: the hour pillar (and at 23:00 and
+// midnight the day) from the clock time less daylight saving, moved by the
+// longitude and the equation of time; the clock changes of the past.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "query/clock_changes.h"
+#include "query/places.h"
+#include "tests/query_test_support.h"
+
+namespace velmora {
+namespace {
+
+using testing::Input;
+
+QueryOptions At(const char16_t* longitude, const char16_t* place = u"", bool xinjiang = false,
+                const char16_t* minute = u"") {
+  QueryOptions options;
+  options.longitude = longitude;
+  options.place = place;
+  options.xinjiang_clock = xinjiang;
+  options.minute = minute;
+  return options;
+}
+
+TEST(TrueSolarTime, LinesByCase) {
+  const struct {
+    const char* what;
+    QueryInput input;
+    QueryOptions options;
+    std::vector<std::pair<int, std::string>> lines;  // 1-based line, expected text
+  } cases[] = {
+      // One clock time, two ends of the country: 午时 in Ürümqi, 申时 in Harbin.
+      {"Ürümqi", Input("1985", "2", "23", "15"), At(u"87.60", u"乌鲁木齐"),
+       {{2, "公历：1985年2月23日（星期六）15点"}, {3, "农历：乙丑年正月初四日午时"}, {6, "八字：乙丑　戊寅　癸巳　戊午"},
+        {10, "真太阳时：1985年2月23日12:36（乌鲁木齐 东经87.60°，北京时间15:00）"}}},
+      {"Harbin", Input("1985", "2", "23", "15"), At(u"126.65", u"哈尔滨"),
+       {{6, "八字：乙丑　戊寅　癸巳　庚申"}, {10, "真太阳时：1985年2月23日15:13（哈尔滨 东经126.65°，北京时间15:00）"}}},
+      // Xinjiang time (UTC+6) two hours behind gives the same true solar time.
+      {"Xinjiang time", Input("1985", "2", "23", "13"), At(u"87.60", u"乌鲁木齐", true),
+       {{2, "公历：1985年2月23日（星期六）13点"}, {6, "八字：乙丑　戊寅　癸巳　戊午"},
+        {10, "真太阳时：1985年2月23日12:36（乌鲁木齐 东经87.60°，新疆时间13:00）"}}},
+      // Summer 1988: the clock was an hour ahead; winter: it was not.
+      {"summer 1988", Input("1988", "7", "1", "16"), At(u"120"),
+       {{6, "八字：戊辰　戊午　丁巳　丁未"}, {10, "真太阳时：1988年7月1日14:56（东经120°，北京时间16:00，夏令时，已减1小时）"}}},
+      {"winter 1988", Input("1988", "1", "1", "16"), At(u"120"),
+       {{6, "八字：丁卯　壬子　乙卯　甲申"}, {10, "真太阳时：1988年1月1日15:56（东经120°，北京时间16:00）"}}},
+      // The day the clocks went back: the repeated hour is taken as standard time.
+      {"repeated hour", Input("1988", "9", "11", "1"), At(u"120", u"", false, u"30"),
+       {{10, "真太阳时：1988年9月11日1:33（东经120°，北京时间1:30，夏令时结束时重复的一小时，按标准时间）"}}},
+      {"the hour after the change", Input("1988", "4", "17", "3"), At(u"120", u"", false, u"30"),
+       {{10, "真太阳时：1988年4月17日2:30（东经120°，北京时间3:30，夏令时，已减1小时）"}}},
+      // Across 23:00 the day pillar turns to the next day; across midnight back.
+      {"across 23:00", Input("1985", "2", "23", "22"), At(u"126.65", u"哈尔滨", false, u"50"),
+       {{3, "农历：乙丑年正月初五日子时"}, {6, "八字：乙丑　戊寅　甲午　甲子"},
+        {10, "真太阳时：1985年2月23日23:03（哈尔滨 东经126.65°，北京时间22:50）"}}},
+      {"across midnight", Input("1985", "2", "24", "1"), At(u"75.99", u"喀什"),
+       {{2, "公历：1985年2月24日（星期日）1点"}, {3, "农历：乙丑年正月初四日亥时"}, {6, "八字：乙丑　戊寅　癸巳　癸亥"},
+        {10, "真太阳时：1985年2月23日21:50（喀什 东经75.99°，北京时间1:00）"}}},
+      {"west longitude", Input("1985", "2", "23", "15"), At(u"-74.0"),
+       {{10, "真太阳时：1985年2月23日1:50（西经74.0°，北京时间15:00）"}}},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::string> lines = testing::ResultLinesUtf8(RunQuery(c.input, c.options));
+    ASSERT_EQ(lines.size(), 10u) << c.what;
+    for (const auto& [line, text] : c.lines) EXPECT_EQ(lines[line - 1], text) << c.what << ", line " << line;
+  }
+}
+
+TEST(TrueSolarTime, SolarTermsCompareTheCorrectedInstant) {
+  QueryOptions options = At(u"116.40", u"北京");
+  options.convention = PillarConvention::kSolarTerms;
+  options.minute = u"30";
+  // 5:30 in Beijing is 5:01 true solar time: before 立春 (5:12).
+  const std::vector<std::string> lines = testing::ResultLinesUtf8(RunQuery(Input("1985", "2", "4", "5"), options));
+  ASSERT_EQ(lines.size(), 11u);
+  EXPECT_EQ(lines[5], "八字：甲子　丁丑　甲戌　丁卯");
+  EXPECT_EQ(lines[9], "节令：小寒 1985年1月5日17:36起 丑月（按节气排）");
+  EXPECT_EQ(lines[10], "真太阳时：1985年2月4日5:01（北京 东经116.40°，北京时间5:30）");
+}
+
+// From the system's zone database: 1919, 1940-1949 and 1986-1991.
+TEST(TrueSolarTime, DaylightSavingPeriodsComeFromTheZoneDatabase) {
+  const std::string& periods = DaylightSavingPeriods();
+  EXPECT_EQ(std::count(periods.begin(), periods.end(), ';'), 13);
+  // 1988-04-16 18:00 UTC (17 April 2:00 Beijing) to 1988-09-10 17:00 UTC.
+  EXPECT_NE(periods.find("9620280,9831900"), std::string::npos) << periods;
+}
+
+TEST(TrueSolarTime, PlacesByChinesePinyinAndOtherSpellings) {
+  EXPECT_GE(Places().size(), 35u);
+  for (const char* name : {"乌鲁木齐", "wulumuqi", "Urumqi", "WU LU MU QI"}) {
+    const Place* place = FindPlace(name);
+    ASSERT_NE(place, nullptr) << name;
+    EXPECT_EQ(place->longitude, 87.60);
+    EXPECT_TRUE(place->xinjiang_clock);
+  }
+  EXPECT_FALSE(FindPlace("哈尔滨")->xinjiang_clock);
+  EXPECT_EQ(FindPlace("urmqi"), nullptr);
+  EXPECT_EQ(Utf16ToUtf8(NearestPlaces("urmqi").front()->name), "乌鲁木齐");
+  EXPECT_EQ(Utf16ToUtf8(NearestPlaces("哈尔冰").front()->name), "哈尔滨");
+}
+
+TEST(TrueSolarTime, RejectionsSayWhy) {
+  const std::string longitude = "经度应为-180到180之间的数，东经为正，西经为负。";
+  const struct {
+    QueryInput input;
+    QueryOptions options;
+    std::string message;
+  } cases[] = {
+      {Input("1988", "4", "17", "2"), At(u"120", u"", false, u"30"),
+       "1988年4月17日2:30这一北京时间不存在：那天2:00时钟拨快一小时到3:00（夏令时开始）。"},
+      {Input("1985", "2", "23", "15"), At(u"180.5"), longitude},
+      {Input("1985", "2", "23", "15"), At(u"abc"), longitude},
+      {Input("1985", "2", "23", "15"), At(u"1e2"), longitude},
+      {Input("1985", "2", "23", "15"), At(u"\";alert(1);//"), longitude},
+      {Input("2001", "2", "29", "15"), At(u"100"), "2001年是平年，2月只有28天。重新输入！"},
+      {Input("1985.5", "2", "23", "15"), At(u"100"), "年应在1901—2050之间。重新输入！"},
+  };
+  for (const auto& c : cases) {
+    const ScriptResult result = RunQuery(c.input, c.options);
+    EXPECT_TRUE(result.text.empty()) << c.message;
+    EXPECT_EQ(Utf16ToUtf8(result.message), c.message);
+  }
+}
+
+}  // namespace
+}  // namespace velmora
