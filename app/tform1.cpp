@@ -9,6 +9,7 @@
 
 #include "ui_form1.h"
 #include "app/web_links.h"
+#include "query/places.h"
 #include "query/query_action.h"
 
 QString SoftCode;
@@ -40,6 +41,15 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     QWidget::setTabOrder(ui->Button2, tabs);
     QWidget::setTabOrder(tabs, ui->Edit_Y);
   }
+  // The birthplaces come from the core's list, each with the clock its
+  // people give times in; the last entry takes a longitude typed by hand.
+  const std::vector<velmora::Place>& places = velmora::Places();
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    const QString name = QString::fromStdU16String(places[i].name);
+    ui->ComboBox_Place->addItem(name, QVariantList{int(i), false});
+    if (places[i].xinjiang_clock) ui->ComboBox_Place->addItem(name + QStringLiteral("（新疆时间）"), QVariantList{int(i), true});
+  }
+  ui->ComboBox_Place->addItem(QStringLiteral("手动输入经度"), QVariantList{-1, false});
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     move(screen->availableGeometry().center() - rect().center());
   }
@@ -84,6 +94,19 @@ velmora::QueryOptions TForm1::ReadOptions() const {
   }
   if (ui->RadioButton_SolarTerms->isChecked()) options.convention = velmora::PillarConvention::kSolarTerms;
   if (ui->SpinBox_Minute->value() >= 0) options.minute = QString::number(ui->SpinBox_Minute->value()).toStdU16String();
+  if (ui->CheckBox_TrueSolar->isChecked()) {
+    const QVariantList place = ui->ComboBox_Place->currentData().toList();
+    if (const int index = place.value(0).toInt(); index >= 0) {
+      const velmora::Place& chosen = velmora::Places()[std::size_t(index)];
+      options.longitude = QString::number(chosen.longitude, 'f', 2).toStdU16String();
+      options.place = chosen.name;
+      options.xinjiang_clock = place.value(1).toBool();
+    } else {
+      // Typed by hand: the script checks it and says what is wrong.
+      options.longitude = ui->Edit_Longitude->text().trimmed().toStdU16String();
+      if (options.longitude.empty()) options.longitude = u" ";
+    }
+  }
   return options;
 }
 
@@ -106,6 +129,14 @@ void TForm1::RadioButton_NLClick() {
   } else if (!lunar && ui->ComboBox_D->count() == 30) {
     ui->ComboBox_D->addItem(QStringLiteral("31"));
   }
+}
+
+// The place list and the longitude box work only with true solar time on; the
+// longitude box only for a longitude typed by hand.
+void TForm1::CheckBox_TrueSolarClick() {
+  const bool on = ui->CheckBox_TrueSolar->isChecked();
+  ui->ComboBox_Place->setEnabled(on);
+  ui->Edit_Longitude->setEnabled(on && ui->ComboBox_Place->currentData().toList().value(0).toInt() < 0);
 }
 
 void TForm1::Button2Click() { OpenPage(UpdatePageUrl); }

@@ -32,6 +32,7 @@ class TForm1 : public QWidget {
   void Button4Click();  // on-line calendar tool
   void Button5Click();  // on-line name tool
   void RadioButton_NLClick();  // input calendar switched (options page)
+  void CheckBox_TrueSolarClick();  // true solar time or the birthplace changed (options page)
 
  private:
   void OpenPage(const QString& address_setting);

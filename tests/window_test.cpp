@@ -234,8 +234,8 @@ class WindowTest : public QObject {
     const QStringList expected = {"Button1",        "Button2",        "qt_tabwidget_tabbar",     "Edit_Y",
                                   "Button3",        "ComboBox_T",     "ComboBox_M",              "ComboBox_D",
                                   "Memo2",          "RadioButton_GL", "RadioButton_NL",          "CheckBox_Leap",
-                                  "RadioButton_LunarMonths", "RadioButton_SolarTerms", "SpinBox_Minute", "Button4",
-                                  "Button5"};
+                                  "RadioButton_LunarMonths", "RadioButton_SolarTerms", "SpinBox_Minute",
+                                  "CheckBox_TrueSolar", "ComboBox_Place", "Edit_Longitude", "Button4", "Button5"};
     QStringList order;
     QWidget* widget = Child<QWidget>("Button1");
     for (int steps = 0; steps < 200 && order.size() < expected.size(); ++steps, widget = widget->nextInFocusChain()) {
@@ -316,7 +316,10 @@ class WindowTest : public QObject {
                     {"CheckBox_Leap", "农历闰月"},
                     {"RadioButton_LunarMonths", "八字按农历月排"},
                     {"RadioButton_SolarTerms", "八字按节气排"},
-                    {"SpinBox_Minute", "出生分钟"}};
+                    {"SpinBox_Minute", "出生分钟"},
+                    {"CheckBox_TrueSolar", "按真太阳时排时柱"},
+                    {"ComboBox_Place", "出生地"},
+                    {"Edit_Longitude", "出生地经度"}};
     for (const auto& [control, name] : expected) {
       QWidget* widget = Child<QWidget>(control);
       QCOMPARE(widget->accessibleName(), QString(name));
@@ -327,7 +330,7 @@ class WindowTest : public QObject {
         // labels tied to it: its group's caption and its own caption.
         QStringList labels;
         for (const auto& [label, relation] : accessible->relations(QAccessible::Label)) {
-          labels << label->text(QAccessible::Name);
+          labels << label->text(QAccessible::Name).remove(QChar(u'：'));
         }
         QVERIFY2(labels.contains(name), qPrintable(labels.join(',')));
       } else {
@@ -378,6 +381,42 @@ class WindowTest : public QObject {
     SetInputs("1985", "2", "23", "15");
     Query();
     QCOMPARE(memo->toPlainText(), kWorkedExample.join('\n'));
+  }
+
+  // True solar time: the place list and the hand-typed longitude.
+  void birthplaceGivesTrueSolarTime() {
+    auto* memo = Child<QPlainTextEdit>("Memo2");
+    auto* places = Child<QComboBox>("ComboBox_Place");
+    QVERIFY(!places->isEnabled());
+    QVERIFY(places->findText("乌鲁木齐（新疆时间）") >= 0);
+    QCOMPARE(places->itemText(places->count() - 1), QString("手动输入经度"));
+    Child<QCheckBox>("CheckBox_TrueSolar")->click();
+    QVERIFY(places->isEnabled());
+    QVERIFY(!Child<QLineEdit>("Edit_Longitude")->isEnabled());
+
+    places->setCurrentText("乌鲁木齐");
+    SetInputs("1985", "2", "23", "15");
+    Query();
+    QCOMPARE(memo->toPlainText().section('\n', 9),
+             QString("真太阳时：1985年2月23日12:36（乌鲁木齐 东经87.60°，北京时间15:00）"));
+    QCOMPARE(memo->toPlainText().section('\n', 5, 5), QString("八字：乙丑　戊寅　癸巳　戊午"));
+    places->setCurrentText("乌鲁木齐（新疆时间）");
+    SetInputs("1985", "2", "23", "13");
+    Query();
+    QVERIFY(memo->toPlainText().endsWith("新疆时间13:00）"));
+
+    places->setCurrentIndex(places->count() - 1);
+    QVERIFY(Child<QLineEdit>("Edit_Longitude")->isEnabled());
+    for (const QString& typed : {QString("200"), QString("东经87"), QString()}) {
+      Child<QLineEdit>("Edit_Longitude")->setText(typed);
+      Query();
+      QCOMPARE(box_text, QString("经度应为-180到180之间的数，东经为正，西经为负。"));
+      QCOMPARE(memo->toPlainText(), QString());
+    }
+    Child<QLineEdit>("Edit_Longitude")->setText("126.65");
+    SetInputs("1985", "2", "23", "15");
+    Query();
+    QVERIFY(memo->toPlainText().endsWith("真太阳时：1985年2月23日15:13（东经126.65°，北京时间15:00）"));
   }
 
   void linkButtonsOpenOneAddressEach() {

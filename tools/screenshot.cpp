@@ -1,9 +1,10 @@
 // Makes the screenshots in docs/: the window as it starts, with a query made
 // through its own controls.
-//   velmora_screenshot OUTPUT.png [PAGE] [solar-terms]
+//   velmora_screenshot OUTPUT.png [PAGE] [solar-terms[,true-solar]]
 // PAGE is the page shown (0 the query, 1 关于, 2 选项); with solar-terms the
 // options page chooses the pillars by the solar terms and a minute before
-// the query, which is 1985-02-04 5:30 instead of the worked example.
+// the query, which is 1985-02-04 5:30 instead of the worked example; with
+// true-solar also true solar time at Ürümqi.
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -27,7 +28,8 @@ int main(int argc, char** argv) {
   ApplyAppLook(app);
 
   TForm1 form;
-  const bool solar_terms = argc > 3 && std::strcmp(argv[3], "solar-terms") == 0;
+  const bool solar_terms = argc > 3 && std::strstr(argv[3], "solar-terms");
+  const bool true_solar = argc > 3 && std::strstr(argv[3], "true-solar");
   const auto set = [&form](const char* name, const char* text) {
     form.findChild<QComboBox*>(QString::fromLatin1(name))->setCurrentText(QString::fromUtf8(text));
   };
@@ -38,6 +40,10 @@ int main(int argc, char** argv) {
   if (solar_terms) {
     form.findChild<QAbstractButton*>(QStringLiteral("RadioButton_SolarTerms"))->setChecked(true);
     form.findChild<QSpinBox*>(QStringLiteral("SpinBox_Minute"))->setValue(30);
+  }
+  if (true_solar) {
+    form.findChild<QAbstractButton*>(QStringLiteral("CheckBox_TrueSolar"))->setChecked(true);
+    set("ComboBox_Place", "乌鲁木齐");
   }
   form.findChild<QPushButton*>(QStringLiteral("Button3"))->click();
   if (argc > 2) form.findChild<QTabWidget*>(QStringLiteral("PageControl1"))->setCurrentIndex(atoi(argv[2]));
