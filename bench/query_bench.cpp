@@ -55,6 +55,26 @@ void BM_QueryLunarInput(benchmark::State& state) {
 }
 BENCHMARK(BM_QueryLunarInput)->Unit(benchmark::kMicrosecond)->Repetitions(10)->ReportAggregatesOnly(true);
 
+// True solar time at a birthplace, and the same query with the stages loaded
+// but no birthplace (a minute alone): the birthplace's own cost is the
+// difference.
+void BM_QueryTrueSolarTime(benchmark::State& state) {
+  const velmora::QueryInput input{u"1985", u"2", u"23", u"15"};
+  velmora::QueryOptions options;
+  options.longitude = u"87.60";
+  options.place = u"乌鲁木齐";
+  for (auto _ : state) benchmark::DoNotOptimize(velmora::RunQuery(input, options));
+}
+BENCHMARK(BM_QueryTrueSolarTime)->Unit(benchmark::kMicrosecond)->Repetitions(10)->ReportAggregatesOnly(true);
+
+void BM_QueryStagesOnly(benchmark::State& state) {
+  const velmora::QueryInput input{u"1985", u"2", u"23", u"15"};
+  velmora::QueryOptions options;
+  options.minute = u"30";
+  for (auto _ : state) benchmark::DoNotOptimize(velmora::RunQuery(input, options));
+}
+BENCHMARK(BM_QueryStagesOnly)->Unit(benchmark::kMicrosecond)->Repetitions(10)->ReportAggregatesOnly(true);
+
 void BM_QueryFromScriptText(benchmark::State& state) {
   const velmora::QueryInput input{u"1985", u"2", u"23", u"15"};
   for (auto _ : state) benchmark::DoNotOptimize(velmora::RunScript(velmora::BuildQueryScript(input), "inq()"));

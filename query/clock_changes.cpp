@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -13,7 +14,9 @@ namespace {
 constexpr const char* kZone = "Asia/Shanghai";
 constexpr std::time_t kFrom = -2208988800;  // 1900-01-01 00:00 UTC
 constexpr std::time_t kTo = 2556144000;     // 2051-01-01 00:00 UTC
-constexpr std::time_t kDay = 86400;
+// The zone is sampled a week apart, then each change found to the second: no
+// offset in China's record lasted less than four weeks.
+constexpr std::time_t kStep = 7 * 86400;
 
 long OffsetAt(std::time_t t) {
   std::tm local{};
@@ -22,14 +25,14 @@ long OffsetAt(std::time_t t) {
 }
 
 // The zone's transitions between kFrom and kTo: the first second of each new
-// offset, found day by day and then to the second.
+// offset.
 std::vector<std::pair<std::time_t, long>> Transitions() {
   std::vector<std::pair<std::time_t, long>> found;
   long before = OffsetAt(kFrom);
-  for (std::time_t day = kFrom + kDay; day <= kTo; day += kDay) {
-    const long after = OffsetAt(day);
+  for (std::time_t sample = kFrom + kStep; sample <= kTo + kStep; sample += kStep) {
+    const long after = OffsetAt(sample);
     if (after == before) continue;
-    std::time_t low = day - kDay, high = day;  // offset(low) == before, offset(high) == after
+    std::time_t low = sample - kStep, high = sample;  // offset(low) == before, offset(high) == after
     while (high - low > 1) {
       const std::time_t middle = low + (high - low) / 2;
       (OffsetAt(middle) == before ? low : high) = middle;
@@ -41,7 +44,11 @@ std::vector<std::pair<std::time_t, long>> Transitions() {
 }
 
 // Reads the zone with TZ set to it, then puts the process's TZ back as it was.
-std::string ReadPeriods() {
+struct Period {
+  long start, end;  // UTC minutes since 1970
+};
+
+std::vector<Period> ReadPeriods() {
   const char* tzdir = std::getenv("TZDIR");
   const std::filesystem::path file = std::filesystem::path(tzdir ? tzdir : "/usr/share/zoneinfo") / kZone;
   if (!std::filesystem::exists(file)) return {};
@@ -59,7 +66,7 @@ std::string ReadPeriods() {
 
   // Standard time is UTC+8; an offset above it is daylight saving.
   constexpr long kStandard = 8 * 3600;
-  std::string periods;
+  std::vector<Period> periods;
   std::time_t start = 0;
   bool saving = false;
   for (const auto& [when, offset] : transitions) {
@@ -67,21 +74,47 @@ std::string ReadPeriods() {
       start = when;
       saving = true;
     } else if (offset <= kStandard && saving) {
-      if (!periods.empty()) periods += ';';
-      periods += std::to_string(start / 60) + ',' + std::to_string(when / 60);
+      periods.push_back({long(start / 60), long(when / 60)});
       saving = false;
     }
   }
   return periods;
 }
 
+const std::vector<Period>& Periods() {
+  static std::once_flag once;
+  static std::vector<Period> periods;
+  std::call_once(once, [] { periods = ReadPeriods(); });
+  return periods;
+}
+
+// The periods that overlap [from, to) (UTC minutes), as a script array literal.
+std::string Literal(long from, long to) {
+  std::string literal;
+  for (const Period& period : Periods()) {
+    if (period.end <= from || period.start >= to) continue;
+    if (!literal.empty()) literal += ',';
+    literal += std::to_string(period.start) + ',' + std::to_string(period.end);
+  }
+  return '[' + literal + ']';
+}
+
+long MinutesOfYear(int year) {
+  std::tm start{};
+  start.tm_year = year - 1900;
+  start.tm_mday = 1;
+  return long(timegm(&start) / 60);
+}
+
 }  // namespace
 
 const std::string& DaylightSavingPeriods() {
-  static std::once_flag once;
-  static std::string periods;
-  std::call_once(once, [] { periods = ReadPeriods(); });
-  return periods;
+  static const std::string all = Literal(std::numeric_limits<long>::min(), std::numeric_limits<long>::max());
+  return all;
+}
+
+std::string DaylightSavingPeriodsNear(int year) {
+  return Literal(MinutesOfYear(year - 1), MinutesOfYear(year + 2));
 }
 
 }  // namespace velmora

@@ -1,6 +1,7 @@
 #include "query/query_action.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "query/clock_changes.h"
 #include "query/query_template.h"
@@ -67,7 +68,15 @@ std::string BuildAssignments(const QueryInput& input, const QueryOptions& option
     lines.append("lo=").append(QuoteScriptString(options.longitude)).append(";").append(kLineBreak);
     if (!options.place.empty()) lines.append("pl=").append(QuoteScriptString(options.place)).append(";").append(kLineBreak);
     if (options.xinjiang_clock) lines.append("ck=1;").append(kLineBreak);
-    lines.append("dp=\"").append(DaylightSavingPeriods()).append("\";").append(kLineBreak);
+    // The clock changes near the year typed, or all of them for a year that
+    // is not a plain number (which the script then rejects anyway).
+    const std::string year = Utf16ToUtf8(input.year);
+    const std::size_t digits = year.find_first_not_of(" \t");
+    const int typed = digits == std::string::npos ? 0 : std::atoi(year.c_str() + digits);
+    lines.append("dp=")
+        .append(typed >= 1900 && typed <= 2051 ? DaylightSavingPeriodsNear(typed) : DaylightSavingPeriods())
+        .append(";")
+        .append(kLineBreak);
   }
   return lines;
 }

@@ -11,7 +11,8 @@
 // Options: rl 1 for a lunar date (rn 1: the month is the leap month), pz 1
 // for pillars by the solar terms, mi the minute of birth ("" if not given),
 // lo the birthplace's longitude ("" for none) with pl its name, ck 1 for
-// times given in Xinjiang time, dp the daylight saving periods of the clock.
+// times given in Xinjiang time, dp the daylight saving periods of the clock
+// (the UTC minutes since 1970 at which each began and ended, in turn).
 rl=0
 rn=0
 pz=0
@@ -19,7 +20,7 @@ mi=""
 lo=""
 pl=""
 ck=0
-dp=""
+dp=[]
 function inqx(){
 if(mi!=""&&(!/^[0-9]{1,2}$/.test(mi)||mi>59)){alert("分应在0与59之间。重新输入！");return;}
 if(rl==1&&!nlgl())return;
@@ -37,10 +38,13 @@ if(t==undefined||(pz!=1&&lo==""))return t;
 var l=pz==1?"\r\n"+jqpz():"";
 if(lo!=""){
 // Line 2 keeps the date and hour as entered.
+var shown=(s1+s5+h).length;
 var wd=new Date(Date.UTC(Number(String(ey).trim()),em-1,ed)).getUTCDay();
 y=ey;m=em;d=ed;h=eh;xq=wd==0?"日":sz[wd-1];
 s1="查询结果：\r\n公历："+y+"年";
 s5=m+"月"+d+"日（星期"+xq+"）";
+// Without new pillars the text needs only its line 2 replaced.
+if(pz!=1)return s1+s5+h+t.substring(shown)+"\r\n"+place;
 }
 return bz()+l+(lo!=""?"\r\n"+place:"");
 }
@@ -64,23 +68,25 @@ return E/r*4;
 // line that says so; says why and returns nothing for a longitude out of
 // range or a clock time that did not exist.
 function zty(){
-if(!/^[-+]?[0-9]{1,3}(\.[0-9]+)?$/.test(lo)||lo<-180||lo>180){alert("经度应为-180到180之间的数，东经为正，西经为负。");return;}
-var clock=function(x){var g=new Date(x*60000),mm=g.getUTCMinutes();return g.getUTCHours()+":"+(mm<10?"0":"")+mm;};
+// The longitude is read once: reading a decimal text is costly in this engine.
+var deg=/^[-+]?[0-9]{1,3}(\.[0-9]+)?$/.test(lo)?Number(lo):NaN;
+if(!(deg>=-180&&deg<=180)){alert("经度应为-180到180之间的数，东经为正，西经为负。");return;}
+// H:MM of a time in minutes since 1970, by arithmetic: Date objects cost more.
+var clock=function(x){var mm=x-Math.floor(x/1440)*1440,hh=Math.floor(mm/60);mm-=hh*60;return hh+":"+(mm<10?"0":"")+mm;};
 var L=Date.UTC(Number(String(y).trim()),m-1,d,h,zm)/60000;
 var meridian=ck==1?90:120,zone=ck==1?360:480,name=ck==1?"新疆时间":"北京时间";
 var dst=0,note="",repeated=false;
-var periods=ck==1||dp==""?[]:dp.split(";");
-for(var i=0;i<periods.length;i++){
-var p=periods[i].split(","),s=Number(p[0]),e=Number(p[1]);
+for(var i=0;ck!=1&&i+1<dp.length;i+=2){
+var s=dp[i],e=dp[i+1];
 if(L>=s+480&&L<s+540){alert(y+"年"+m+"月"+d+"日"+clock(L)+"这一北京时间不存在：那天"+clock(s+480)+"时钟拨快一小时到"+clock(s+540)+"（夏令时开始）。");return;}
 if(L>=e+480&&L<e+540){note="，夏令时结束时重复的一小时，按标准时间";repeated=true;break;}
 if(L>=s+540&&L<e+480){dst=60;note="，夏令时，已减1小时";break;}
 }
-var t=Math.floor(L-dst+(lo-meridian)*4+eot((L-dst-zone)/1440+2440587.5));
-var g=new Date(t*60000);
-y=String(g.getUTCFullYear());m=String(g.getUTCMonth()+1);d=String(g.getUTCDate());h=String(g.getUTCHours());zm=g.getUTCMinutes();
-var degrees=(lo<0?"西经":"东经")+lo.replace(/^[-+]/,"")+"°";
-ztyf={place:pl,longitude:Number(lo),clock:ck==1?"xinjiang":"beijing",clock_time:clock(L),daylight_saving:dst==60,repeated_hour:repeated,
+var t=Math.floor(L-dst+(deg-meridian)*4+eot((L-dst-zone)/1440+2440587.5));
+var g=new Date(t*60000),day=t-Math.floor(t/1440)*1440;
+y=String(g.getUTCFullYear());m=String(g.getUTCMonth()+1);d=String(g.getUTCDate());h=String(Math.floor(day/60));zm=day%60;
+var degrees=(deg<0?"西经":"东经")+lo.replace(/^[-+]/,"")+"°";
+ztyf={place:pl,longitude:deg,clock:ck==1?"xinjiang":"beijing",clock_time:clock(L),daylight_saving:dst==60,repeated_hour:repeated,
 time:y+"-"+(m<10?"0":"")+m+"-"+(d<10?"0":"")+d+" "+(h<10?"0":"")+clock(t)};
 return "真太阳时："+y+"年"+m+"月"+d+"日"+clock(t)+"（"+(pl==""?"":pl+" ")+degrees+"，"+name+clock(L)+note+"）";
 }

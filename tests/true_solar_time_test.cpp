@@ -84,9 +84,9 @@ TEST(TrueSolarTime, SolarTermsCompareTheCorrectedInstant) {
 // From the system's zone database: 1919, 1940-1949 and 1986-1991.
 TEST(TrueSolarTime, DaylightSavingPeriodsComeFromTheZoneDatabase) {
   const std::string& periods = DaylightSavingPeriods();
-  EXPECT_EQ(std::count(periods.begin(), periods.end(), ';'), 13);
+  EXPECT_EQ(std::count(periods.begin(), periods.end(), ','), 27);
   // 1988-04-16 18:00 UTC (17 April 2:00 Beijing) to 1988-09-10 17:00 UTC.
-  EXPECT_NE(periods.find("9620280,9831900"), std::string::npos) << periods;
+  EXPECT_NE(periods.find(",9620280,9831900,"), std::string::npos) << periods;
 }
 
 TEST(TrueSolarTime, PlacesByChinesePinyinAndOtherSpellings) {
