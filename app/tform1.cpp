@@ -102,9 +102,10 @@ velmora::QueryOptions TForm1::ReadOptions() const {
       options.place = chosen.name;
       options.xinjiang_clock = place.value(1).toBool();
     } else {
-      // Typed by hand: the script checks it and says what is wrong.
-      options.longitude = ui->Edit_Longitude->text().trimmed().toStdU16String();
-      if (options.longitude.empty()) options.longitude = u" ";
+      // Typed by hand: the script checks it and says what is wrong, also when
+      // nothing was typed (a blank, as the option is on).
+      const QString typed = ui->Edit_Longitude->text().trimmed();
+      options.longitude = (typed.isEmpty() ? QStringLiteral(" ") : typed).toStdU16String();
     }
   }
   return options;

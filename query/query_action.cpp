@@ -90,14 +90,23 @@ std::string BuildQueryScript(const QueryInput& input) {
 
 namespace {
 
-// Runs the template, the optional stages, the solar-term table where the
-// convention reads it, and the assignments, then evaluates `expression`.
-ScriptResult RunWithOptions(const QueryInput& input, const QueryOptions& options, std::string_view expression) {
-  const std::string assignments = BuildAssignments(input, options);
+// Runs the template, the stages the options use (each loaded only when
+// used, so that every option pays for its own alone) and the assignments,
+// then evaluates `expression`.
+ScriptResult RunWithOptions(const QueryInput& input, const QueryOptions& options, bool facts) {
+  std::string_view preludes[7];
+  std::size_t count = 0;
+  preludes[count++] = QueryTemplateBytecode();
+  preludes[count++] = StagesBytecode();
+  if (options.calendar == InputCalendar::kLunar) preludes[count++] = LunarInputBytecode();
   if (options.convention == PillarConvention::kSolarTerms) {
-    return RunScript({QueryTemplateBytecode(), StagesBytecode(), SolarTermsBytecode()}, assignments, expression);
+    preludes[count++] = SolarTermPillarsBytecode();
+    preludes[count++] = SolarTermsBytecode();
   }
-  return RunScript({QueryTemplateBytecode(), StagesBytecode()}, assignments, expression);
+  if (!options.longitude.empty()) preludes[count++] = TrueSolarTimeBytecode();
+  if (facts) preludes[count++] = FactsBytecode();
+  return RunScript(std::span<const std::string_view>(preludes, count), BuildAssignments(input, options),
+                   facts ? "facts()" : "inqx()");
 }
 
 }  // namespace
@@ -105,11 +114,11 @@ ScriptResult RunWithOptions(const QueryInput& input, const QueryOptions& options
 ScriptResult RunQuery(const QueryInput& input, const QueryOptions& options) {
   // The default query is exactly the template, the four inputs and inq().
   if (options == QueryOptions{}) return RunScript(QueryTemplateBytecode(), BuildAssignments(input), "inq()");
-  return RunWithOptions(input, options, "inqx()");
+  return RunWithOptions(input, options, false);
 }
 
 ScriptResult RunQueryFacts(const QueryInput& input, const QueryOptions& options) {
-  return RunWithOptions(input, options, "facts()");
+  return RunWithOptions(input, options, true);
 }
 
 std::vector<std::u16string> ResultLines(std::u16string_view text) {

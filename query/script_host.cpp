@@ -23,7 +23,7 @@ namespace {
 // What the engine can reach of the host during one RunScript call.
 struct HostContext {
   EngineArena* arena;
-  std::initializer_list<std::string_view> prelude_bytecodes;  // run in order, before `code`
+  std::span<const std::string_view> prelude_bytecodes;  // run in order, before `code`
   std::string_view code;
   std::string_view expression;
   std::u16string message;
@@ -106,7 +106,7 @@ struct HeapDeleter {
 }  // namespace
 
 ScriptResult RunScript(std::string_view code, std::string_view expression) {
-  return RunScript(std::initializer_list<std::string_view>{}, code, expression);
+  return RunScript(std::span<const std::string_view>(), code, expression);
 }
 
 ScriptResult RunScript(std::string_view prelude_bytecode, std::string_view code,
@@ -115,6 +115,12 @@ ScriptResult RunScript(std::string_view prelude_bytecode, std::string_view code,
 }
 
 ScriptResult RunScript(std::initializer_list<std::string_view> prelude_bytecodes, std::string_view code,
+                       std::string_view expression) {
+  return RunScript(std::span<const std::string_view>(prelude_bytecodes.begin(), prelude_bytecodes.size()), code,
+                   expression);
+}
+
+ScriptResult RunScript(std::span<const std::string_view> prelude_bytecodes, std::string_view code,
                        std::string_view expression) {
   const std::string engine_code = Utf8ToEngine(code);
   const std::string engine_expression = Utf8ToEngine(expression);

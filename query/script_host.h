@@ -3,6 +3,7 @@
 // expression in the same global scope and returns its value as text.
 
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,8 @@ ScriptResult RunScript(std::string_view prelude_bytecode, std::string_view code,
                        std::string_view expression);
 
 // The same with several programs compiled ahead, run in the order given.
+ScriptResult RunScript(std::span<const std::string_view> prelude_bytecodes, std::string_view code,
+                       std::string_view expression);
 ScriptResult RunScript(std::initializer_list<std::string_view> prelude_bytecodes, std::string_view code,
                        std::string_view expression);
 

@@ -12,10 +12,15 @@ inline constexpr const char* kTemplateFileName = "query";
 // The engine's bytecode dump of QueryTemplate(), compiled as a program.
 std::string_view QueryTemplateBytecode();
 
-// The engine's bytecode dumps of script/stages.js, the optional stages
-// around inq() (inqx(), facts()), and of script/solar_terms.js, the table
-// the solar-term stage reads. Each is loaded only by queries that use it.
+// The engine's bytecode dumps of the optional stages around inq(), each
+// loaded only by the queries that use it: script/stages.js (inqx(), for any
+// option), script/lunar_input.js, script/solar_term_pillars.js with its table
+// script/solar_terms.js, script/true_solar_time.js, and script/facts.js.
 std::string_view StagesBytecode();
+std::string_view LunarInputBytecode();
+std::string_view SolarTermPillarsBytecode();
 std::string_view SolarTermsBytecode();
+std::string_view TrueSolarTimeBytecode();
+std::string_view FactsBytecode();
 
 }  // namespace velmora

@@ -21,7 +21,7 @@ TEST(EquationOfTime, WithinThirtySecondsOfTheEphemeris) {
   // All the days at once: one engine, the script's eot() over each.
   std::string days = "var r=[];for(var jd=" + std::to_string(first) + ";jd<=" + std::to_string(last) +
                      ";jd+=5)r.push(eot(jd).toFixed(5));r.join(',')";
-  const std::string values = Utf16ToUtf8(RunScript({QueryTemplateBytecode(), StagesBytecode()}, "", days).text);
+  const std::string values = Utf16ToUtf8(RunScript({QueryTemplateBytecode(), StagesBytecode(), TrueSolarTimeBytecode()}, "", days).text);
   ASSERT_FALSE(values.empty());
   double worst = 0;
   std::size_t count = 0, pos = 0;
