@@ -255,6 +255,49 @@ TEST(Cli, ConventionsMinuteAndLunarInput) {
   EXPECT_NE(batch.out.find("\t节令：立春 1985年2月4日5:12起 寅月（按节气排）\n"), std::string::npos) << batch.out;
 }
 
+TEST(Cli, BirthplaceAndTrueSolarTime) {
+  const struct {
+    std::vector<std::string> args;
+    int exit_code;
+    const char* expected;  // the last line of the output, or the start of standard error
+  } cases[] = {
+      {{"--place", "乌鲁木齐", "1985", "2", "23", "15"}, 0, "真太阳时：1985年2月23日12:36（乌鲁木齐 东经87.60°，北京时间15:00）"},
+      {{"--place", "Urumqi", "--clock", "xinjiang", "1985", "2", "23", "13"}, 0,
+       "真太阳时：1985年2月23日12:36（乌鲁木齐 东经87.60°，新疆时间13:00）"},
+      {{"--longitude", "126.65", "1988", "7", "1", "16:00"}, 0,
+       "真太阳时：1988年7月1日15:22（东经126.65°，北京时间16:00，夏令时，已减1小时）"},
+      {{"--place", "harbin", "1988", "4", "17", "2:30"}, 2,
+       "1988年4月17日2:30这一北京时间不存在：那天2:00时钟拨快一小时到3:00（夏令时开始）。"},
+      {{"--longitude", "200", "1985", "2", "23", "15"}, 2, "经度应为-180到180之间的数，东经为正，西经为负。"},
+      {{"--longitude", "east", "1985", "2", "23", "15"}, 2, "经度应为-180到180之间的数，东经为正，西经为负。"},
+      {{"--place", "urmqi", "1985", "2", "23", "15"}, 2, "velmora-query: 不认识的地名“urmqi”。最接近的有：乌鲁木齐（wulumuqi）"},
+      {{"--clock", "xinjiang", "1985", "2", "23", "15"}, 2, "velmora-query: --clock 只与 --longitude 或 --place 同用。"},
+      {{"--place", "拉萨", "--clock", "tibet", "1985", "2", "23", "15"}, 2, "velmora-query: --clock 只能是 xinjiang 或 beijing"},
+  };
+  for (const auto& c : cases) {
+    const CliRun run = RunCli(c.args);
+    EXPECT_EQ(run.exit_code, c.exit_code) << c.expected;
+    if (c.exit_code == 0) {
+      EXPECT_TRUE(run.out.ends_with(std::string("\n") + c.expected + "\n")) << run.out;
+    } else {
+      EXPECT_TRUE(run.err.starts_with(c.expected)) << run.err;
+    }
+  }
+  // The batch: every line at the birthplace; JSON names the correction.
+  const CliRun batch = RunCli({"--batch", "--json", "--place", "kashi"}, "1985\t2\t24\t1\n1988\t4\t17\t2:30\n");
+  EXPECT_EQ(batch.exit_code, 0);
+  std::istringstream out(batch.out);
+  std::string first, second;
+  std::getline(out, first);
+  std::getline(out, second);
+  const auto facts = nlohmann::json::parse(first);
+  EXPECT_EQ(facts["gregorian"]["day"], 24);
+  EXPECT_EQ(facts["true_solar_time"]["time"], "1985-02-23 21:50");
+  EXPECT_EQ(facts["true_solar_time"]["place"], "喀什");
+  EXPECT_EQ(facts["pillars"]["hour"]["branch"], "亥");
+  EXPECT_TRUE(nlohmann::json::parse(second)["error"].get<std::string>().ends_with("（夏令时开始）。"));
+}
+
 // Output that cannot be written ends the batch with exit 1, not a signal.
 TEST(Cli, BatchThatCannotWriteExitsOne) {
   const std::string program = ShellQuote(VELMORA_QUERY_PATH);
