@@ -75,16 +75,13 @@ Answer Ask(const Fields& fields, const AskOptions& ask) {
   const bool json = ask.json;
   const ScriptResult result = json ? RunQueryFacts(input, options) : RunQuery(input, options);
   if (!result.text.empty()) {
-    std::string text;
+    std::vector<std::string> lines;
     if (json) {
-      text = Utf16ToUtf8(result.text);
+      lines.push_back(Utf16ToUtf8(result.text));
     } else {
-      for (const std::u16string& line : ResultLines(result.text)) {
-        if (!text.empty()) text += '\n';
-        text += Utf16ToUtf8(line);
-      }
+      for (const std::u16string& line : ResultLines(result.text)) lines.push_back(Utf16ToUtf8(line));
     }
-    return {Outcome::kResult, std::move(text), {}};
+    return {Outcome::kResult, std::move(lines), {}};
   }
   if (!result.message.empty()) return {Outcome::kRejected, {}, Utf16ToUtf8(result.message)};
   return {Outcome::kNoResult, {}, Utf16ToUtf8(kNoResultMessage)};
@@ -99,7 +96,7 @@ std::string JsonLine(const Fields& fields, const Answer& answer) {
   object["input"] = {{"year", fields[0]}, {"month", fields[1]}, {"day", fields[2]}, {"hour", fields[3]}};
   if (answer.outcome == Outcome::kResult) {
     // The script's own JSON text: parsed, so that it is written once, in one style.
-    Json facts = Json::parse(answer.text, nullptr, false);
+    Json facts = Json::parse(answer.lines.front(), nullptr, false);
     if (facts.is_object()) {
       for (auto& [key, value] : facts.items()) object[key] = std::move(value);
     } else {

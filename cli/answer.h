@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velmora::cli {
 
@@ -14,8 +15,8 @@ enum class Outcome { kResult, kRejected, kNoResult };
 
 struct Answer {
   Outcome outcome;
-  // kResult: the nine result lines joined by LF, or the JSON facts text.
-  std::string text;
+  // kResult: the result's lines, or one line, the JSON facts text.
+  std::vector<std::string> lines;
   // kRejected, kNoResult: why, in Chinese.
   std::string reason;
 };

@@ -144,7 +144,7 @@ int RunOne(const Options& options) {
   if (options.ask.json) {
     std::cout << velmora::cli::JsonLine(fields, answer) << '\n';
   } else if (answer.outcome == Outcome::kResult) {
-    std::cout << answer.text << '\n';
+    for (const std::string& line : answer.lines) std::cout << line << '\n';
   } else {
     std::cerr << answer.reason << '\n';
   }
@@ -185,13 +185,11 @@ std::string AnswerBatchLine(std::string_view line, const velmora::cli::AskOption
   if (answer.outcome != Outcome::kResult) return "error\t" + FlattenField(answer.reason);
   // Lines joined by tabs; a line break inside a shown year becomes a space.
   std::string out;
-  for (std::string_view rest = answer.text;;) {
-    const std::size_t end = rest.find('\n');
+  for (const std::string& text_line : answer.lines) {
     if (!out.empty()) out += '\t';
-    out += FlattenField(std::string(rest.substr(0, end)));
-    if (end == std::string_view::npos) return out;
-    rest.remove_prefix(end + 1);
+    out += FlattenField(text_line);
   }
+  return out;
 }
 
 int RunBatch(const Options& options) {
