@@ -9,6 +9,8 @@
 
 #include "ui_form1.h"
 #include "app/web_links.h"
+#include "query/input_lists.h"
+#include "query/month_names.h"
 #include "query/places.h"
 #include "query/query_action.h"
 
@@ -28,10 +30,20 @@ QString ShortenEcho(QString message, const QString& year) {
   return message.replace(year, year.left(kEchoShownPart) + QStringLiteral("…（共%1个字符）").arg(year.size()));
 }
 
+QStringList Items(velmora::InputList list) {
+  QStringList items;
+  for (int value = list.first; value <= list.last; ++value) items << QString::number(value);
+  return items;
+}
+
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm1>()) {
   ui->setupUi(this);
+  // The lists offer the core's input lists, the first item chosen.
+  ui->ComboBox_M->addItems(Items(velmora::kMonthList));
+  ui->ComboBox_D->addItems(Items(velmora::kDayList));
+  ui->ComboBox_T->addItems(Items(velmora::kHourList));
   // System menu and minimise only; the form fixes the size.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -70,17 +82,19 @@ void TForm1::Button1Click() { close(); }
 void TForm1::Button3Click() {
   // In lunar mode the month list names the months (正 … 腊); the query takes
   // their numbers.
-  const QString month = ui->RadioButton_NL->isChecked() ? QString::number(ui->ComboBox_M->currentIndex() + 1)
+  const QString month = ui->RadioButton_NL->isChecked() ? QString::number(velmora::kMonthList.first + ui->ComboBox_M->currentIndex())
                                                          : ui->ComboBox_M->currentText();
   const velmora::QueryInput input{ui->Edit_Y->text().toStdU16String(), month.toStdU16String(),
                                   ui->ComboBox_D->currentText().toStdU16String(),
                                   ui->ComboBox_T->currentText().toStdU16String()};
   // Emptied first, so a failed query never leaves the previous result.
   ui->Memo2->clear();
-  const velmora::ScriptResult result = velmora::RunQuery(input, ReadOptions());
-  ui->Memo2->appendPlainText(QString::fromStdU16String(result.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-  if (result.text.empty()) {
-    const std::u16string_view reason = result.message.empty() ? velmora::kNoResultMessage : result.message;
+  const velmora::QueryAnswer answer = velmora::Ask(input, ReadOptions());
+  QStringList lines;
+  for (const std::u16string& line : answer.lines) lines << QString::fromStdU16String(line);
+  ui->Memo2->appendPlainText(lines.join(u'\n'));
+  if (answer.lines.empty()) {
+    const std::u16string_view reason = answer.message.empty() ? velmora::kNoResultMessage : answer.message;
     QMessageBox::warning(this, SoftName, ShortenEcho(QString::fromStdU16String(std::u16string(reason)), ui->Edit_Y->text()));
   }
 }
@@ -100,7 +114,7 @@ velmora::QueryOptions TForm1::ReadOptions() const {
       const velmora::Place& chosen = velmora::Places()[std::size_t(index)];
       options.longitude = QString::number(chosen.longitude, 'f', 2).toStdU16String();
       options.place = chosen.name;
-      options.xinjiang_clock = place.value(1).toBool();
+      if (place.value(1).toBool()) options.clock = u"xinjiang";
     } else {
       // Typed by hand: the script checks it and says what is wrong, also when
       // nothing was typed (a blank, as the option is on).
@@ -112,23 +126,21 @@ velmora::QueryOptions TForm1::ReadOptions() const {
 }
 
 // Lunar input: the caption says so, the month list names the lunar months
-// and the day list ends at 30; Gregorian input brings the numbers back. The
-// chosen positions stay where they can.
+// as people call them (正 … 冬, 腊) and the day list ends at 30; Gregorian
+// input brings the numbers back. The chosen positions stay where they can.
 void TForm1::RadioButton_NLClick() {
   const bool lunar = ui->RadioButton_NL->isChecked();
   ui->CheckBox_Leap->setEnabled(lunar);
   ui->GroupBox1->setTitle(lunar ? QStringLiteral("输入出生的农历时间：") : QStringLiteral("输入出生的公历时间："));
-  static const QStringList kLunarMonths = {QStringLiteral("正"), QStringLiteral("二"), QStringLiteral("三"),
-                                           QStringLiteral("四"), QStringLiteral("五"), QStringLiteral("六"),
-                                           QStringLiteral("七"), QStringLiteral("八"), QStringLiteral("九"),
-                                           QStringLiteral("十"), QStringLiteral("冬"), QStringLiteral("腊")};
+  const std::vector<velmora::LunarMonthName>& names = velmora::LunarMonthNames();
   for (int i = 0; i < ui->ComboBox_M->count(); ++i) {
-    ui->ComboBox_M->setItemText(i, lunar ? kLunarMonths[i] : QString::number(i + 1));
+    ui->ComboBox_M->setItemText(i, lunar && i < int(names.size()) ? QString::fromStdU16String(names[i].called)
+                                                                  : QString::number(velmora::kMonthList.first + i));
   }
-  if (lunar && ui->ComboBox_D->count() == 31) {
-    ui->ComboBox_D->removeItem(30);
-  } else if (!lunar && ui->ComboBox_D->count() == 30) {
-    ui->ComboBox_D->addItem(QStringLiteral("31"));
+  const velmora::InputList days = lunar ? velmora::kLunarDayList : velmora::kDayList;
+  while (ui->ComboBox_D->count() > days.last - days.first + 1) ui->ComboBox_D->removeItem(ui->ComboBox_D->count() - 1);
+  while (ui->ComboBox_D->count() < days.last - days.first + 1) {
+    ui->ComboBox_D->addItem(QString::number(days.first + ui->ComboBox_D->count()));
   }
 }
 

@@ -42,7 +42,7 @@ void BM_QuerySolarTerms(benchmark::State& state) {
   velmora::QueryOptions options;
   options.convention = velmora::PillarConvention::kSolarTerms;
   options.minute = u"30";
-  for (auto _ : state) benchmark::DoNotOptimize(velmora::RunQuery(input, options));
+  for (auto _ : state) benchmark::DoNotOptimize(velmora::Ask(input, options));
 }
 BENCHMARK(BM_QuerySolarTerms)->Unit(benchmark::kMicrosecond)->Repetitions(10)->ReportAggregatesOnly(true);
 
@@ -51,7 +51,7 @@ void BM_QueryLunarInput(benchmark::State& state) {
   velmora::QueryOptions options;
   options.calendar = velmora::InputCalendar::kLunar;
   options.leap_month = true;
-  for (auto _ : state) benchmark::DoNotOptimize(velmora::RunQuery(input, options));
+  for (auto _ : state) benchmark::DoNotOptimize(velmora::Ask(input, options));
 }
 BENCHMARK(BM_QueryLunarInput)->Unit(benchmark::kMicrosecond)->Repetitions(10)->ReportAggregatesOnly(true);
 
@@ -63,7 +63,7 @@ void BM_QueryTrueSolarTime(benchmark::State& state) {
   velmora::QueryOptions options;
   options.longitude = u"87.60";
   options.place = u"乌鲁木齐";
-  for (auto _ : state) benchmark::DoNotOptimize(velmora::RunQuery(input, options));
+  for (auto _ : state) benchmark::DoNotOptimize(velmora::Ask(input, options));
 }
 BENCHMARK(BM_QueryTrueSolarTime)->Unit(benchmark::kMicrosecond)->Repetitions(10)->ReportAggregatesOnly(true);
 
@@ -71,7 +71,7 @@ void BM_QueryStagesOnly(benchmark::State& state) {
   const velmora::QueryInput input{u"1985", u"2", u"23", u"15"};
   velmora::QueryOptions options;
   options.minute = u"30";
-  for (auto _ : state) benchmark::DoNotOptimize(velmora::RunQuery(input, options));
+  for (auto _ : state) benchmark::DoNotOptimize(velmora::Ask(input, options));
 }
 BENCHMARK(BM_QueryStagesOnly)->Unit(benchmark::kMicrosecond)->Repetitions(10)->ReportAggregatesOnly(true);
 

@@ -16,7 +16,6 @@ struct ListField {
   InputList list;
 };
 
-constexpr InputList kLunarDayList{1, 30};
 constexpr std::string_view kLeapMark = "闰";
 
 std::string NotInList(const ListField& field, std::string_view value) {
@@ -57,7 +56,7 @@ std::string ReadFields(const Fields& fields, const AskOptions& ask, QueryInput& 
   if (ask.solar_terms) options.convention = PillarConvention::kSolarTerms;
   options.longitude = Utf8ToUtf16(ask.longitude);
   options.place = Utf8ToUtf16(ask.place);
-  options.xinjiang_clock = ask.xinjiang_clock;
+  options.clock = Utf8ToUtf16(ask.clock);
   input = {Utf8ToUtf16(fields[0]), Utf8ToUtf16(month), Utf8ToUtf16(fields[2]), Utf8ToUtf16(hour)};
   return {};
 }
@@ -70,21 +69,21 @@ Answer Ask(const Fields& fields, const AskOptions& ask) {
   QueryInput input;
   QueryOptions options;
   if (std::string problem = ReadFields(fields, ask, input, options); !problem.empty()) {
-    return {Outcome::kRejected, {}, std::move(problem)};
+    return {Outcome::kRejected, {}, std::move(problem), {}};
   }
   const bool json = ask.json;
-  const ScriptResult result = json ? RunQueryFacts(input, options) : RunQuery(input, options);
-  if (!result.text.empty()) {
+  QueryAnswer answer = velmora::Ask(input, options, json);
+  if (!answer.lines.empty()) {
     std::vector<std::string> lines;
     if (json) {
-      lines.push_back(Utf16ToUtf8(result.text));
+      lines.push_back(std::move(answer.facts_json));
     } else {
-      for (const std::u16string& line : ResultLines(result.text)) lines.push_back(Utf16ToUtf8(line));
+      for (const std::u16string& line : answer.lines) lines.push_back(Utf16ToUtf8(line));
     }
-    return {Outcome::kResult, std::move(lines), {}};
+    return {Outcome::kResult, std::move(lines), {}, {}};
   }
-  if (!result.message.empty()) return {Outcome::kRejected, {}, Utf16ToUtf8(result.message)};
-  return {Outcome::kNoResult, {}, Utf16ToUtf8(kNoResultMessage)};
+  if (!answer.message.empty()) return {Outcome::kRejected, {}, Utf16ToUtf8(answer.message), {}};
+  return {Outcome::kNoResult, {}, Utf16ToUtf8(kNoResultMessage), std::move(answer.error)};
 }
 
 std::string FieldCountReason(std::size_t count) {
@@ -95,10 +94,13 @@ std::string JsonLine(const Fields& fields, const Answer& answer) {
   Json object;
   object["input"] = {{"year", fields[0]}, {"month", fields[1]}, {"day", fields[2]}, {"hour", fields[3]}};
   if (answer.outcome == Outcome::kResult) {
-    // The script's own JSON text: parsed, so that it is written once, in one style.
+    // The script's own JSON text: parsed, so that it is written once, in one
+    // style; `input` stays the fields as given.
     Json facts = Json::parse(answer.lines.front(), nullptr, false);
     if (facts.is_object()) {
-      for (auto& [key, value] : facts.items()) object[key] = std::move(value);
+      for (auto& [key, value] : facts.items()) {
+        if (key != "input") object[key] = std::move(value);
+      }
     } else {
       object["error"] = Utf16ToUtf8(kNoResultMessage);
     }

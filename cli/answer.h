@@ -19,6 +19,8 @@ struct Answer {
   std::vector<std::string> lines;
   // kRejected, kNoResult: why, in Chinese.
   std::string reason;
+  // kNoResult from a failing script: the engine's error and stack.
+  std::string error;
 };
 
 // How every query of this run is asked and answered.
@@ -28,10 +30,12 @@ struct AskOptions {
   bool leap = false;         // with lunar: every MONTH is a leap month
   bool solar_terms = false;  // pillars by the solar terms
   // True solar time: the birthplace's longitude as given and its name (both
-  // UTF-8; longitude empty: off), and times given in Xinjiang time.
+  // UTF-8; longitude empty: off), and the clock times are given in.
   std::string longitude;
   std::string place;
-  bool xinjiang_clock = false;
+  std::string clock = "beijing";
+  // VELMORA_DEBUG=1: an engine error goes to standard error too.
+  bool debug = false;
 };
 
 // Runs the query, after checking that month, day and hour are items of the

@@ -15,6 +15,7 @@
 #include "cli/ordered_batch.h"
 #include "query/places.h"
 #include "query/text_codec.h"
+#include "query/version.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ constexpr int kExitUsage = 2;
 constexpr std::string_view kUsage =
     "用法：velmora-query [选项] 年 月 日 时\n"
     "      velmora-query --batch [--jobs N] [选项]\n"
-    "      velmora-query --help\n"
+    "      velmora-query --help | --version\n"
     "\n"
     "由出生时间（公历1901—2050年）查询农历日期、八字、五行、方位与生肖。\n"
     "  年  公历年份，整数，照输入原样显示（含空格时请加引号）\n"
@@ -61,6 +62,7 @@ constexpr std::string_view kUsage =
 struct Options {
   bool batch = false;
   bool help = false;
+  bool version = false;
   velmora::cli::AskOptions ask;
   unsigned jobs = 0;  // 0: one per core
   std::vector<std::string_view> positional;
@@ -86,6 +88,8 @@ ArgumentProblem ParseArguments(int argc, char** argv, Options& options) {
       options_end = true;
     } else if (arg == "--help" || arg == "-h") {
       options.help = true;
+    } else if (arg == "--version") {
+      options.version = true;
     } else if (arg == "--batch") {
       options.batch = true;
     } else if (arg == "--json") {
@@ -104,7 +108,7 @@ ArgumentProblem ParseArguments(int argc, char** argv, Options& options) {
         options.ask.place.clear();
       } else if (arg == "--clock") {
         if (value != "xinjiang" && value != "beijing") return "--clock 只能是 xinjiang 或 beijing，而不是“" + std::string(value) + "”。";
-        options.ask.xinjiang_clock = value == "xinjiang";
+        options.ask.clock = value;
       } else if (const velmora::Place* place = velmora::FindPlace(value)) {
         char degrees[16];
         std::snprintf(degrees, sizeof degrees, "%.2f", place->longitude);
@@ -130,12 +134,18 @@ ArgumentProblem ParseArguments(int argc, char** argv, Options& options) {
     }
   }
   if (options.help) return options.positional.empty() && !options.batch ? "" : "--help 不与其他参数同用。";
+  if (options.version) return options.positional.empty() && !options.batch ? "" : "--version 不与其他参数同用。";
   if (options.batch && !options.positional.empty()) return "--batch 从标准输入读取查询，不另带年月日时。";
   if (!options.batch && options.jobs) return "--jobs 只用于 --batch。";
   if (options.ask.leap && !options.ask.lunar) return "--leap 只与 --lunar 同用。";
-  if (options.ask.xinjiang_clock && options.ask.longitude.empty()) return "--clock 只与 --longitude 或 --place 同用。";
+  if (options.ask.clock != "beijing" && options.ask.longitude.empty()) return "--clock 只与 --longitude 或 --place 同用。";
   if (!options.batch && options.positional.size() != 4) return "应给出年、月、日、时四项。";
   return {};
+}
+
+// With VELMORA_DEBUG=1, a failing script's error and stack go to standard error.
+void ReportEngineError(const velmora::cli::AskOptions& ask, const Answer& answer) {
+  if (ask.debug && !answer.error.empty()) std::cerr << "velmora-query: " << answer.error << '\n';
 }
 
 int RunOne(const Options& options) {
@@ -148,6 +158,7 @@ int RunOne(const Options& options) {
   } else {
     std::cerr << answer.reason << '\n';
   }
+  ReportEngineError(options.ask, answer);
   if (!std::cout.flush()) return kExitNoResult;
   if (answer.outcome == Outcome::kRejected) return kExitUsage;
   return answer.outcome == Outcome::kResult ? kExitOk : kExitNoResult;
@@ -181,6 +192,7 @@ std::string AnswerBatchLine(std::string_view line, const velmora::cli::AskOption
   }
   const Fields fields{parts[0], parts[1], parts[2], parts[3]};
   const Answer answer = velmora::cli::Ask(fields, ask);
+  ReportEngineError(ask, answer);
   if (json) return velmora::cli::JsonLine(fields, answer);
   if (answer.outcome != Outcome::kResult) return "error\t" + FlattenField(answer.reason);
   // Lines joined by tabs; a line break inside a shown year becomes a space.
@@ -207,6 +219,8 @@ int RunBatch(const Options& options) {
 
 int main(int argc, char** argv) {
   Options options;
+  const char* debug = std::getenv("VELMORA_DEBUG");
+  options.ask.debug = debug && std::string_view(debug) == "1";
   if (const ArgumentProblem problem = ParseArguments(argc, argv, options); !problem.text.empty()) {
     std::cerr << "velmora-query: " << problem.text << "\n";
     if (problem.show_usage) std::cerr << "\n" << kUsage;
@@ -215,6 +229,10 @@ int main(int argc, char** argv) {
   if (options.help) {
     std::cout << kUsage;
     return kExitOk;
+  }
+  if (options.version) {
+    std::cout << "velmora-query " << velmora::kVersion << '\n';
+    return std::cout.flush() ? kExitOk : kExitNoResult;
   }
   return options.batch ? RunBatch(options) : RunOne(options);
 }

@@ -88,15 +88,15 @@ const std::vector<Period>& Periods() {
   return periods;
 }
 
-// The periods that overlap [from, to) (UTC minutes), as a script array literal.
-std::string Literal(long from, long to) {
-  std::string literal;
+// The periods that overlap [from, to) (UTC minutes), start and end in turn.
+std::vector<double> Overlapping(long from, long to) {
+  std::vector<double> ends;
   for (const Period& period : Periods()) {
     if (period.end <= from || period.start >= to) continue;
-    if (!literal.empty()) literal += ',';
-    literal += std::to_string(period.start) + ',' + std::to_string(period.end);
+    ends.push_back(double(period.start));
+    ends.push_back(double(period.end));
   }
-  return '[' + literal + ']';
+  return ends;
 }
 
 long MinutesOfYear(int year) {
@@ -108,13 +108,14 @@ long MinutesOfYear(int year) {
 
 }  // namespace
 
-const std::string& DaylightSavingPeriods() {
-  static const std::string all = Literal(std::numeric_limits<long>::min(), std::numeric_limits<long>::max());
+const std::vector<double>& DaylightSavingPeriods() {
+  static const std::vector<double> all =
+      Overlapping(std::numeric_limits<long>::min(), std::numeric_limits<long>::max());
   return all;
 }
 
-std::string DaylightSavingPeriodsNear(int year) {
-  return Literal(MinutesOfYear(year - 1), MinutesOfYear(year + 2));
+std::vector<double> DaylightSavingPeriodsNear(int year) {
+  return Overlapping(MinutesOfYear(year - 1), MinutesOfYear(year + 2));
 }
 
 }  // namespace velmora

@@ -1,6 +1,8 @@
 #pragma once
-// The values the window's drop-down lists offer for month, day and hour:
-// decimal texts without leading zeros. The command line accepts exactly these.
+// The values the window's drop-down lists offer for month, day and hour, and
+// for the day of a lunar date: decimal texts without leading zeros. The
+// window fills its lists from these, and the command line accepts exactly
+// these.
 
 #include <string_view>
 
@@ -14,6 +16,7 @@ struct InputList {
 inline constexpr InputList kMonthList{1, 12};
 inline constexpr InputList kDayList{1, 31};
 inline constexpr InputList kHourList{0, 23};
+inline constexpr InputList kLunarDayList{1, 30};
 
 // True when `text` is one of the list's items, exactly as the list shows it.
 constexpr bool IsListItem(std::string_view text, InputList list) {

@@ -26,6 +26,36 @@ void AppendAssignment(std::string& script, char name, std::u16string_view value)
   script += kLineBreak;
 }
 
+// The daylight saving periods a query at a birthplace can need: those near
+// the year typed, or all of them for a year that is not a plain number
+// (which the script then rejects anyway).
+std::vector<double> ClockChangesFor(const std::u16string& year_typed) {
+  const std::string year = Utf16ToUtf8(year_typed);
+  const std::size_t digits = year.find_first_not_of(" \t");
+  const int typed = digits == std::string::npos ? 0 : std::atoi(year.c_str() + digits);
+  return typed >= 1900 && typed <= 2051 ? DaylightSavingPeriodsNear(typed) : DaylightSavingPeriods();
+}
+
+ScriptRequest RequestOf(const QueryInput& input, const QueryOptions& options, bool facts) {
+  ScriptRequest request = {
+      {"year", input.year},
+      {"month", input.month},
+      {"day", input.day},
+      {"hour", input.hour},
+      {"minute", options.minute},
+      {"calendar", std::u16string(options.calendar == InputCalendar::kLunar ? u"lunar" : u"gregorian")},
+      {"leap", options.leap_month},
+      {"convention", std::u16string(options.convention == PillarConvention::kSolarTerms ? u"solar_terms"
+                                                                                        : u"lunar_months")},
+      {"longitude", options.longitude},
+      {"place", options.place},
+      {"clock", options.clock},
+      {"json", facts},
+  };
+  if (!options.longitude.empty()) request.emplace_back("dst", ClockChangesFor(input.year));
+  return request;
+}
+
 }  // namespace
 
 std::string QuoteScriptString(std::u16string_view value) {
@@ -53,31 +83,13 @@ std::string QuoteScriptString(std::u16string_view value) {
   return Utf16ToUtf8(escaped);
 }
 
-std::string BuildAssignments(const QueryInput& input, const QueryOptions& options) {
+std::string BuildAssignments(const QueryInput& input) {
   std::string lines;
   lines.reserve(64 + 3 * input.year.size());
   AppendAssignment(lines, 'y', input.year);
   AppendAssignment(lines, 'm', input.month);
   AppendAssignment(lines, 'd', input.day);
   AppendAssignment(lines, 'h', input.hour);
-  if (options.calendar == InputCalendar::kLunar) lines.append("rl=1;").append(kLineBreak);
-  if (options.leap_month) lines.append("rn=1;").append(kLineBreak);
-  if (options.convention == PillarConvention::kSolarTerms) lines.append("pz=1;").append(kLineBreak);
-  if (!options.minute.empty()) lines.append("mi=").append(QuoteScriptString(options.minute)).append(";").append(kLineBreak);
-  if (!options.longitude.empty()) {
-    lines.append("lo=").append(QuoteScriptString(options.longitude)).append(";").append(kLineBreak);
-    if (!options.place.empty()) lines.append("pl=").append(QuoteScriptString(options.place)).append(";").append(kLineBreak);
-    if (options.xinjiang_clock) lines.append("ck=1;").append(kLineBreak);
-    // The clock changes near the year typed, or all of them for a year that
-    // is not a plain number (which the script then rejects anyway).
-    const std::string year = Utf16ToUtf8(input.year);
-    const std::size_t digits = year.find_first_not_of(" \t");
-    const int typed = digits == std::string::npos ? 0 : std::atoi(year.c_str() + digits);
-    lines.append("dp=")
-        .append(typed >= 1900 && typed <= 2051 ? DaylightSavingPeriodsNear(typed) : DaylightSavingPeriods())
-        .append(";")
-        .append(kLineBreak);
-  }
   return lines;
 }
 
@@ -86,39 +98,6 @@ std::string BuildQueryScript(const QueryInput& input) {
   script += kLineBreak;
   script += BuildAssignments(input);
   return script;
-}
-
-namespace {
-
-// Runs the template, the stages the options use (each loaded only when
-// used, so that every option pays for its own alone) and the assignments,
-// then evaluates `expression`.
-ScriptResult RunWithOptions(const QueryInput& input, const QueryOptions& options, bool facts) {
-  std::string_view preludes[7];
-  std::size_t count = 0;
-  preludes[count++] = QueryTemplateBytecode();
-  preludes[count++] = StagesBytecode();
-  if (options.calendar == InputCalendar::kLunar) preludes[count++] = LunarInputBytecode();
-  if (options.convention == PillarConvention::kSolarTerms) {
-    preludes[count++] = SolarTermPillarsBytecode();
-    preludes[count++] = SolarTermsBytecode();
-  }
-  if (!options.longitude.empty()) preludes[count++] = TrueSolarTimeBytecode();
-  if (facts) preludes[count++] = FactsBytecode();
-  return RunScript(std::span<const std::string_view>(preludes, count), BuildAssignments(input, options),
-                   facts ? "facts()" : "inqx()");
-}
-
-}  // namespace
-
-ScriptResult RunQuery(const QueryInput& input, const QueryOptions& options) {
-  // The default query is exactly the template, the four inputs and inq().
-  if (options == QueryOptions{}) return RunScript(QueryTemplateBytecode(), BuildAssignments(input), "inq()");
-  return RunWithOptions(input, options, false);
-}
-
-ScriptResult RunQueryFacts(const QueryInput& input, const QueryOptions& options) {
-  return RunWithOptions(input, options, true);
 }
 
 std::vector<std::u16string> ResultLines(std::u16string_view text) {
@@ -130,6 +109,50 @@ std::vector<std::u16string> ResultLines(std::u16string_view text) {
     if (end == std::u16string_view::npos) return lines;
     pos = end + 2;
   }
+}
+
+ScriptResult RunQuery(const QueryInput& input) {
+  return RunScript({QueryTemplateBytecode()}, BuildAssignments(input), "inq()");
+}
+
+QueryAnswer Ask(const QueryInput& input, const QueryOptions& options, bool facts) {
+  QueryAnswer answer;
+  if (options == QueryOptions{} && !facts) {
+    ScriptResult result = RunQuery(input);
+    answer.lines = ResultLines(result.text);
+    answer.message = std::move(result.message);
+    answer.error = std::move(result.error);
+    return answer;
+  }
+  // Each option's stages are loaded only when used, so that every option
+  // pays for its own alone.
+  std::string_view preludes[7];
+  std::size_t count = 0;
+  preludes[count++] = QueryTemplateBytecode();
+  preludes[count++] = StagesBytecode();
+  if (options.calendar == InputCalendar::kLunar) preludes[count++] = LunarInputBytecode();
+  if (options.convention == PillarConvention::kSolarTerms) {
+    preludes[count++] = SolarTermPillarsBytecode();
+    preludes[count++] = SolarTermsBytecode();
+  }
+  if (!options.longitude.empty()) {
+    preludes[count++] = ClocksBytecode();
+    preludes[count++] = TrueSolarTimeBytecode();
+  }
+  const ScriptRecord record = CallScript(std::span<const std::string_view>(preludes, count), "", "ask",
+                                         RequestOf(input, options, facts));
+  answer.error = record.error;
+  answer.message = record.message;
+  if (const auto* rejected = record.Find("rejected"); rejected && !rejected->empty()) {
+    answer.message = rejected->front();
+  } else if (const auto* lines = record.Find("lines")) {
+    // A line break typed into the year shows as one more line.
+    for (const std::u16string& line : *lines) {
+      for (std::u16string& part : ResultLines(line)) answer.lines.push_back(std::move(part));
+    }
+    if (const auto* json = record.Find("json"); json && !json->empty()) answer.facts_json = Utf16ToUtf8(json->front());
+  }
+  return answer;
 }
 
 }  // namespace velmora

@@ -1,7 +1,9 @@
 #pragma once
-// The query action: turns the four inputs into the query script (the template
-// followed by one assignment line per input), runs it in a fresh engine and
-// evaluates inq().
+// The query action. The default query turns the four inputs into the query
+// script (the template followed by one assignment line per input), runs it
+// in a fresh engine and evaluates inq(). A query with options, or one that
+// wants the facts, calls the script's ask() with the inputs and options as
+// one request object and reads back its answer.
 
 #include <string>
 #include <string_view>
@@ -40,13 +42,27 @@ struct QueryOptions {
   // The minute of birth, "0"…"59", or empty: not given, the hour's start.
   std::u16string minute;
   // True solar time at the birthplace: its longitude as typed (degrees, east
-  // positive; empty: off), its name when picked from the list, and whether
-  // the time was given in Xinjiang time (UTC+6) instead of Beijing time.
+  // positive; empty: off), its name when picked from the list, and the clock
+  // the time was given in, by the script's name for it ("beijing",
+  // "xinjiang").
   std::u16string longitude;
   std::u16string place;
-  bool xinjiang_clock = false;
+  std::u16string clock = u"beijing";
 
   bool operator==(const QueryOptions&) const = default;
+};
+
+// A query's answer.
+struct QueryAnswer {
+  // The result lines, as a text box shows them (a line break typed into the
+  // year shows as one more line); none when there is no result.
+  std::vector<std::u16string> lines;
+  // When asked for: the facts as one JSON object (UTF-8); empty without a result.
+  std::string facts_json;
+  // Why the script rejected the input; empty if it did not.
+  std::u16string message;
+  // When the script or the engine failed: the engine's error and stack.
+  std::string error;
 };
 
 // `value` as a double-quoted string literal of the script language.
@@ -55,32 +71,28 @@ struct QueryOptions {
 // U+2028, U+2029, surrogates) is written as \uXXXX. The result is UTF-8.
 std::string QuoteScriptString(std::u16string_view value);
 
-// The query script: the template, CR LF, then `y="…";`, `m="…";`, `d="…";`,
-// `h="…";`, each followed by CR LF.
-std::string BuildQueryScript(const QueryInput& input);
+// The four assignment lines: `y="…";` CR LF `m="…";` CR LF `d="…";` CR LF
+// `h="…";` CR LF.
+std::string BuildAssignments(const QueryInput& input);
 
-// The four assignment lines alone: `y="…";` CR LF … `h="…";` CR LF; then
-// one line for each option that is not the default (`rl=1;`, `rn=1;`,
-// `pz=1;`, `mi="…";`, and for a birthplace `lo="…";`, `pl="…";`, `ck=1;` and
-// `dp="…";`, the clock's daylight saving periods).
-std::string BuildAssignments(const QueryInput& input, const QueryOptions& options = {});
+// The query script: the template, CR LF, then the four assignment lines.
+std::string BuildQueryScript(const QueryInput& input);
 
 // The lines of a result text, which separates them by CR LF; none for the
 // empty text.
 std::vector<std::u16string> ResultLines(std::u16string_view text);
 
-// Runs the query script and evaluates inq() in a fresh engine: the nine-line
-// result text (lines joined by CR LF) or the empty text, and the script's
-// rejection message. The template part runs from its build-time compiled
-// form, so that only the assignment lines are compiled per query.
-// With options other than the default it evaluates inqx(), the query's
-// optional stages around inq(), and loads the solar-term table if needed.
-ScriptResult RunQuery(const QueryInput& input, const QueryOptions& options = {});
+// The default query: the query script run and inq() evaluated in a fresh
+// engine; the nine-line result text (lines joined by CR LF) or the empty
+// text, and the script's rejection message. The template part runs from its
+// build-time compiled form, so that only the assignment lines are compiled
+// per query.
+ScriptResult RunQuery(const QueryInput& input);
 
-// The same query answered as facts: the text is a JSON object (the Gregorian
-// date, the lunar date, the Spring Festival, the pillars with their elements
-// and directions, the absent elements, the zodiac) instead of the nine lines,
-// computed by the same script; empty with the same message on rejection.
-ScriptResult RunQueryFacts(const QueryInput& input, const QueryOptions& options = {});
+// A query as the front ends ask it: the default query when the options are
+// the default and no facts are wanted, else one call of the script's ask()
+// with the inputs and options, in a fresh engine that loads only the stages
+// the options use. With `facts`, the answer holds them as JSON too.
+QueryAnswer Ask(const QueryInput& input, const QueryOptions& options = {}, bool facts = false);
 
 }  // namespace velmora

@@ -1,10 +1,12 @@
 // How errors travel here: every engine call that can throw a script error
-// runs inside one protected call (duk_safe_call of RunInEngine). A throw
-// unwinds to that call, which returns non-zero; RunScript then answers with
-// the empty text. Engine errors unwind with longjmp, so code that runs under
-// the protected call keeps no C++ object with a destructor alive across an
-// engine call, and C++ exceptions never cross into the engine. The heap is
-// owned by a unique_ptr and destroyed on every path.
+// runs inside a protected call (duk_safe_call of RunInEngine, and of
+// DescribeError for the error itself). A throw unwinds to that call, which
+// returns non-zero; the caller then answers with no value and the engine's
+// error text. Engine errors unwind with longjmp, so code that runs under a
+// protected call keeps no C++ object with a destructor alive across an
+// engine call: what it reads goes into the HostContext, which lives outside,
+// and C++ exceptions never cross into the engine. The heap is owned by a
+// unique_ptr and destroyed on every path.
 
 #include "query/script_host.h"
 
@@ -20,13 +22,26 @@
 namespace velmora {
 namespace {
 
-// What the engine can reach of the host during one RunScript call.
+// A request field with its texts already in the engine's encoding.
+struct EngineField {
+  std::string name;
+  std::variant<std::string, double, bool, std::vector<double>> value;
+};
+
+// What the engine can reach of the host during one call: the arena its heap
+// lives in, what to run, and what the script said and answered.
 struct HostContext {
-  EngineArena* arena;
+  EngineArena* arena = nullptr;
   std::span<const std::string_view> prelude_bytecodes;  // run in order, before `code`
-  std::string_view code;
-  std::string_view expression;
+  std::string code;                                    // engine encoding
+  std::string expression;                              // evaluated when there is no request
+  std::string function;                                // called with the request
+  const std::vector<EngineField>* request = nullptr;
   std::u16string message;
+  // The function's answer, in the engine's encoding; false when keeping it
+  // ran out of memory.
+  std::vector<std::pair<std::string, std::vector<std::string>>> record;
+  bool kept = true;
 };
 
 void* ArenaAllocate(void* udata, duk_size_t size) {
@@ -40,9 +55,9 @@ void ArenaFree(void* udata, void* pointer) { static_cast<HostContext*>(udata)->a
 // One arena per thread, reused by each engine in turn: an engine's memory
 // (about 350 KiB for a query) fits, and stays mapped between queries. One
 // engine at a time per thread is all it serves: nothing the script can call
-// runs another script. The
-// sanitizer build sets the capacity to 0, so that every engine allocation goes
-// to the general allocator where AddressSanitizer watches it.
+// runs another script. The sanitizer build sets the capacity to 0, so that
+// every engine allocation goes to the general allocator where
+// AddressSanitizer watches it.
 constexpr std::size_t kArenaCapacity = VELMORA_ENGINE_ARENA_BYTES;
 
 HostContext& ContextOf(duk_context* ctx) {
@@ -70,11 +85,73 @@ duk_ret_t RecordAlert(duk_context* ctx) {
   return 0;
 }
 
-// Runs under duk_safe_call: installs alert, runs the prelude and the code,
-// evaluates the expression and leaves its value, as a string or undefined,
-// on the stack.
+void PushRequest(duk_context* ctx, const std::vector<EngineField>& request) {
+  duk_push_object(ctx);
+  for (const EngineField& field : request) {
+    if (const auto* text = std::get_if<std::string>(&field.value)) {
+      duk_push_lstring(ctx, text->data(), text->size());
+    } else if (const auto* number = std::get_if<double>(&field.value)) {
+      duk_push_number(ctx, *number);
+    } else if (const auto* truth = std::get_if<bool>(&field.value)) {
+      duk_push_boolean(ctx, *truth);
+    } else {
+      const auto& numbers = std::get<std::vector<double>>(field.value);
+      duk_push_array(ctx);
+      for (std::size_t i = 0; i < numbers.size(); ++i) {
+        duk_push_number(ctx, numbers[i]);
+        duk_put_prop_index(ctx, -2, static_cast<duk_uarridx_t>(i));
+      }
+    }
+    duk_put_prop_string(ctx, -2, field.name.c_str());
+  }
+}
+
+// Appends to the host's record without letting a C++ exception reach the
+// engine; false when memory ran out.
+bool Keep(HostContext& host, const char* key, const char* text, duk_size_t length, bool new_field) {
+  try {
+    if (new_field) host.record.emplace_back(key, std::vector<std::string>());
+    if (text) host.record.back().second.emplace_back(text, length);
+    return true;
+  } catch (...) {
+    host.kept = false;
+    return false;
+  }
+}
+
+// Reads the object on the stack top into the host's record: each own
+// property holding a text, or an array whose elements are read as texts.
+void ReadRecord(duk_context* ctx, HostContext& host) {
+  if (!duk_is_object(ctx, -1)) return;
+  duk_enum(ctx, -1, DUK_ENUM_OWN_PROPERTIES_ONLY);
+  while (duk_next(ctx, -1, 1)) {
+    const char* key = duk_get_string(ctx, -2);
+    if (duk_is_string(ctx, -1)) {
+      duk_size_t length = 0;
+      const char* text = duk_get_lstring(ctx, -1, &length);
+      if (!Keep(host, key, text, length, true)) return;
+    } else if (duk_is_array(ctx, -1)) {
+      if (!Keep(host, key, nullptr, 0, true)) return;
+      const duk_size_t count = duk_get_length(ctx, -1);
+      for (duk_size_t i = 0; i < count; ++i) {
+        duk_get_prop_index(ctx, -1, static_cast<duk_uarridx_t>(i));
+        duk_size_t length = 0;
+        const char* text = duk_safe_to_lstring(ctx, -1, &length);
+        if (!Keep(host, key, text, length, false)) return;
+        duk_pop(ctx);
+      }
+    }
+    duk_pop_2(ctx);
+  }
+  duk_pop(ctx);
+}
+
+// Runs under duk_safe_call: installs alert, runs the preludes and the code,
+// then either evaluates the expression and leaves its value, as a string or
+// undefined, on the stack, or calls the function with the request and reads
+// what it returned into the host's record.
 duk_ret_t RunInEngine(duk_context* ctx, void* udata) {
-  const auto& host = *static_cast<const HostContext*>(udata);
+  auto& host = *static_cast<HostContext*>(udata);
   duk_push_c_function(ctx, RecordAlert, 1);
   duk_put_global_string(ctx, "alert");
 
@@ -93,9 +170,29 @@ duk_ret_t RunInEngine(duk_context* ctx, void* udata) {
   duk_call(ctx, 0);
   duk_pop(ctx);
 
+  if (host.request) {
+    duk_get_global_lstring(ctx, host.function.data(), host.function.size());
+    PushRequest(ctx, *host.request);
+    duk_call(ctx, 1);
+    ReadRecord(ctx, host);
+    if (!host.kept) return duk_error(ctx, DUK_ERR_RANGE_ERROR, "out of memory keeping the answer");
+    return 0;
+  }
   duk_push_lstring(ctx, host.expression.data(), host.expression.size());
   duk_eval(ctx);
   if (!duk_is_null_or_undefined(ctx, -1)) duk_to_string(ctx, -1);
+  return 1;
+}
+
+// Runs under duk_safe_call: the thrown value on the stack top as text, with
+// the script's stack where there is one.
+duk_ret_t DescribeError(duk_context* ctx, void*) {
+  if (duk_is_error(ctx, -1)) {
+    duk_get_prop_string(ctx, -1, "stack");
+    if (duk_is_string(ctx, -1)) return 1;
+    duk_pop(ctx);
+  }
+  duk_to_string(ctx, -1);
   return 1;
 }
 
@@ -103,15 +200,44 @@ struct HeapDeleter {
   void operator()(duk_context* ctx) const { duk_destroy_heap(ctx); }
 };
 
+// Runs `host` in a new engine. True when nothing failed; else `error` says
+// what did. On success the expression's value (or nothing, for a request)
+// stays on the stack of the engine in `heap`.
+bool Run(HostContext& host, std::unique_ptr<duk_context, HeapDeleter>& heap, std::string& error) {
+  heap.reset(duk_create_heap(ArenaAllocate, ArenaReallocate, ArenaFree, &host, OnFatal));
+  if (!heap) {
+    error = "the script engine could not be created";
+    return false;
+  }
+  duk_context* ctx = heap.get();
+  if (duk_safe_call(ctx, RunInEngine, &host, 0, 1) == DUK_EXEC_SUCCESS) return true;
+  if (duk_safe_call(ctx, DescribeError, nullptr, 1, 1) == DUK_EXEC_SUCCESS) {
+    duk_size_t length = 0;
+    const char* text = duk_get_lstring(ctx, -1, &length);
+    if (text) error = Utf16ToUtf8(EngineToUtf16({text, length}));
+  }
+  if (error.empty()) error = "the script failed, and its error could not be read";
+  return false;
+}
+
+thread_local EngineArena arena(kArenaCapacity);
+
+// The arena is forgotten only after the heap is gone, on every path.
+struct ArenaReset {
+  ~ArenaReset() { arena.Reset(); }
+};
+
 }  // namespace
+
+const std::vector<std::u16string>* ScriptRecord::Find(std::string_view name) const {
+  for (const auto& [key, values] : fields) {
+    if (key == name) return &values;
+  }
+  return nullptr;
+}
 
 ScriptResult RunScript(std::string_view code, std::string_view expression) {
   return RunScript(std::span<const std::string_view>(), code, expression);
-}
-
-ScriptResult RunScript(std::string_view prelude_bytecode, std::string_view code,
-                       std::string_view expression) {
-  return RunScript({prelude_bytecode}, code, expression);
 }
 
 ScriptResult RunScript(std::initializer_list<std::string_view> prelude_bytecodes, std::string_view code,
@@ -122,29 +248,56 @@ ScriptResult RunScript(std::initializer_list<std::string_view> prelude_bytecodes
 
 ScriptResult RunScript(std::span<const std::string_view> prelude_bytecodes, std::string_view code,
                        std::string_view expression) {
-  const std::string engine_code = Utf8ToEngine(code);
-  const std::string engine_expression = Utf8ToEngine(expression);
-  thread_local EngineArena arena(kArenaCapacity);
-  HostContext host{&arena, prelude_bytecodes, engine_code, engine_expression, {}};
-
-  // The arena is forgotten only after the heap is gone, on every path.
-  struct ArenaReset {
-    EngineArena& arena;
-    ~ArenaReset() { arena.Reset(); }
-  } reset_after{arena};
-  std::unique_ptr<duk_context, HeapDeleter> heap(
-      duk_create_heap(ArenaAllocate, ArenaReallocate, ArenaFree, &host, OnFatal));
-  if (!heap) return {};
-
-  duk_context* ctx = heap.get();
+  HostContext host;
+  host.arena = &arena;
+  host.prelude_bytecodes = prelude_bytecodes;
+  host.code = Utf8ToEngine(code);
+  host.expression = Utf8ToEngine(expression);
+  const ArenaReset reset_after;
+  std::unique_ptr<duk_context, HeapDeleter> heap;
   ScriptResult result;
-  if (duk_safe_call(ctx, RunInEngine, &host, 0, 1) == DUK_EXEC_SUCCESS && duk_is_string(ctx, -1)) {
+  if (Run(host, heap, result.error) && duk_is_string(heap.get(), -1)) {
     duk_size_t length = 0;
-    const char* text = duk_get_lstring(ctx, -1, &length);
+    const char* text = duk_get_lstring(heap.get(), -1, &length);
     result.text = EngineToUtf16({text, length});
   }
   result.message = std::move(host.message);
   return result;
+}
+
+ScriptRecord CallScript(std::span<const std::string_view> prelude_bytecodes, std::string_view code,
+                        std::string_view function, const ScriptRequest& request) {
+  std::vector<EngineField> fields;
+  fields.reserve(request.size());
+  for (const auto& [name, value] : request) {
+    EngineField& field = fields.emplace_back(EngineField{name, {}});
+    if (const auto* text = std::get_if<std::u16string>(&value)) {
+      field.value = Utf16ToEngine(*text);
+    } else if (const auto* number = std::get_if<double>(&value)) {
+      field.value = *number;
+    } else if (const auto* truth = std::get_if<bool>(&value)) {
+      field.value = *truth;
+    } else {
+      field.value = std::get<std::vector<double>>(value);
+    }
+  }
+  HostContext host;
+  host.arena = &arena;
+  host.prelude_bytecodes = prelude_bytecodes;
+  host.code = Utf8ToEngine(code);
+  host.function = function;
+  host.request = &fields;
+  const ArenaReset reset_after;
+  std::unique_ptr<duk_context, HeapDeleter> heap;
+  ScriptRecord record;
+  if (Run(host, heap, record.error)) {
+    for (auto& [key, values] : host.record) {
+      auto& field = record.fields.emplace_back(key, std::vector<std::u16string>());
+      for (const std::string& value : values) field.second.push_back(EngineToUtf16(value));
+    }
+  }
+  record.message = std::move(host.message);
+  return record;
 }
 
 }  // namespace velmora

@@ -12,15 +12,15 @@ inline constexpr const char* kTemplateFileName = "query";
 // The engine's bytecode dump of QueryTemplate(), compiled as a program.
 std::string_view QueryTemplateBytecode();
 
-// The engine's bytecode dumps of the optional stages around inq(), each
-// loaded only by the queries that use it: script/stages.js (inqx(), for any
-// option), script/lunar_input.js, script/solar_term_pillars.js with its table
-// script/solar_terms.js, script/true_solar_time.js, and script/facts.js.
+// The engine's bytecode dumps of the option queries' stages, each loaded only
+// by the queries that use it: script/stages.js (ask(), for any option query),
+// script/lunar_input.js, script/solar_term_pillars.js with its table
+// script/solar_terms.js, and script/clocks.js with script/true_solar_time.js.
 std::string_view StagesBytecode();
 std::string_view LunarInputBytecode();
 std::string_view SolarTermPillarsBytecode();
 std::string_view SolarTermsBytecode();
+std::string_view ClocksBytecode();
 std::string_view TrueSolarTimeBytecode();
-std::string_view FactsBytecode();
 
 }  // namespace velmora

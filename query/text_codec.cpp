@@ -125,6 +125,13 @@ std::string Utf8ToEngine(std::string_view utf8) {
   return out;
 }
 
+std::string Utf16ToEngine(std::u16string_view utf16) {
+  std::string out;
+  out.reserve(utf16.size() * 3);
+  for (char16_t unit : utf16) AppendUtf8(out, unit);
+  return out;
+}
+
 std::u16string EngineToUtf16(std::string_view engine) {
   std::u16string out;
   out.reserve(engine.size());

@@ -23,6 +23,10 @@ std::string Utf16ToUtf8(std::u16string_view utf16);
 // them. Text without 4-byte sequences is returned unchanged.
 std::string Utf8ToEngine(std::string_view utf8);
 
+// UTF-16 to the engine's CESU-8, every code unit as it is (an unpaired
+// surrogate included), so that the script sees exactly these units.
+std::string Utf16ToEngine(std::u16string_view utf16);
+
 // The engine's string bytes to UTF-16: each 1–3 byte sequence is one code
 // unit (surrogates included); a 4-byte sequence becomes a surrogate pair;
 // a malformed sequence becomes U+FFFD.

@@ -1,4 +1,4 @@
-// Velmora query script: calendar tables and inq(), which reads the globals y, m, d, h
+// Velmora query script: calendar tables, the calendar cal() and its drawing, and inq(), which reads the globals y, m, d, h
 tg=new Array("甲","乙","丙","丁","戊","己","庚","辛","壬","癸")
 dz=new Array("子","丑","寅","卯","辰","巳","午","未","申","酉","戌","亥")
 sx=new Array("鼠","牛","虎","兔","龙","蛇","马","羊","猴","鸡","狗","猪")
@@ -96,98 +96,115 @@ m14=new Array(
 1,0,1,1,3,0,1,0,0,1,0,1,0,1,1,0,1,1,0,1,0,0,1,0,
 1,0,1,0,1,1,0,1,1,0,1,0,0,1,3,0,1,0,1,1,0,1,1,0,54779)
 ms=new Array(m0,m1,m2,m3,m4,m5,m6,m7,m8,m9,m10,m11,m12,m13,m14)
-ly=new Array(29,30,58,59,59,60)
+// What a month code says: the days of its month and of the leap month after
+// it (0: none). ly is the days a code covers in all.
+mc=new Array(new Array(29,0),new Array(30,0),new Array(29,29),new Array(29,30),new Array(30,29),new Array(30,30))
+ly=new Array(mc[0][0]+mc[0][1],mc[1][0]+mc[1][1],mc[2][0]+mc[2][1],mc[3][0]+mc[3][1],mc[4][0]+mc[4][1],mc[5][0]+mc[5][1])
 tw=new Array(0,0,1,1,2,2,3,3,4,4)
 dw=new Array(4,2,0,0,2,1,1,2,3,3,2,4)
+// Day 0 of the day count: 19 February 1901, the first day of the lunar year
+// that begins in 1901, where the tables begin. The two months before it,
+// 十一月 and 十二月 of the lunar year begun in 1900, begin on days -59 and -30.
+e0=Date.UTC(1901,1,19)
+e1=new Array(-59,-30)
+// The lunar months' names as the result writes them, and as people also
+// call them (冬月 and 腊月 for the last two).
+yn=new Array(new Array("正","正"),new Array("二","二"),new Array("三","三"),new Array("四","四"),new Array("五","五"),new Array("六","六"),new Array("七","七"),new Array("八","八"),new Array("九","九"),new Array("十","十"),new Array("十一","冬"),new Array("十二","腊"))
 
 
-function inq(){
-re="重新输入！";
-if(!/^[0-9]+$/.test(String(y).trim())||y<1901||y>2050){alert("年应在1901—2050之间。"+re);return;}
-gl0=(Date.UTC(y,0,1)-Date.UTC(1901,1,19))/86400000;
-dy=y-1901;
-i=Math.floor(dy/10);
-nl0=0;
+// The facts of Gregorian year y, month m, day d at hour h (texts as typed)
+// as one value: the date, the lunar date, the Spring Festival, the four
+// pillars with their elements and directions, the absent elements and the
+// zodiac. Or {rejected: why} for an input the calendar does not take. The
+// key _ holds what drawing and the stages need beyond the facts: the texts as
+// typed (shown) and the pillars as stem and branch indices (t, z).
+function cal(y,m,d,h){
+var re="重新输入！";
+if(!/^[0-9]+$/.test(String(y).trim())||y<1901||y>2050)return {rejected:"年应在1901—2050之间。"+re};
+// The Spring Festival of year y and the year names around it.
+var gl0=(Date.UTC(y,0,1)-e0)/86400000;
+var dy=y-1901;
+var i=Math.floor(dy/10),j,nl0=0,n=120*i;
 if(i!=0)nl0=ms[i-1][120];
-n=120*i;
 for(j=0;j<120;j++){
 n=n+1;
 if(n>12*dy)break;
 nl0=nl0+ly[ms[i][j]];
 }
-cjr=(nl0-gl0)%31+1;
-cjy=1;
-if(nl0-gl0>30)cjy=2;
-jq=tg[(dy+6)%10]+dz[dy%12];
-jh=tg[(dy+7)%10]+dz[(dy+1)%12];
-s1="查询结果：\r\n公历："+y+"年";
-s2="\r\n春节："+cjy+"月"+cjr+"日 节前："+jq+"年 节后："+jh+"年";
-if(m>12||m<1){alert("月应在1与12之间。"+re);return;}
-if(d>31||d<1){alert("日应在1与31之间。"+re);return;}
-if((m==4||m==6||m==9||m==11)&&d>30){alert(m+"月只有30天。"+re);return;}
-if(y%4!=0&&m==2&&d>28){alert(y+"年是平年，2月只有28天。"+re);return;}
-if(m==2&&d>29){alert(y+"年是闰年，2月只有29天。"+re);return;}
-if(h>23||h<0){alert("时应在0与23之间。"+re);return;}
-sum=(Date.UTC(y,m-1,d,h)-Date.UTC(1901,1,18,23))/1000;
-sumd=Math.floor(sum/86400);
-day=(Math.floor((sum-1800)/86400)+51)%7;
-xq="日";
-if(day!=0)xq=sz[day-1];
-tgr=(sumd+54)%10;
-dzr=(sumd+52)%12;
-gzr=tg[tgr]+dz[dzr];
-dzs=Math.floor((h*1+1)/2)%12;
-tgs=((tgr%5)*2+dzs)%10;
-gzs=tg[tgs]+dz[dzs];
-for(var i=0;i<15;i++){if(ms[i][120]>sumd)break;}
-k=0;
+var cjr=(nl0-gl0)%31+1,cjy=nl0-gl0>30?2:1;
+if(m>12||m<1)return {rejected:"月应在1与12之间。"+re};
+if(d>31||d<1)return {rejected:"日应在1与31之间。"+re};
+if((m==4||m==6||m==9||m==11)&&d>30)return {rejected:m+"月只有30天。"+re};
+if(y%4!=0&&m==2&&d>28)return {rejected:y+"年是平年，2月只有28天。"+re};
+if(m==2&&d>29)return {rejected:y+"年是闰年，2月只有29天。"+re};
+if(h>23||h<0)return {rejected:"时应在0与23之间。"+re};
+// Seconds and days from 23:00 on the eve of day 0: the day turns at 23:00.
+var sum=(Date.UTC(y,m-1,d,h)-(e0-3600000))/1000;
+var sumd=Math.floor(sum/86400);
+var day=(Math.floor((sum-1800)/86400)+51)%7;
+var tgr=(sumd+54)%10,dzr=(sumd+52)%12;
+var dzs=Math.floor((h*1+1)/2)%12,tgs=((tgr%5)*2+dzs)%10;
+// The lunar month that holds the day: p counts the months from 正月 1901 (1).
+for(i=0;i<15;i++){if(ms[i][120]>sumd)break;}
+var k=0,p=120*i;
 if(i!=0)k=ms[i-1][120];
-p=120*i;
 for(j=0;j<120;j++){
 k=k+ly[ms[i][j]];
 p=p+1;
 if(k>sumd)break;
 }
-if(sumd+30<0){ri=59+sumd;p=-1;}
-else if(sumd<0){ri=30+sumd;p=0;}
-else ri=sumd+ly[ms[i][j]]-k;
-yue="正";
-if((p+11)%12!=0)yue=sz[(p+11)%12];
-mij=ms[i][j];
-if((mij==2||mij==3)&&ri>28){ri=ri-29;yue="闰"+yue;}
-else if((mij==4||mij==5)&&ri>29){ri=ri-30;yue="闰"+yue;}
-if(ri<10)ri="初"+sz[ri];
-else ri=sz[ri];
-tgn=Math.floor((p-1)/12+7)%10;
-dzn=Math.floor((p-1)/12+1)%12;
-gzn=tg[tgn]+dz[dzn];
-tgy=(p+5)%10;
-dzy=(p+1)%12;
-gzy=tg[tgy]+dz[dzy];
-s5=m+"月"+d+"日（星期"+xq+"）";
-s6="\r\n农历："+gzn+"年"+yue+"月"+ri+"日";
-nlgz=gzn;
-return bz();
+var ri,mij=ms[i][j],leap=false;
+if(sumd<e1[1]){ri=sumd-e1[0];p=-1;}
+else if(sumd<0){ri=sumd-e1[1];p=0;}
+else ri=sumd+ly[mij]-k;
+if(mc[mij][1]>0&&ri>=mc[mij][0]){ri=ri-mc[mij][0];leap=true;}
+var mn=(p+11)%12;
+var tgn=Math.floor((p-1)/12+7)%10,dzn=Math.floor((p-1)/12+1)%12;
+return pillars({
+gregorian:{year:Number(y),month:Number(m),day:Number(d),weekday:"星期"+(day==0?"日":sz[day-1]),hour:Number(h)},
+lunar:{year_name:tg[tgn]+dz[dzn],month:mn+1,month_name:yn[mn][0]+"月",leap:leap,day:ri+1,day_name:ri<10?"初"+sz[ri]:sz[ri],hour_branch:dz[dzs]},
+spring_festival:{month:cjy,day:cjr,year_before:tg[(dy+6)%10]+dz[dy%12],year_after:tg[(dy+7)%10]+dz[(dy+1)%12]},
+pillars:null,absent_elements:null,zodiac:null,convention:"lunar_months",solar_term:null,true_solar_time:null,
+_:{shown:{year:y,month:m,day:d,hour:h},t:[tgn,(p+5)%10,tgr,tgs],z:[dzn,(p+1)%12,dzr,dzs]}
+});
 }
 
-// The result text from the four pillars: tgn dzn the year, tgy dzy the
-// month, tgr dzr the day, tgs dzs the hour (stem and branch indices); with
-// their elements, the absent elements, their directions and the zodiac.
-function bz(){
-gzn=tg[tgn]+dz[dzn];
-gzy=tg[tgy]+dz[dzy];
-s7="\r\n生肖："+sx[dzn];
-tn=tw[tgn];dn=dw[dzn];
-ty=tw[tgy];dy=dw[dzy];
-tr=tw[tgr];dr=dw[dzr];
-ts=tw[tgs];ds=dw[dzs];
-var sp="　";
-var wuxing=w[tn]+w[dn]+sp+w[ty]+w[dy]+sp+w[tr]+w[dr]+sp+w[ts]+w[ds];
-var wx="金,木,水,火,土";
-var wx1=wx.split(",");
-var que="";
-for(var x=0;x<wx1.length;x++){if(wuxing.indexOf(wx1[x])<0)que=que+wx1[x];}
-if(que=="")que="什么都不缺";
-abc=s1+s5+h+"点"+s6+dz[dzs]+"时"+"\r\n"+"五行缺："+que+s2+"\r\n"+"八字："+gzn+sp+gzy+sp+gzr+sp+gzs+"\r\n"+"五行："+w[tn]+w[dn]+sp+w[ty]+w[dy]+sp+w[tr]+w[dr]+sp+w[ts]+w[ds]+"\r\n"+"方位："+f[tn]+f[dn]+sp+f[ty]+f[dy]+sp+f[tr]+f[dr]+sp+f[ts]+f[ds]+s7;
-return abc;
+// The pillars' facts from their stem and branch indices (v._.t, v._.z, year
+// to hour): each pillar's names, elements and directions, the elements none
+// of them carries (in the order 金木水火土) and the zodiac of the year.
+function pillars(v){
+var t=v._.t,z=v._.z,all="",que=[],o="金木水火土",x;
+var four=new Array(4);
+for(x=0;x<4;x++){
+four[x]={stem:tg[t[x]],branch:dz[z[x]],stem_element:w[tw[t[x]]],branch_element:w[dw[z[x]]],stem_direction:f[tw[t[x]]],branch_direction:f[dw[z[x]]]};
+all=all+four[x].stem_element+four[x].branch_element;
+}
+for(x=0;x<5;x++){if(all.indexOf(o.charAt(x))<0)que.push(o.charAt(x));}
+v.pillars={year:four[0],month:four[1],day:four[2],hour:four[3]};
+v.absent_elements=que;
+v.zodiac=sx[z[0]];
+return v;
+}
+
+// The nine result lines drawn from a facts value.
+function draw(v){
+var s=v._.shown,l=v.lunar,c=v.spring_festival,p=v.pillars,a=v.absent_elements,sp="　";
+var four=function(a,b){return p.year[a]+p.year[b]+sp+p.month[a]+p.month[b]+sp+p.day[a]+p.day[b]+sp+p.hour[a]+p.hour[b];};
+return ["查询结果：",
+"公历："+s.year+"年"+s.month+"月"+s.day+"日（"+v.gregorian.weekday+"）"+s.hour+"点",
+"农历："+l.year_name+"年"+(l.leap?"闰":"")+l.month_name+l.day_name+"日"+l.hour_branch+"时",
+"五行缺："+(a.length==0?"什么都不缺":a.join("")),
+"春节："+c.month+"月"+c.day+"日 节前："+c.year_before+"年 节后："+c.year_after+"年",
+"八字："+four("stem","branch"),
+"五行："+four("stem_element","branch_element"),
+"方位："+four("stem_direction","branch_direction"),
+"生肖："+v.zodiac];
+}
+
+// The query: the nine lines for the globals y, m, d, h, joined by CR LF; a
+// rejected input is said through alert() and gives no value.
+function inq(){
+var v=cal(y,m,d,h);
+if(v.rejected!=undefined){alert(v.rejected);return;}
+return draw(v).join("\r\n");
 }

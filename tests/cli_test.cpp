@@ -110,6 +110,13 @@ TEST(Cli, ValuesOutsideTheListsAreUsageErrorsNamingTheArgument) {
   }
 }
 
+TEST(Cli, VersionComesFromTheBuild) {
+  const CliRun run = RunCli({"--version"});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out, std::string("velmora-query ") + VELMORA_VERSION + "\n");
+  EXPECT_EQ(RunCli({"--version", "1985", "2", "23", "15"}).exit_code, 2);
+}
+
 TEST(Cli, HelpAndMissingArguments) {
   const CliRun help = RunCli({"--help"});
   EXPECT_EQ(help.exit_code, 0);

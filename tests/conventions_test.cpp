@@ -30,9 +30,7 @@ QueryOptions Lunar(bool leap = false, PillarConvention convention = PillarConven
   return options;
 }
 
-std::vector<std::string> Lines(const QueryInput& input, const QueryOptions& options) {
-  return testing::ResultLinesUtf8(RunQuery(input, options));
-}
+using testing::AskLines;
 
 struct Case {
   const char* what;
@@ -83,7 +81,7 @@ TEST(Conventions, LinesByCase) {
        {{2, "公历：1985年2月4日（星期一）6点"}, {6, "八字：乙丑　戊寅　甲戌　丁卯"}, {10, lichun}}},
   };
   for (const Case& c : cases) {
-    const std::vector<std::string> lines = Lines(c.input, c.options);
+    const std::vector<std::string> lines = AskLines(c.input, c.options);
     ASSERT_GE(lines.size(), 9u) << c.what;
     const std::size_t expected_count = c.options.convention == PillarConvention::kSolarTerms ? 10 : 9;
     EXPECT_EQ(lines.size(), expected_count) << c.what;
@@ -119,9 +117,9 @@ TEST(Conventions, RejectionsSayWhyAndShowNothing) {
       {Input("2001", "2", "29", "0"), SolarTerms(), "2001年是平年，2月只有28天。重新输入！"},
   };
   for (const auto& c : cases) {
-    const ScriptResult result = RunQuery(c.input, c.options);
-    EXPECT_TRUE(result.text.empty()) << c.message;
-    EXPECT_EQ(Utf16ToUtf8(result.message), c.message);
+    const QueryAnswer answer = Ask(c.input, c.options);
+    EXPECT_TRUE(answer.lines.empty()) << c.message;
+    EXPECT_EQ(Utf16ToUtf8(answer.message), c.message);
   }
 }
 
@@ -130,8 +128,7 @@ TEST(Conventions, DefaultConventionIgnoresTheMinute) {
   const QueryInput input = Input("1985", "2", "4", "5");
   QueryOptions minute_only;
   minute_only.minute = u"30";
-  EXPECT_EQ(RunQuery(input, minute_only).text, RunQuery(input).text);
-  EXPECT_EQ(BuildAssignments(input, {}), BuildAssignments(input));
+  EXPECT_EQ(Ask(input, minute_only).lines, Ask(input).lines);
 }
 
 // Around every 节 of 1901-2050, from the table itself: the minute before it
@@ -151,7 +148,7 @@ TEST(Conventions, MonthTurnsAtEveryJieToTheMinute) {
         const hh_mm_ss clock{when - floor<days>(when)};
         const QueryInput input = Input(std::to_string(int(date.year())), std::to_string(unsigned(date.month())),
                                        std::to_string(unsigned(date.day())), std::to_string(clock.hours().count()));
-        const std::vector<std::string> lines = Lines(input, SolarTerms(Utf8ToUtf16(std::to_string(clock.minutes().count()))));
+        const std::vector<std::string> lines = AskLines(input, SolarTerms(Utf8ToUtf16(std::to_string(clock.minutes().count()))));
         ASSERT_EQ(lines.size(), 10u) << year << " term " << k;
         const int branch = (k / 2 + (when == at ? 1 : 0)) % 12;
         // 八字：YY　MM…: the month branch is the fourth character after the colon.
@@ -170,10 +167,11 @@ TEST(Conventions, LunarInputReturnsTheDateThatShowsIt) {
     const year_month_day date{day};
     const std::string gregorian = std::to_string(int(date.year())) + "年" + std::to_string(unsigned(date.month())) + "月" +
                                   std::to_string(unsigned(date.day())) + "日";
-    const auto facts = nlohmann::json::parse(Utf16ToUtf8(
-        RunQueryFacts(Input(std::to_string(int(date.year())), std::to_string(unsigned(date.month())),
-                            std::to_string(unsigned(date.day())), "12"))
-            .text));
+    const auto facts = nlohmann::json::parse(Ask(Input(std::to_string(int(date.year())),
+                                                       std::to_string(unsigned(date.month())),
+                                                       std::to_string(unsigned(date.day())), "12"),
+                                                 {}, true)
+                                                 .facts_json);
     const auto& lunar = facts["lunar"];
     // The lunar year of the date: the Gregorian year of its 正月, one less
     // for the months before the Spring Festival.
@@ -182,7 +180,7 @@ TEST(Conventions, LunarInputReturnsTheDateThatShowsIt) {
                                  (unsigned(date.month()) == unsigned(festival_month) && unsigned(date.day()) < unsigned(festival_day));
     const int lunar_year = int(date.year()) - (before_festival ? 1 : 0);
     const std::vector<std::string> lines =
-        Lines(Input(std::to_string(lunar_year), std::to_string(lunar["month"].get<int>()),
+        AskLines(Input(std::to_string(lunar_year), std::to_string(lunar["month"].get<int>()),
                     std::to_string(lunar["day"].get<int>()), "12"),
               Lunar(lunar["leap"].get<bool>()));
     ASSERT_EQ(lines.size(), 9u) << gregorian;

@@ -3,6 +3,7 @@
 set -euo pipefail
 build_dir="$1"
 app_id="$2"
+version="$3"
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 
@@ -14,7 +15,7 @@ for package in libqt6widgets6 libqt6gui6 qt6-qpa-plugins libqt6svg6 qt6-translat
   grep -q "$package" <<<"$depends" || { echo "Depends lacks $package: $depends" >&2; exit 1; }
 done
 [ "$(dpkg-deb -f "$deb" Recommends)" = "fonts-noto-cjk" ]
-[ "$(dpkg-deb -f "$deb" Version)" = "1.0.20140719" ]
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ]
 
 contents="$(dpkg-deb -c "$deb")"
 for file in ./usr/bin/velmora ./usr/bin/velmora-query "./usr/share/applications/$app_id.desktop" \

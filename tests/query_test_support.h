@@ -22,6 +22,13 @@ inline std::vector<std::string> ResultLinesUtf8(const ScriptResult& result) {
   return lines;
 }
 
+// The lines of a query with options, as the front ends ask it, in UTF-8.
+inline std::vector<std::string> AskLines(const QueryInput& input, const QueryOptions& options) {
+  std::vector<std::string> lines;
+  for (const std::u16string& line : Ask(input, options).lines) lines.push_back(Utf16ToUtf8(line));
+  return lines;
+}
+
 inline std::vector<std::string> QueryLines(const std::string& year, const std::string& month,
                                            const std::string& day, const std::string& hour) {
   return ResultLinesUtf8(RunQuery(Input(year, month, day, hour)));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "query/script_host.h"
+#include "query/template_program.h"
 
 namespace velmora {
 namespace {
@@ -57,6 +58,54 @@ TEST(ScriptHost, TextKeepsEveryCodeUnit) {
   // Unpaired surrogates and NUL come back as they are.
   EXPECT_EQ(RunScript("", "'a\\uD800b\\u0000c\\uDFFF'").text, std::u16string(u"a\xD800" u"b\0c\xDFFF", 6));
   EXPECT_EQ(RunScript("", "'年\\u3000' + '\\u2028'").text, u"年\u3000\u2028");
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST(ScriptHost, CallsAFunctionWithARequestAndReadsItsAnswer) {
+  const ScriptRequest request = {{"text", std::u16string(u"年\xD800")},
+                                 {"number", 1.5},
+                                 {"truth", true},
+                                 {"numbers", std::vector<double>{1, 2.25}}};
+  const ScriptRecord record = CallScript(
+      {}, "function f(q){return {kinds:[typeof q.text,typeof q.number,typeof q.truth,Array.isArray(q.numbers)],"
+          "text:q.text,sum:[q.number+q.numbers[0]+q.numbers[1]],skipped:null,truth:String(q.truth)}}",
+      "f", request);
+  EXPECT_TRUE(record.error.empty()) << record.error;
+  ASSERT_EQ(record.fields.size(), 4u);
+  EXPECT_EQ(*record.Find("kinds"), (std::vector<std::u16string>{u"string", u"number", u"boolean", u"true"}));
+  EXPECT_EQ(*record.Find("text"), std::vector<std::u16string>{u"年\xD800"});  // every code unit as it was
+  EXPECT_EQ(*record.Find("sum"), std::vector<std::u16string>{u"4.75"});
+  EXPECT_EQ(record.Find("skipped"), nullptr);
+  EXPECT_EQ(*record.Find("truth"), std::vector<std::u16string>{u"true"});
+}
+
+// A failing script keeps the engine's message and the script's stack, also
+// when the failure is deep in a stage of the query.
+TEST(ScriptHost, FailuresKeepTheEnginesErrorAndStack) {
+  const ScriptResult thrown = RunScript("function inner(){ throw new TypeError('no such month'); }", "inner()");
+  EXPECT_TRUE(thrown.text.empty());
+  EXPECT_NE(thrown.error.find("TypeError: no such month"), std::string::npos) << thrown.error;
+  EXPECT_NE(thrown.error.find("inner"), std::string::npos) << thrown.error;
+  EXPECT_NE(RunScript("a = ;", "1").error.find("SyntaxError"), std::string::npos);
+  EXPECT_TRUE(RunScript("", "1").error.empty());
+
+  const std::vector<std::string_view> preludes = {QueryTemplateBytecode(), StagesBytecode(),
+                                                  SolarTermPillarsBytecode(), SolarTermsBytecode()};
+  const ScriptRecord stage = CallScript(
+      preludes, "bySolarTerms=function brokenStage(v){ return v.no.such; }", "ask",
+      {{"year", std::u16string(u"1985")}, {"month", std::u16string(u"2")}, {"day", std::u16string(u"23")},
+       {"hour", std::u16string(u"15")}, {"minute", std::u16string()}, {"calendar", std::u16string(u"gregorian")},
+       {"leap", false}, {"convention", std::u16string(u"solar_terms")}, {"longitude", std::u16string()},
+       {"json", false}});
+  EXPECT_TRUE(stage.fields.empty());
+  EXPECT_NE(stage.error.find("TypeError"), std::string::npos) << stage.error;
+  EXPECT_NE(stage.error.find("brokenStage"), std::string::npos) << stage.error;
+  EXPECT_NE(stage.error.find("at ask (stages:"), std::string::npos) << stage.error;
 }
 
 }  // namespace

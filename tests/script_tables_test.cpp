@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "query/month_tables.h"
 #include "query/query_template.h"
+#include "tools/script_data/script_data.h"
 
 namespace velmora {
 namespace {
 
-const int kDaysOfCode[] = {29, 30, 58, 59, 59, 60};
-
 TEST(ScriptTables, ClosingCountsAddUpAndEachYearHasAtMostOneLeapMonth) {
-  const std::vector<std::vector<int>> tables = ReadMonthTables();
+  const std::vector<std::vector<int>> tables = script_data::MonthTables();
+  const std::vector<script_data::MonthCode> codes = script_data::MonthCodes();
+  ASSERT_EQ(codes.size(), 6u);
   ASSERT_EQ(tables.size(), 15u);
   int closing = 0;
   for (int table = 0; table < 15; ++table) {
@@ -29,8 +29,8 @@ TEST(ScriptTables, ClosingCountsAddUpAndEachYearHasAtMostOneLeapMonth) {
         const int code = numbers[year * 12 + month];
         ASSERT_GE(code, 0) << name;
         ASSERT_LE(code, 5) << name;
-        closing += kDaysOfCode[code];
-        leaps += code > 1;
+        closing += codes[code].month_days + codes[code].leap_days;
+        leaps += codes[code].leap_days > 0;
       }
       EXPECT_LE(leaps, 1) << "lunar year " << 1901 + table * 10 + year;
     }
@@ -40,7 +40,7 @@ TEST(ScriptTables, ClosingCountsAddUpAndEachYearHasAtMostOneLeapMonth) {
 }
 
 TEST(ScriptTables, LunarYear2038HasATwentyNineDayTenthMonth) {
-  const std::vector<int> m13 = ReadMonthTables()[13];
+  const std::vector<int> m13 = script_data::MonthTables()[13];
   ASSERT_EQ(m13.size(), 121u);
   const std::vector<int> year2038(m13.begin() + 7 * 12, m13.begin() + 8 * 12);
   EXPECT_EQ(year2038, (std::vector<int>{1, 1, 0, 1, 0, 1, 0, 1, 0, 0, 1, 0}));

@@ -20,7 +20,7 @@ QueryOptions At(const char16_t* longitude, const char16_t* place = u"", bool xin
   QueryOptions options;
   options.longitude = longitude;
   options.place = place;
-  options.xinjiang_clock = xinjiang;
+  if (xinjiang) options.clock = u"xinjiang";
   options.minute = minute;
   return options;
 }
@@ -63,7 +63,7 @@ TEST(TrueSolarTime, LinesByCase) {
        {{10, "真太阳时：1985年2月23日1:50（西经74.0°，北京时间15:00）"}}},
   };
   for (const auto& c : cases) {
-    const std::vector<std::string> lines = testing::ResultLinesUtf8(RunQuery(c.input, c.options));
+    const std::vector<std::string> lines = testing::AskLines(c.input, c.options);
     ASSERT_EQ(lines.size(), 10u) << c.what;
     for (const auto& [line, text] : c.lines) EXPECT_EQ(lines[line - 1], text) << c.what << ", line " << line;
   }
@@ -74,7 +74,7 @@ TEST(TrueSolarTime, SolarTermsCompareTheCorrectedInstant) {
   options.convention = PillarConvention::kSolarTerms;
   options.minute = u"30";
   // 5:30 in Beijing is 5:01 true solar time: before 立春 (5:12).
-  const std::vector<std::string> lines = testing::ResultLinesUtf8(RunQuery(Input("1985", "2", "4", "5"), options));
+  const std::vector<std::string> lines = testing::AskLines(Input("1985", "2", "4", "5"), options);
   ASSERT_EQ(lines.size(), 11u);
   EXPECT_EQ(lines[5], "八字：甲子　丁丑　甲戌　丁卯");
   EXPECT_EQ(lines[9], "节令：小寒 1985年1月5日17:36起 丑月（按节气排）");
@@ -83,10 +83,12 @@ TEST(TrueSolarTime, SolarTermsCompareTheCorrectedInstant) {
 
 // From the system's zone database: 1919, 1940-1949 and 1986-1991.
 TEST(TrueSolarTime, DaylightSavingPeriodsComeFromTheZoneDatabase) {
-  const std::string& periods = DaylightSavingPeriods();
-  EXPECT_EQ(std::count(periods.begin(), periods.end(), ','), 27);
+  const std::vector<double>& periods = DaylightSavingPeriods();
+  EXPECT_EQ(periods.size(), 28u);
   // 1988-04-16 18:00 UTC (17 April 2:00 Beijing) to 1988-09-10 17:00 UTC.
-  EXPECT_NE(periods.find(",9620280,9831900,"), std::string::npos) << periods;
+  const auto start = std::find(periods.begin(), periods.end(), 9620280.0);
+  ASSERT_NE(start, periods.end());
+  EXPECT_EQ(start + 1 == periods.end() ? 0.0 : start[1], 9831900.0);
 }
 
 TEST(TrueSolarTime, PlacesByChinesePinyinAndOtherSpellings) {
@@ -120,9 +122,9 @@ TEST(TrueSolarTime, RejectionsSayWhy) {
       {Input("1985.5", "2", "23", "15"), At(u"100"), "年应在1901—2050之间。重新输入！"},
   };
   for (const auto& c : cases) {
-    const ScriptResult result = RunQuery(c.input, c.options);
-    EXPECT_TRUE(result.text.empty()) << c.message;
-    EXPECT_EQ(Utf16ToUtf8(result.message), c.message);
+    const QueryAnswer answer = Ask(c.input, c.options);
+    EXPECT_TRUE(answer.lines.empty()) << c.message;
+    EXPECT_EQ(Utf16ToUtf8(answer.message), c.message);
   }
 }
 

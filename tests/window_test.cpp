@@ -24,8 +24,11 @@
 #include "app/app_look.h"
 #include "app/tform1.h"
 #include "app/web_links.h"
+#include "query/version.h"
 
 namespace {
+
+const QString kVersion = QString::fromUtf8(velmora::kVersion.data(), qsizetype(velmora::kVersion.size()));
 
 const QStringList kWorkedExample = {
     "查询结果：", "公历：1985年2月23日（星期六）15点", "农历：乙丑年正月初四日申时", "五行缺：什么都不缺",
@@ -106,7 +109,7 @@ class WindowTest : public QObject {
 
   void captionsAndStartPage() {
     QCOMPARE(form->objectName(), QString("Form1"));
-    QCOMPARE(form->windowTitle(), QString("Velmora1.0.20140719"));
+    QCOMPARE(form->windowTitle(), "Velmora" + kVersion);
     QCOMPARE(SoftCode, QString("Tarquil"));
     QCOMPARE(SoftName, QString("Velmora"));
     auto* pages = Child<QTabWidget>("PageControl1");
@@ -142,7 +145,7 @@ class WindowTest : public QObject {
     };
     row("StatusBar1", "QStatusBar", "Form1", {0, 358, 506, 19}, "");
     row("Button1", "QPushButton", "Form1", {423, 327, 75, 25}, "退出");
-    row("Edit_SoftVer", "QLineEdit", "Form1", {377, 358, 121, 21}, "1.0.20140719", false);
+    row("Edit_SoftVer", "QLineEdit", "Form1", {377, 358, 121, 21}, kVersion, false);
     row("Button2", "QPushButton", "Form1", {333, 327, 75, 25}, "软件更新");
     row("PageControl1", "QTabWidget", "Form1", {0, 0, 506, 321}, "");
     row("GroupBox1", "QGroupBox", "TabSheet1", {0, 0, 498, 65}, "输入出生的公历时间：");
@@ -433,8 +436,8 @@ class WindowTest : public QObject {
         catcher.urls.clear();
         Child<QPushButton>(link.button)->click();
         QCOMPARE(catcher.urls.size(), 1);
-        QCOMPARE(catcher.urls[0].toString(), link.address + "Tarquil1.0.20140719");
-        QVERIFY(catcher.urls[0].toString().endsWith("?qq=Tarquil1.0.20140719"));
+        QCOMPARE(catcher.urls[0].toString(), link.address + "Tarquil" + kVersion);
+        QVERIFY(catcher.urls[0].toString().endsWith("?qq=Tarquil" + kVersion));
       }
     }
     QDesktopServices::unsetUrlHandler("https");

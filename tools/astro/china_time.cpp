@@ -4,14 +4,18 @@
 #include <cmath>
 #include <cstdio>
 
+#include "tools/script_data/script_data.h"
+
 namespace velmora::astro {
 namespace {
 
 constexpr double kUnixEpochJd = 2440587.5;  // 1970-01-01 00:00 UT
-constexpr int kBeijingMeanTime = 7 * 3600 + 45 * 60 + 40;
-constexpr int kChinaStandardTime = 8 * 3600;
-// 1929-01-01 00:00 UTC+8, the first instant reckoned in standard time.
-const double kStandardTimeFrom = kUnixEpochJd + DayNumberOf(1929, 1, 1) - 8.0 / 24.0;
+
+// China's civil clock by era, as the calendar script reckons it.
+const std::vector<script_data::ClockEra>& Eras() {
+  static const std::vector<script_data::ClockEra> eras = script_data::ChinaClockEras();
+  return eras;
+}
 
 CivilTime FromSeconds(long long local_seconds) {
   const long long day = local_seconds >= 0 ? local_seconds / 86400 : -((-local_seconds + 86399) / 86400);
@@ -27,7 +31,13 @@ long long LocalSeconds(double jd_ut) {
 
 }  // namespace
 
-int ChinaOffsetSeconds(double jd_ut) { return jd_ut >= kStandardTimeFrom ? kChinaStandardTime : kBeijingMeanTime; }
+int ChinaOffsetSeconds(double jd_ut) {
+  const double seconds = (jd_ut - kUnixEpochJd) * 86400.0;
+  const auto& eras = Eras();
+  std::size_t era = eras.size() - 1;
+  while (era > 0 && (!eras[era].has_start || seconds < eras[era].from)) --era;
+  return eras[era].offset_seconds;
+}
 
 CivilTime ToChinaTime(double jd_ut) { return FromSeconds(LocalSeconds(jd_ut)); }
 

@@ -1,8 +1,9 @@
 #pragma once
-// China's civil time for an instant, in the three eras of the calendar's
-// reckoning: UTC+8 from 1929 on; Beijing local mean time (UTC+7:45:40,
-// meridian 116°25′ E) from 1912 to 1928, and for the Qing court's almanac
-// before 1912, which reckoned at Beijing as well.
+// China's civil time for an instant, in the eras of the calendar's
+// reckoning as the calendar script states them (script/clocks.js): UTC+8
+// from 1929 on; Beijing local mean time (UTC+7:45:40, meridian 116°25′ E)
+// from 1912 to 1928, and for the Qing court's almanac before 1912, which
+// reckoned at Beijing as well.
 
 #include <string>
 

@@ -33,10 +33,6 @@ std::vector<DayNumber> NewMoonDays(const Ephemeris& sky, double first, double la
 
 }  // namespace
 
-const char* const kTermNames[24] = {"小寒", "大寒", "立春", "雨水", "惊蛰", "春分", "清明", "谷雨",
-                                    "立夏", "小满", "芒种", "夏至", "小暑", "大暑", "立秋", "处暑",
-                                    "白露", "秋分", "寒露", "霜降", "立冬", "小雪", "大雪", "冬至"};
-
 double TermLongitude(int k) { return std::fmod(285.0 + 15.0 * k, 360.0); }
 
 std::vector<SolarTerm> TermsOfYear(const Ephemeris& sky, int year) {

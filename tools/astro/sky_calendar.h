@@ -23,9 +23,9 @@ inline constexpr int kLastTermYear = 2051;
 inline constexpr int kFirstLunarYear = 1901;
 inline constexpr int kLastLunarYear = 2050;
 
-// The names of the 24 terms in a Gregorian year's order, 小寒 first; term k
-// is the Sun at (285 + 15 k) mod 360 degrees. Even k are 节, odd k 中气.
-extern const char* const kTermNames[24];
+// The 24 terms in a Gregorian year's order, 小寒 first (their names are the
+// calendar script's): term k is the Sun at (285 + 15 k) mod 360 degrees.
+// Even k are 节, odd k 中气.
 double TermLongitude(int k);
 
 struct SolarTerm {

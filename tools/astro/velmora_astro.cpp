@@ -12,14 +12,12 @@
 #include <cstdlib>
 #include <iostream>
 #include <map>
-#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "query/month_tables.h"
-#include "query/query_template.h"
 #include "tools/astro/sky_calendar.h"
+#include "tools/script_data/script_data.h"
 
 namespace {
 
@@ -36,8 +34,15 @@ constexpr std::string_view kUsage =
     "       velmora_astro table\n"
     "       velmora_astro near-midnight\n";
 
-const char* const kMonthNames[12] = {"正月", "二月", "三月", "四月", "五月", "六月",
-                                     "七月", "八月", "九月", "十月", "十一月", "十二月"};
+// The calendar script's names of the months and the terms.
+std::string MonthNameOf(int number) {
+  static const std::vector<std::string> names = velmora::script_data::MonthNames();
+  return names.at(number - 1) + "月";
+}
+const std::string& TermName(int index) {
+  static const std::vector<std::string> names = velmora::script_data::TermNames();
+  return names.at(index);
+}
 
 int UsageError(const std::string& problem) {
   std::cerr << "velmora_astro: " << problem << "\n" << kUsage;
@@ -70,13 +75,13 @@ int Terms(const Ephemeris& sky, const std::vector<std::string_view>& years) {
   }
   if (chosen.empty()) return UsageError("terms needs at least one YEAR");
   for (int year : chosen) {
-    for (const SolarTerm& term : TermsOfYear(sky, year)) PrintTime(ToChinaTime(term.jd_ut), kTermNames[term.index]);
+    for (const SolarTerm& term : TermsOfYear(sky, year)) PrintTime(ToChinaTime(term.jd_ut), TermName(term.index).c_str());
   }
   return kExitOk;
 }
 
 std::string MonthName(const LunarMonth& month) {
-  return std::string(month.leap ? "闰" : "") + kMonthNames[month.number - 1];
+  return std::string(month.leap ? "闰" : "") + MonthNameOf(month.number);
 }
 
 int Months(const Ephemeris& sky, const std::vector<std::string_view>& args) {
@@ -102,26 +107,26 @@ int Months(const Ephemeris& sky, const std::vector<std::string_view>& args) {
   return kExitOk;
 }
 
-// The template's code of a lunar month and the leap month after it: 0 and 1
-// a month of 29 and 30 days; 2 to 5 a month followed by its leap month,
-// 29+29, 29+30, 30+29, 30+30.
-int MonthCode(int length, int leap_length) {
-  if (leap_length == 0) return length == 30 ? 1 : 0;
-  return 2 + (length == 30 ? 2 : 0) + (leap_length == 30 ? 1 : 0);
+// The script's code of a lunar month of `length` days followed by a leap
+// month of `leap_length` (0: none), or -1 if no code says that.
+int MonthCode(const std::vector<velmora::script_data::MonthCode>& codes, int length, int leap_length) {
+  for (std::size_t code = 0; code < codes.size(); ++code) {
+    if (codes[code].month_days == length && codes[code].leap_days == leap_length) return int(code);
+  }
+  return -1;
 }
 
-std::string DescribeCode(int code) {
-  static const char* const kText[] = {"29天", "30天", "29天，闰月29天", "29天，闰月30天", "30天，闰月29天",
-                                      "30天，闰月30天"};
-  return std::to_string(code) + "（" + (code >= 0 && code <= 5 ? kText[code] : "?") + "）";
+std::string DescribeCode(const std::vector<velmora::script_data::MonthCode>& codes, int code) {
+  if (code < 0 || code >= int(codes.size())) return std::to_string(code) + "（?）";
+  const auto& meaning = codes[std::size_t(code)];
+  return std::to_string(code) + "（" + std::to_string(meaning.month_days) + "天" +
+         (meaning.leap_days ? "，闰月" + std::to_string(meaning.leap_days) + "天" : "") + "）";
 }
 
-// The day the template counts from: Date.UTC(1901,1,19) in its year stage.
-velmora::astro::DayNumber TemplateAnchor() {
-  const std::string text(velmora::QueryTemplate());
-  std::smatch match;
-  if (!std::regex_search(text, match, std::regex(R"(-Date\.UTC\((\d+),(\d+),(\d+)\)\)/86400000)"))) return 0;
-  return DayNumberOf(std::stoi(match[1]), std::stoi(match[2]) + 1, std::stoi(match[3]));
+// The day the script counts from.
+velmora::astro::DayNumber ScriptEpoch() {
+  const velmora::script_data::Date epoch = velmora::script_data::Epoch();
+  return DayNumberOf(epoch.year, epoch.month, epoch.day);
 }
 
 // "m3": the template's name of decade table `table`.
@@ -133,7 +138,8 @@ std::string TableName(int table) {
 int Check(const Ephemeris& sky) {
   const auto started = std::chrono::steady_clock::now();
   const std::vector<LunarMonth> months = DeriveMonths(sky, kFirstLunarYear, kLastLunarYear);
-  const std::vector<std::vector<int>> tables = velmora::ReadMonthTables();
+  const std::vector<std::vector<int>> tables = velmora::script_data::MonthTables();
+  const std::vector<velmora::script_data::MonthCode> meanings = velmora::script_data::MonthCodes();
   int differences = 0;
   const auto differ = [&differences](const std::string& what) {
     std::cout << what << "\n";
@@ -149,10 +155,10 @@ int Check(const Ephemeris& sky) {
     std::vector<int>& year_codes = codes[month.lunar_year];
     year_codes.resize(12, -1);
     const int leap_length = i + 1 < months.size() && months[i + 1].leap ? months[i + 1].length : 0;
-    year_codes[month.number - 1] = MonthCode(month.length, leap_length);
+    year_codes[month.number - 1] = MonthCode(meanings, month.length, leap_length);
     if (month.number == 1) new_year[month.lunar_year] = month.first_day;
   }
-  const velmora::astro::DayNumber anchor = TemplateAnchor();
+  const velmora::astro::DayNumber anchor = ScriptEpoch();
   if (new_year[kFirstLunarYear] != anchor) {
     differ("农历1901年正月初一：模板为 " + FormatDate(anchor) + "，天象为 " + FormatDate(new_year[kFirstLunarYear]));
   }
@@ -167,9 +173,9 @@ int Check(const Ephemeris& sky) {
       const int number = entry % 12 + 1;
       const int derived = codes[year][number - 1];
       if (tables[table][entry] != derived) {
-        differ("农历" + std::to_string(year) + "年" + kMonthNames[number - 1] + "（" + TableName(table) + "[" +
-               std::to_string(entry) + "]）：表中代码 " + DescribeCode(tables[table][entry]) + "，天象 " +
-               DescribeCode(derived));
+        differ("农历" + std::to_string(year) + "年" + MonthNameOf(number) + "（" + TableName(table) + "[" +
+               std::to_string(entry) + "]）：表中代码 " + DescribeCode(meanings, tables[table][entry]) + "，天象 " +
+               DescribeCode(meanings, derived));
       }
     }
     const int last_year = kFirstLunarYear + table * 10 + 9;
@@ -230,7 +236,7 @@ int NearMidnight(const Ephemeris& sky) {
   if (ToChinaTime(moon).year < kFirstLunarYear) moon = sky.NewMoonNear(moon + 29.530588861);
   for (int year = kFirstLunarYear; year <= kLastLunarYear; ++year) {
     std::vector<std::pair<double, std::string>> events;
-    for (const SolarTerm& term : TermsOfYear(sky, year)) events.emplace_back(term.jd_ut, kTermNames[term.index]);
+    for (const SolarTerm& term : TermsOfYear(sky, year)) events.emplace_back(term.jd_ut, TermName(term.index));
     for (; ToChinaTime(moon).year == year; moon = sky.NewMoonNear(moon + 29.530588861)) events.emplace_back(moon, "朔（新月）");
     std::sort(events.begin(), events.end());
     for (const auto& [when, name] : events) {
