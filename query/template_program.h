@@ -23,4 +23,8 @@ std::string_view SolarTermsBytecode();
 std::string_view ClocksBytecode();
 std::string_view TrueSolarTimeBytecode();
 
+// script/chart.js: the chart (命盘) from pillars by the solar terms, chartOf()
+// and chartLines(); it needs the query script and both solar-term scripts.
+std::string_view ChartBytecode();
+
 }  // namespace velmora
