@@ -1,6 +1,7 @@
 #pragma once
 // The values the window's drop-down lists offer for month, day and hour:
-// decimal texts without leading zeros. The command line accepts exactly these.
+// decimal texts without leading zeros. The command line accepts these, and
+// the same numbers with leading zeros, which it takes off first.
 
 #include <string_view>
 
