@@ -63,7 +63,7 @@ constexpr std::string_view kUsage =
     "--json    以 JSON 输出：单次查询输出一个对象，批量查询每行输出一个对象（JSON Lines），\n"
     "          出错时对象含 error 字段。例：velmora-query --json 1985 2 23 15\n"
     "\n"
-    "输入中的控制字符按 JSON 的写法转义（如 \\u0001），无效的 UTF-8 换成 U+FFFD。\n"
+    "文本输出中来自输入的控制字符按 JSON 的写法转义（如 \\u0001），无效的 UTF-8 换成 U+FFFD。\n"
     "\n"
     "退出码：0 成功；1 查询没有结果、输入读取失败或输出失败；2 输入被拒绝或用法错误。\n";
 
