@@ -23,10 +23,19 @@ std::string NotInList(const ListField& field, std::string_view value) {
          std::to_string(field.list.last) + " 之间的整数，而不是“" + std::string(value) + "”。";
 }
 
+// People write 02 for February and 09:05 for five past nine: the number as
+// the lists show it, without leading zeros ("0" for zeros only). Anything
+// but digits is left as it is, to be rejected.
+std::string_view WithoutLeadingZeros(std::string_view number) {
+  while (number.size() > 1 && number[0] == '0') number.remove_prefix(1);
+  return number;
+}
+
 // The query's inputs and options from the fields, or the reason naming the
 // first field that is not one of its list's items.
 std::string ReadFields(const Fields& fields, const AskOptions& ask, QueryInput& input, QueryOptions& options) {
   std::string_view month = fields[1];
+  std::string_view day = WithoutLeadingZeros(fields[2]);
   std::string_view hour = fields[3];
   std::string_view minute;
   options.leap_month = ask.leap;
@@ -37,6 +46,7 @@ std::string ReadFields(const Fields& fields, const AskOptions& ask, QueryInput& 
       options.leap_month = true;
     }
   }
+  month = WithoutLeadingZeros(month);
   if (const std::size_t colon = hour.find(':'); colon != std::string_view::npos) {
     minute = hour.substr(colon + 1);
     hour = hour.substr(0, colon);
@@ -47,17 +57,18 @@ std::string ReadFields(const Fields& fields, const AskOptions& ask, QueryInput& 
     }
     options.minute = Utf8ToUtf16(minute[0] == '0' ? minute.substr(1) : minute);
   }
+  hour = WithoutLeadingZeros(hour);
   const ListField month_field{ask.lunar ? "农历月（MONTH）" : "月（MONTH）", kMonthList};
   const ListField day_field{ask.lunar ? "农历日（DAY）" : "日（DAY）", ask.lunar ? kLunarDayList : kDayList};
   const ListField hour_field{"时（HOUR）", kHourList};
   if (!IsListItem(month, month_field.list)) return NotInList(month_field, fields[1]);
-  if (!IsListItem(fields[2], day_field.list)) return NotInList(day_field, fields[2]);
+  if (!IsListItem(day, day_field.list)) return NotInList(day_field, fields[2]);
   if (!IsListItem(hour, hour_field.list)) return NotInList(hour_field, fields[3]);
   if (ask.solar_terms) options.convention = PillarConvention::kSolarTerms;
   options.longitude = Utf8ToUtf16(ask.longitude);
   options.place = Utf8ToUtf16(ask.place);
   options.clock = Utf8ToUtf16(ask.clock);
-  input = {Utf8ToUtf16(fields[0]), Utf8ToUtf16(month), Utf8ToUtf16(fields[2]), Utf8ToUtf16(hour)};
+  input = {Utf8ToUtf16(fields[0]), Utf8ToUtf16(month), Utf8ToUtf16(day), Utf8ToUtf16(hour)};
   return {};
 }
 

@@ -39,8 +39,9 @@ struct AskOptions {
 };
 
 // Runs the query, after checking that month, day and hour are items of the
-// window's lists (a lunar month may be written 闰N, a lunar day is 1-30, an
-// hour may carry its minute as H:MM).
+// window's lists, leading zeros allowed (a lunar month may be written 闰N, a
+// lunar day is 1-30, an hour may carry its minute as H:MM). The query gets
+// them without leading zeros.
 Answer Ask(const Fields& fields, const AskOptions& options);
 
 // The reason when a batch line does not hold four tab-separated fields.

@@ -5,16 +5,17 @@
 #include <functional>
 #include <iosfwd>
 #include <string>
-#include <string_view>
+
+#include "cli/line_reader.h"
 
 namespace velmora::cli {
 
-// Reads `in` line by line (a CR before the LF is dropped), answers each line
-// with `answer` on up to `jobs` threads, and writes each answer followed by LF
-// to `out` in input order. Returns false when reading or writing failed (a
-// closed pipe, a full disk); the lines read by then are answered first only
-// as far as they can be written.
-bool AnswerLinesInOrder(std::istream& in, std::ostream& out, unsigned jobs,
-                        const std::function<std::string(std::string_view)>& answer);
+// Reads `lines` to their end, answers each line with `answer` on up to `jobs`
+// threads, and writes each answer followed by LF to `out` in input order.
+// Returns false when reading stopped early (`lines.problem()` says why) or
+// writing failed (a closed pipe, a full disk); the lines read by then are
+// answered first, as far as they can be written.
+bool AnswerLinesInOrder(LineReader& lines, std::ostream& out, unsigned jobs,
+                        const std::function<std::string(const InputLine&)>& answer);
 
 }  // namespace velmora::cli

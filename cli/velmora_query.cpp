@@ -9,10 +9,13 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "cli/answer.h"
+#include "cli/line_reader.h"
 #include "cli/ordered_batch.h"
+#include "cli/shown_text.h"
 #include "query/places.h"
 #include "query/text_codec.h"
 #include "query/version.h"
@@ -21,7 +24,9 @@ namespace {
 
 using velmora::cli::Answer;
 using velmora::cli::Fields;
+using velmora::cli::InputLine;
 using velmora::cli::Outcome;
+using velmora::cli::ShownText;
 
 constexpr int kExitOk = 0;
 constexpr int kExitNoResult = 1;
@@ -37,6 +42,7 @@ constexpr std::string_view kUsage =
     "  月  1 到 12\n"
     "  日  1 到 31\n"
     "  时  0 到 23，或带分钟写作 时:分（0:00 到 23:59）\n"
+    "  月、日、时可带前导零，如 1985 02 03 09:05。\n"
     "\n"
     "--solar-terms  按节气排年柱、月柱（立春换年，交节换月，精确到分钟），结果多一行节令。\n"
     "               例：velmora-query --solar-terms 1985 2 4 5:30\n"
@@ -53,11 +59,14 @@ constexpr std::string_view kUsage =
     "\n"
     "--batch   从标准输入逐行读取查询，每行四项以制表符分隔（年、月、日、时）；\n"
     "          每行输出一行：九行结果以制表符相连，或 error、制表符与原因。\n"
+    "          超过 1 MB 的行只输出 error；读不了标准输入时在标准错误说明原因，退出码为 1。\n"
     "--jobs N  批量查询同时使用的线程数（1 到 256），默认为处理器核数；输出顺序与输入相同。\n"
     "--json    以 JSON 输出：单次查询输出一个对象，批量查询每行输出一个对象（JSON Lines），\n"
     "          出错时对象含 error 字段。例：velmora-query --json 1985 2 23 15\n"
     "\n"
-    "退出码：0 成功；1 查询没有结果或输出失败；2 输入被拒绝或用法错误。\n";
+    "文本输出中来自输入的控制字符按 JSON 的写法转义（如 \\u0001），无效的 UTF-8 换成 U+FFFD。\n"
+    "\n"
+    "退出码：0 成功；1 查询没有结果、输入读取失败或输出失败；2 输入被拒绝或用法错误。\n";
 
 struct Options {
   bool batch = false;
@@ -69,20 +78,34 @@ struct Options {
 };
 
 // Empty when the arguments make sense; else the reason. A reason that names
-// what to type instead is shown without the usage.
+// what to type instead is shown without the usage; one in the calendar's own
+// words is shown as the calendar shows it, without the program's name.
 struct ArgumentProblem {
   std::string text;
   bool show_usage = true;
+  bool named = true;
   ArgumentProblem() = default;
-  ArgumentProblem(std::string problem, bool usage = true) : text(std::move(problem)), show_usage(usage) {}
+  ArgumentProblem(std::string problem, bool usage = true, bool program_named = true)
+      : text(std::move(problem)), show_usage(usage), named(program_named) {}
   ArgumentProblem(const char* problem) : text(problem) {}
 };
+
+// The script's own words for a longitude it cannot read; an empty one is
+// rejected here in the same words, for the script takes empty as none.
+constexpr std::string_view kBadLongitude = "经度应为-180到180之间的数，东经为正，西经为负。";
+
+// An argument that starts with "-" is an option, except "-" itself and a
+// negative number (rejected later as a year, month, day or hour, with the
+// field named); so "-x" is never taken for the year.
+bool IsOption(std::string_view arg) {
+  return arg.size() > 1 && arg[0] == '-' && !(arg[1] >= '0' && arg[1] <= '9');
+}
 
 ArgumentProblem ParseArguments(int argc, char** argv, Options& options) {
   bool options_end = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (options_end || (!arg.starts_with("--") && arg != "-h")) {
+    if (options_end || !IsOption(arg)) {
       options.positional.push_back(arg);
     } else if (arg == "--") {
       options_end = true;
@@ -104,6 +127,7 @@ ArgumentProblem ParseArguments(int argc, char** argv, Options& options) {
       if (i + 1 >= argc) return std::string(arg) + " 后面应有一个值。";
       const std::string_view value = argv[++i];
       if (arg == "--longitude") {
+        if (value.empty()) return {std::string(kBadLongitude), false, false};
         options.ask.longitude = value;
         options.ask.place.clear();
       } else if (arg == "--clock") {
@@ -154,9 +178,9 @@ int RunOne(const Options& options) {
   if (options.ask.json) {
     std::cout << velmora::cli::JsonLine(fields, answer) << '\n';
   } else if (answer.outcome == Outcome::kResult) {
-    for (const std::string& line : answer.lines) std::cout << line << '\n';
+    for (const std::string& line : answer.lines) std::cout << ShownText(line) << '\n';
   } else {
-    std::cerr << answer.reason << '\n';
+    std::cerr << ShownText(answer.reason) << '\n';
   }
   ReportEngineError(options.ask, answer);
   if (!std::cout.flush()) return kExitNoResult;
@@ -183,8 +207,17 @@ std::string FlattenField(std::string text) {
   return text;
 }
 
-std::string AnswerBatchLine(std::string_view line, const velmora::cli::AskOptions& ask) {
+std::string LineTooLongReason() {
+  return "这一行超过 1 MB（" + std::to_string(velmora::cli::LineReader::kMaxLineBytes) + " 字节），没有查询。";
+}
+
+std::string AnswerBatchLine(const InputLine& input, const velmora::cli::AskOptions& ask) {
   const bool json = ask.json;
+  const std::string_view line = input.text;
+  if (input.too_long) {
+    // JSON names the line by its start.
+    return json ? velmora::cli::JsonLine(input.text + "…", LineTooLongReason()) : "error\t" + LineTooLongReason();
+  }
   const std::vector<std::string_view> parts = SplitTabs(line);
   if (parts.size() != 4) {
     const std::string reason = velmora::cli::FieldCountReason(parts.size());
@@ -194,41 +227,43 @@ std::string AnswerBatchLine(std::string_view line, const velmora::cli::AskOption
   const Answer answer = velmora::cli::Ask(fields, ask);
   ReportEngineError(ask, answer);
   if (json) return velmora::cli::JsonLine(fields, answer);
-  if (answer.outcome != Outcome::kResult) return "error\t" + FlattenField(answer.reason);
+  if (answer.outcome != Outcome::kResult) return "error\t" + ShownText(FlattenField(answer.reason));
   // Lines joined by tabs; a line break inside a shown year becomes a space.
   std::string out;
   for (const std::string& text_line : answer.lines) {
     if (!out.empty()) out += '\t';
-    out += FlattenField(text_line);
+    out += ShownText(FlattenField(text_line));
   }
   return out;
 }
 
 int RunBatch(const Options& options) {
-  // A closed pipe is a failed write, answered with exit 1, not a signal.
-  std::signal(SIGPIPE, SIG_IGN);
   std::ios::sync_with_stdio(false);
   const unsigned jobs = options.jobs ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
   const velmora::cli::AskOptions ask = options.ask;
+  velmora::cli::LineReader lines(STDIN_FILENO);
   const bool ok = velmora::cli::AnswerLinesInOrder(
-      std::cin, std::cout, jobs, [ask](std::string_view line) { return AnswerBatchLine(line, ask); });
+      lines, std::cout, jobs, [ask](const InputLine& line) { return AnswerBatchLine(line, ask); });
+  if (!lines.problem().empty()) std::cerr << "velmora-query: " << lines.problem() << '\n';
   return ok ? kExitOk : kExitNoResult;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A closed pipe is a failed write, answered with exit 1, not a signal.
+  std::signal(SIGPIPE, SIG_IGN);
   Options options;
   const char* debug = std::getenv("VELMORA_DEBUG");
   options.ask.debug = debug && std::string_view(debug) == "1";
   if (const ArgumentProblem problem = ParseArguments(argc, argv, options); !problem.text.empty()) {
-    std::cerr << "velmora-query: " << problem.text << "\n";
+    std::cerr << (problem.named ? "velmora-query: " : "") << ShownText(problem.text) << "\n";
     if (problem.show_usage) std::cerr << "\n" << kUsage;
     return kExitUsage;
   }
   if (options.help) {
     std::cout << kUsage;
-    return kExitOk;
+    return std::cout.flush() ? kExitOk : kExitNoResult;
   }
   if (options.version) {
     std::cout << "velmora-query " << velmora::kVersion << '\n';

@@ -1,8 +1,8 @@
 #pragma once
 // The values the window's drop-down lists offer for month, day and hour, and
 // for the day of a lunar date: decimal texts without leading zeros. The
-// window fills its lists from these, and the command line accepts exactly
-// these.
+// window fills its lists from these; the command line accepts these, and the
+// same numbers with leading zeros, which it takes off first.
 
 #include <string_view>
 

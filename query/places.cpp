@@ -79,16 +79,30 @@ const Place* FindPlace(std::string_view name) {
 std::vector<const Place*> NearestPlaces(std::string_view name, std::size_t count) {
   const std::u16string chinese = Utf8ToUtf16(name);
   const std::string pinyin = FoldPinyin(name);
-  std::vector<std::pair<std::size_t, const Place*>> ranked;
+  // A name begun but not finished (乌鲁, huhe) is nearer than the edit
+  // distance says: such names come first, then the rest by distance.
+  const auto begins = [](const auto& whole, const auto& start) { return !start.empty() && whole.starts_with(start); };
+  struct Ranked {
+    bool begins_with_typed;
+    std::size_t distance;
+    const Place* place;
+  };
+  std::vector<Ranked> ranked;
   for (const Place& place : Places()) {
     std::size_t distance = std::min(EditDistance(chinese, place.name), EditDistance(pinyin, place.pinyin));
-    for (const std::string& spelling : place.spellings) distance = std::min(distance, EditDistance(pinyin, spelling));
-    ranked.emplace_back(distance, &place);
+    bool prefix = begins(place.name, chinese) || begins(place.pinyin, pinyin);
+    for (const std::string& spelling : place.spellings) {
+      distance = std::min(distance, EditDistance(pinyin, spelling));
+      prefix = prefix || begins(spelling, pinyin);
+    }
+    ranked.push_back({prefix, distance, &place});
   }
-  std::stable_sort(ranked.begin(), ranked.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
+    if (a.begins_with_typed != b.begins_with_typed) return a.begins_with_typed;
+    return a.distance < b.distance;
+  });
   std::vector<const Place*> nearest;
-  for (std::size_t i = 0; i < ranked.size() && i < count; ++i) nearest.push_back(ranked[i].second);
+  for (std::size_t i = 0; i < ranked.size() && i < count; ++i) nearest.push_back(ranked[i].place);
   return nearest;
 }
 

@@ -24,8 +24,9 @@ const std::vector<Place>& Places();
 // none.
 const Place* FindPlace(std::string_view name);
 
-// For an unknown name: up to `count` places whose Chinese or pinyin names are
-// nearest in spelling (edit distance), nearest first.
+// For an unknown name: up to `count` places, first those whose Chinese name,
+// pinyin or other spelling begins with it, then by nearness in spelling (edit
+// distance), nearest first.
 std::vector<const Place*> NearestPlaces(std::string_view name, std::size_t count = 3);
 
 }  // namespace velmora

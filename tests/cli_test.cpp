@@ -33,21 +33,39 @@ std::string ReadFile(const std::filesystem::path& path) {
   return text.str();
 }
 
-// Runs velmora-query with `args`, feeding `input` on standard input.
-CliRun RunCli(const std::vector<std::string>& args, const std::string& input = "") {
+// Runs velmora-query with `args`, its standard input redirected as the shell
+// text `stdin_redirect` says, or else fed `input`.
+CliRun RunCliOn(const std::vector<std::string>& args, const std::string& input, const std::string& stdin_redirect) {
   const auto dir = std::filesystem::temp_directory_path() /
                    std::string("velmora-cli-").append(std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "in", std::ios::binary) << input;
-  std::string command = ShellQuote(VELMORA_QUERY_PATH);
+  // Bounded, should a change make the program wait for input that never ends.
+  std::string command = "timeout 300 " + ShellQuote(VELMORA_QUERY_PATH);
   for (const std::string& arg : args) command.append(" ").append(ShellQuote(arg));
-  command.append(" <").append(ShellQuote((dir / "in").string()));
+  if (stdin_redirect.empty()) {
+    command.append(" <").append(ShellQuote((dir / "in").string()));
+  } else {
+    command.append(" ").append(stdin_redirect);
+  }
   command.append(" >").append(ShellQuote((dir / "out").string()));
   command.append(" 2>").append(ShellQuote((dir / "err").string()));
   const int status = std::system(command.c_str());
   CliRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(dir / "out"), ReadFile(dir / "err")};
   std::filesystem::remove_all(dir);
   return run;
+}
+
+// Runs velmora-query with `args`, feeding `input` on standard input.
+CliRun RunCli(const std::vector<std::string>& args, const std::string& input = "") {
+  return RunCliOn(args, input, "");
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
 }
 
 const char kWorkedExample[] =
@@ -98,9 +116,11 @@ TEST(Cli, ValuesOutsideTheListsAreUsageErrorsNamingTheArgument) {
     std::vector<std::string> args;
     const char* named;
   } cases[] = {
-      {{"1985", "13", "1", "0"}, "月（MONTH）"}, {{"1985", "02", "1", "0"}, "月（MONTH）"},
-      {{"1985", "1", "0", "0"}, "日（DAY）"},    {{"1985", "1", " 1", "0"}, "日（DAY）"},
+      {{"1985", "13", "1", "0"}, "月（MONTH）"}, {{"1985", "00", "1", "0"}, "月（MONTH）"},
+      {{"1985", "+2", "1", "0"}, "月（MONTH）"}, {{"1985", "1", "0", "0"}, "日（DAY）"},
+      {{"1985", "1", " 1", "0"}, "日（DAY）"},   {{"1985", "1", "0 1", "0"}, "日（DAY）"},
       {{"1985", "1", "1", "24"}, "时（HOUR）"},  {{"1985", "1", "1", "-1"}, "时（HOUR）"},
+      {{"1985", "1", "1", "024"}, "时（HOUR）"},
   };
   for (const auto& c : cases) {
     const CliRun run = RunCli(c.args);
@@ -117,6 +137,61 @@ TEST(Cli, VersionComesFromTheBuild) {
   EXPECT_EQ(RunCli({"--version", "1985", "2", "23", "15"}).exit_code, 2);
 }
 
+// Month, day and hour as people write them, with leading zeros: the query
+// gets the plain numbers, so the result reads 2月3日 9点; JSON keeps the input
+// as typed.
+TEST(Cli, LeadingZerosAreThePlainNumbers) {
+  const struct {
+    std::vector<std::string> args;
+    const char* line;  // a line of the output
+  } cases[] = {
+      {{"1985", "02", "03", "09"}, "公历：1985年2月3日（星期日）9点"},
+      {{"1985", "02", "03", "09:05"}, "公历：1985年2月3日（星期日）9点"},
+      {{"1985", "2", "3", "00"}, "公历：1985年2月3日（星期日）0点"},
+      {{"--lunar", "2020", "闰04", "01", "012"}, "农历：庚子年闰四月初一日午时"},
+      {{"--solar-terms", "1985", "02", "04", "05:30"}, "节令：立春 1985年2月4日5:12起 寅月（按节气排）"},
+  };
+  for (const auto& c : cases) {
+    const CliRun run = RunCli(c.args);
+    EXPECT_EQ(run.exit_code, 0) << c.line << run.err;
+    EXPECT_NE(run.out.find(std::string("\n") + c.line + "\n"), std::string::npos) << run.out;
+  }
+  const CliRun batch = RunCli({"--batch"}, "1985\t02\t03\t09\n");
+  EXPECT_TRUE(batch.out.starts_with("查询结果：\t公历：1985年2月3日（星期日）9点\t")) << batch.out;
+  const auto facts = nlohmann::json::parse(RunCli({"--json", "1985", "02", "03", "09"}).out);
+  EXPECT_EQ(facts["input"]["month"], "02");
+  EXPECT_EQ(facts["gregorian"]["month"], 2);
+}
+
+// Anything that starts with "-" is an option, but for a negative number (an
+// invalid field, named as such) and after "--"; an option's value may start
+// with "-".
+TEST(Cli, OptionsAreNeverTakenForFields) {
+  const struct {
+    std::vector<std::string> args;
+    int exit_code;
+    const char* expected;  // the last line of the output, or the start of standard error
+  } cases[] = {
+      {{"-x", "1985", "2", "23", "15"}, 2, "velmora-query: 不认识的选项“-x”。"},
+      {{"1985", "2", "23", "15", "-v"}, 2, "velmora-query: 不认识的选项“-v”。"},
+      {{"--frobnicate", "1985", "2", "23", "15"}, 2, "velmora-query: 不认识的选项“--frobnicate”。"},
+      {{"--", "-x", "2", "23", "15"}, 2, "年应在1901—2050之间。重新输入！"},
+      {{"1985", "2", "23", "-3"}, 2, "时（HOUR）应为 0 到 23 之间的整数，而不是“-3”。"},
+      {{"--longitude", "-74", "1985", "2", "23", "15"}, 0, "真太阳时：1985年2月23日1:50（西经74°，北京时间15:00）"},
+      {{"--", "1985", "2", "23", "15"}, 0, "生肖：牛"},
+  };
+  for (const auto& c : cases) {
+    const CliRun run = RunCli(c.args);
+    EXPECT_EQ(run.exit_code, c.exit_code) << c.expected;
+    if (c.exit_code == 0) {
+      EXPECT_TRUE(run.out.ends_with(std::string("\n") + c.expected + "\n")) << run.out;
+    } else {
+      EXPECT_EQ(run.out, "");
+      EXPECT_TRUE(run.err.starts_with(c.expected)) << run.err;
+    }
+  }
+}
+
 TEST(Cli, HelpAndMissingArguments) {
   const CliRun help = RunCli({"--help"});
   EXPECT_EQ(help.exit_code, 0);
@@ -126,6 +201,12 @@ TEST(Cli, HelpAndMissingArguments) {
   EXPECT_EQ(none.out, "");
   EXPECT_NE(none.err.find("velmora-query --batch"), std::string::npos);
   EXPECT_EQ(RunCli({"1985", "2", "23"}).exit_code, 2);
+  // The usage goes to standard output; when it cannot be written, exit 1.
+  const std::string program = ShellQuote(VELMORA_QUERY_PATH);
+  for (const char* output : {" >/dev/full", " >&-"}) {
+    const int status = std::system((program + " --help" + output + " 2>/dev/null").c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << output;
+  }
 }
 
 TEST(Cli, BatchAnswersEveryLineWithOneLine) {
@@ -277,7 +358,10 @@ TEST(Cli, BirthplaceAndTrueSolarTime) {
        "1988年4月17日2:30这一北京时间不存在：那天2:00时钟拨快一小时到3:00（夏令时开始）。"},
       {{"--longitude", "200", "1985", "2", "23", "15"}, 2, "经度应为-180到180之间的数，东经为正，西经为负。"},
       {{"--longitude", "east", "1985", "2", "23", "15"}, 2, "经度应为-180到180之间的数，东经为正，西经为负。"},
+      {{"--longitude", "", "1985", "2", "23", "15"}, 2, "经度应为-180到180之间的数，东经为正，西经为负。"},
+      {{"--place", "harbin", "--longitude", "", "--batch"}, 2, "经度应为-180到180之间的数，东经为正，西经为负。"},
       {{"--place", "urmqi", "1985", "2", "23", "15"}, 2, "velmora-query: 不认识的地名“urmqi”。最接近的有：乌鲁木齐（wulumuqi）"},
+      {{"--place", "乌鲁", "1985", "2", "23", "15"}, 2, "velmora-query: 不认识的地名“乌鲁”。最接近的有：乌鲁木齐（wulumuqi）"},
       {{"--clock", "xinjiang", "1985", "2", "23", "15"}, 2, "velmora-query: --clock 只与 --longitude 或 --place 同用。"},
       {{"--place", "拉萨", "--clock", "tibet", "1985", "2", "23", "15"}, 2, "velmora-query: --clock 只能是 xinjiang 或 beijing"},
   };
@@ -317,6 +401,88 @@ TEST(Cli, BatchThatCannotWriteExitsOne) {
     const int pipe = std::system(closed.c_str());
     EXPECT_TRUE(WIFEXITED(pipe) && WEXITSTATUS(pipe) == 1) << jobs;
   }
+}
+
+}  // namespace
+
+namespace {
+
+constexpr char kLineTooLong[] = "这一行超过 1 MB（1048576 字节），没有查询。";
+
+// A line far too long (here 2 MB) is answered with an error, and the lines
+// after it are answered as usual; JSON names the line by its start.
+TEST(Cli, BatchAnswersTheLinesAroundALineTooLong) {
+  const std::string input = "1985\t2\t23\t15\n" + std::string(2 << 20, '7') + "\t2\t23\t15\n2020\t5\t23\t12\n";
+  const CliRun text = RunCli({"--batch"}, input);
+  EXPECT_EQ(text.exit_code, 0);
+  const std::vector<std::string> lines = Lines(text.out);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_TRUE(lines[0].starts_with("查询结果：\t公历：1985年2月23日")) << lines[0];
+  EXPECT_EQ(lines[1], std::string("error\t") + kLineTooLong);
+  EXPECT_TRUE(lines[2].starts_with("查询结果：\t公历：2020年5月23日")) << lines[2];
+
+  const CliRun json = RunCli({"--batch", "--json", "--jobs", "2"}, input);
+  EXPECT_EQ(json.exit_code, 0);
+  const std::vector<std::string> objects = Lines(json.out);
+  ASSERT_EQ(objects.size(), 3u);
+  EXPECT_EQ(nlohmann::json::parse(objects[0])["gregorian"]["year"], 1985);
+  const auto too_long = nlohmann::json::parse(objects[1]);
+  EXPECT_EQ(too_long["error"], kLineTooLong);
+  EXPECT_EQ(too_long["input"]["line"], std::string(200, '7') + "…");
+  EXPECT_EQ(nlohmann::json::parse(objects[2])["gregorian"]["year"], 2020);
+}
+
+// Input that cannot be read, or never ends a line: the reason on standard
+// error and exit 1, after the answers to what was read.
+TEST(Cli, BatchInputThatCannotBeReadSaysWhy) {
+  const struct {
+    const char* redirect;
+    const char* out;
+    const char* err;
+  } cases[] = {
+      {"<&-", "", "velmora-query: 无法读取标准输入：它已关闭。\n"},
+      {"</", "", "velmora-query: 无法读取标准输入：它是一个目录。\n"},
+      {"</dev/zero", "error\t这一行超过 1 MB（1048576 字节），没有查询。\n",
+       "velmora-query: 第 1 行超过 1 GB 仍没有换行，不再读取。\n"},
+  };
+  for (const auto& c : cases) {
+    for (const char* jobs : {"1", "2"}) {
+      const CliRun run = RunCliOn({"--batch", "--jobs", jobs}, "", c.redirect);
+      EXPECT_EQ(run.exit_code, 1) << c.redirect;
+      EXPECT_EQ(run.out, c.out) << c.redirect;
+      EXPECT_EQ(run.err, c.err) << c.redirect;
+    }
+  }
+}
+
+// The text outputs show what came from the input without raw control
+// characters or broken UTF-8: escaped as JSON writes them, U+FFFD instead.
+// In a batch line, tabs and line breaks inside a field still become spaces.
+TEST(Cli, TextOutputEscapesControlsAndReplacesBrokenUtf8) {
+  const std::string replacement = "\xef\xbf\xbd";
+  const struct {
+    std::vector<std::string> args;
+    const char* out;  // in the output, or empty
+    std::string err;  // in standard error, or empty
+  } cases[] = {
+      {{"\v1985", "2", "23", "15"}, "\n公历：\\u000b1985年2月23日（星期六）15点\n", ""},
+      {{"1985\f", "2", "23", "15"}, "\n公历：1985\\f年2月23日（星期六）15点\n", ""},
+      {{"1985", "\x1b[31m", "1", "0"}, "", "月（MONTH）应为 1 到 12 之间的整数，而不是“\\u001b[31m”。\n"},
+      {{"1985", "\xff\x01", "1", "0"}, "", "而不是“" + replacement + "\\u0001”。\n"},
+      {{"--place", "\x1b]0;x\x07", "1985", "2", "23", "15"}, "", "不认识的地名“\\u001b]0;x\\u0007”"},
+  };
+  for (const auto& c : cases) {
+    const CliRun run = RunCli(c.args);
+    EXPECT_NE(run.out.find(c.out), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+  }
+  const CliRun batch = RunCli({"--batch"}, "\v1985\t2\t23\t15\n1985\t\x1b[31m\t1\t0\n1985\t\xff\t1\t0\n");
+  EXPECT_EQ(batch.exit_code, 0);
+  const std::vector<std::string> lines = Lines(batch.out);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_TRUE(lines[0].starts_with("查询结果：\t公历：\\u000b1985年2月23日")) << lines[0];
+  EXPECT_EQ(lines[1], "error\t月（MONTH）应为 1 到 12 之间的整数，而不是“\\u001b[31m”。");
+  EXPECT_EQ(lines[2], "error\t月（MONTH）应为 1 到 12 之间的整数，而不是“" + replacement + "”。");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "query/clock_changes.h"
 #include "query/places.h"
@@ -101,8 +102,25 @@ TEST(TrueSolarTime, PlacesByChinesePinyinAndOtherSpellings) {
   }
   EXPECT_FALSE(FindPlace("哈尔滨")->xinjiang_clock);
   EXPECT_EQ(FindPlace("urmqi"), nullptr);
-  EXPECT_EQ(Utf16ToUtf8(NearestPlaces("urmqi").front()->name), "乌鲁木齐");
-  EXPECT_EQ(Utf16ToUtf8(NearestPlaces("哈尔冰").front()->name), "哈尔滨");
+}
+
+// An unknown name is answered with the nearest places: a name begun but not
+// finished first (xian is nearer to xiang in spelling, but xianggang begins
+// with it), then misspellings by their distance.
+TEST(TrueSolarTime, SuggestionsPutNamesBegunFirst) {
+  const struct {
+    const char* typed;
+    const char* first;
+  } cases[] = {
+      {"乌鲁", "乌鲁木齐"}, {"huhe", "呼和浩特"}, {"xiang", "香港"}, {"Hong", "香港"},
+      {"urmqi", "乌鲁木齐"}, {"哈尔冰", "哈尔滨"}, {"shijiazuang", "石家庄"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FindPlace(c.typed), nullptr) << c.typed;
+    const std::vector<const Place*> nearest = NearestPlaces(c.typed);
+    ASSERT_EQ(nearest.size(), 3u) << c.typed;
+    EXPECT_EQ(Utf16ToUtf8(nearest.front()->name), c.first) << c.typed;
+  }
 }
 
 TEST(TrueSolarTime, RejectionsSayWhy) {
