@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QStandardPaths>
 #include <algorithm>
 
@@ -36,6 +37,15 @@ QLabel* Cell(const QWidget* form, const QString& name) {
   auto* cell = form->findChild<QLabel*>(name);
   if (!cell) qFatal("the chart form has no cell %s", qPrintable(name));
   return cell;
+}
+
+// Marks a layout and those nested in it as to be worked out again; a layout
+// invalidated alone keeps its nested layouts' old sizes.
+void InvalidateLayouts(QLayout* layout) {
+  layout->invalidate();
+  for (int i = 0; i < layout->count(); ++i) {
+    if (QLayout* nested = layout->itemAt(i)->layout()) InvalidateLayouts(nested);
+  }
 }
 
 }  // namespace
@@ -66,6 +76,26 @@ QSize TChartForm::sizeHint() const {
   const QSize buttons = ui->ButtonRow->sizeHint();
   return {std::max(chart.width(), buttons.width()) + margins.left() + margins.right(),
           chart.height() + layout()->spacing() + buttons.height() + margins.top() + margins.bottom()};
+}
+
+void TChartForm::setVisible(bool visible) {
+  // On first opening, the whole chart as far as the screen allows, less room
+  // for the title bar and frame, rather than Qt's two thirds of the screen,
+  // which would scroll it on a 1080-line screen. Set before the window
+  // exists, as the window system takes it then.
+  if (visible && !opened_) {
+    opened_ = true;
+    // A hidden window does not lay out: its layouts keep the sizes from
+    // before the facts were shown. Every cell and layout is asked again.
+    for (QWidget* child : findChildren<QWidget*>()) {
+      child->updateGeometry();
+      if (child->layout()) InvalidateLayouts(child->layout());
+    }
+    if (const QScreen* screen = this->screen()) {
+      resize(sizeHint().boundedTo(screen->availableGeometry().size() - QSize(16, 48)));
+    }
+  }
+  QWidget::setVisible(visible);
 }
 
 void TChartForm::ShowFacts(const QJsonObject& facts) {

@@ -31,8 +31,10 @@ class TChartForm : public QWidget {
   int ChosenDecade() const;
 
   // The whole chart with nothing scrolled away, the buttons below it: the
-  // size the window opens at, as far as the screen allows.
+  // size the window opens at, as far as the screen allows. Show the facts
+  // before the window first opens, so that it opens at their size.
   QSize sizeHint() const override;
+  void setVisible(bool visible) override;
 
  public slots:
   // Replaces everything shown with one query's facts; the chosen decade stays
@@ -64,4 +66,5 @@ class TChartForm : public QWidget {
   QJsonArray decades_;
   int chosen_decade_ = -1;
   QString birth_name_;
+  bool opened_ = false;
 };

@@ -14,6 +14,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
@@ -102,10 +103,16 @@ class ChartWindowTest : public QObject {
   }
   void cleanup() { form.reset(); }
 
+  // It opens at the size of the whole chart, as far as the screen allows:
+  // the size of the cells as shown, not as they were before the facts came.
   void titledResizableWindow() {
     QCOMPARE(form->windowTitle(), QString("命盘"));
     QVERIFY(form->isWindow());
     QVERIFY(form->minimumSize() != form->maximumSize());
+    QCoreApplication::processEvents();
+    const QSize room = form->screen()->availableGeometry().size() - QSize(16, 48);
+    QCOMPARE(form->size(), form->sizeHint().boundedTo(room));
+    QVERIFY(form->sizeHint().height() > Child("GroupBox_Pillars")->height() + Child("GroupBox_Luck")->height());
     QCOMPARE(Read("Label_Heading"), QString("公历 1985年2月23日 15时　农历 乙丑年正月初四 申时"));
     QCOMPARE(Read("Label_Convention"), QString("按节气排"));
   }

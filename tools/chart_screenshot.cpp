@@ -1,7 +1,8 @@
 // Makes the chart window's screenshot in docs/: the window with one query's
 // facts, at the size that shows the whole chart.
-//   velmora_chart_screenshot FACTS.json OUTPUT.png [DECADE]
-// DECADE is the decade whose years are shown (by default the current one).
+//   velmora_chart_screenshot FACTS.json OUTPUT.png [DECADE [UNCERTAIN]]
+// DECADE is the decade whose years are shown (by default the current one);
+// UNCERTAIN marks pillars as changeable, one digit each, year first: 0011.
 
 #include <QApplication>
 #include <QFile>
@@ -16,7 +17,7 @@
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   if (argc < 3) {
-    std::fprintf(stderr, "usage: velmora_chart_screenshot FACTS.json OUTPUT.png [DECADE]\n");
+    std::fprintf(stderr, "usage: velmora_chart_screenshot FACTS.json OUTPUT.png [DECADE [UNCERTAIN]]\n");
     return 2;
   }
   ApplyAppLook(app);
@@ -35,6 +36,11 @@ int main(int argc, char** argv) {
   TChartForm form;
   form.ShowFacts(facts.object());
   if (argc > 3) form.ChooseDecade(std::atoi(argv[3]));
+  if (argc > 4) {
+    QVector<bool> uncertain;
+    for (const char* digit = argv[4]; *digit; ++digit) uncertain << (*digit == '1');
+    form.SetUncertainPillars(uncertain);
+  }
   form.show();
   // The whole chart, also where the screen is smaller than the window, once
   // the shown window has laid out its cells.
