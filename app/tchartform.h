@@ -43,6 +43,7 @@ class TChartForm : public QWidget {
   // Marks the pillars (year, month, day, hour) that a different birth time
   // within its uncertainty would change.
   void SetUncertainPillars(const QVector<bool>& four);
+  // Shows a decade's years, as a click on it does; out of range, nothing.
   void ChooseDecade(int index);
 
   void Button_SavePngClick();
