@@ -1,0 +1,290 @@
+#include "app/tchartform.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPixmap>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScreen>
+#include <QStandardPaths>
+#include <algorithm>
+
+#include "app/chart_text.h"
+#include "ui_chart_form.h"
+
+using namespace velmora::chart;
+
+namespace {
+
+// The form names the pillar cells column_row: YearPillar_Stem, HourPillar_Void…
+const QString kColumns[4] = {QStringLiteral("YearPillar"), QStringLiteral("MonthPillar"), QStringLiteral("DayPillar"),
+                             QStringLiteral("HourPillar")};
+// The form's year cells are Luck_Year0 … Luck_Minor9: a decade has ten years.
+constexpr int kYearColumns = 10;
+
+// Stems and branches in the pillars are the chart's largest characters; the
+// palaces, decades and years use smaller ones, the void branches smaller still.
+constexpr int kPillarPoints = 20;
+constexpr int kPalacePoints = 16;
+constexpr int kYearPoints = 12;
+constexpr int kVoidPoints = 10;
+
+QLabel* Cell(const QWidget* form, const QString& name) {
+  auto* cell = form->findChild<QLabel*>(name);
+  if (!cell) qFatal("the chart form has no cell %s", qPrintable(name));
+  return cell;
+}
+
+// Marks a layout and those nested in it as to be worked out again; a layout
+// invalidated alone keeps its nested layouts' old sizes.
+void InvalidateLayouts(QLayout* layout) {
+  layout->invalidate();
+  for (int i = 0; i < layout->count(); ++i) {
+    if (QLayout* nested = layout->itemAt(i)->layout()) InvalidateLayouts(nested);
+  }
+}
+
+}  // namespace
+
+TChartForm::TChartForm(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TChartForm>()) {
+  ui->setupUi(this);
+  // A window of its own also when the main window owns it.
+  setWindowFlag(Qt::Window);
+  const QList<QAbstractButton*> decades = ui->DecadeGroup->buttons();
+  for (int i = 0; i < decades.size(); ++i) ui->DecadeGroup->setId(decades[i], i);
+  connect(ui->DecadeGroup, &QButtonGroup::idToggled, this, &TChartForm::DecadeToggled);
+  const std::pair<QLabel*, QLabel*> legend[kElementCount] = {{ui->Legend_Wood, ui->LegendMembers_Wood},
+                                                             {ui->Legend_Fire, ui->LegendMembers_Fire},
+                                                             {ui->Legend_Earth, ui->LegendMembers_Earth},
+                                                             {ui->Legend_Metal, ui->LegendMembers_Metal},
+                                                             {ui->Legend_Water, ui->LegendMembers_Water}};
+  for (int element = 0; element < kElementCount; ++element) {
+    legend[element].first->setText(LegendHtml(element));
+    legend[element].second->setText(LegendMembersHtml(element));
+  }
+}
+
+TChartForm::~TChartForm() = default;
+
+QSize TChartForm::sizeHint() const {
+  const QMargins margins = layout()->contentsMargins();
+  const QSize chart = ui->ChartArea->sizeHint();
+  const QSize buttons = ui->ButtonRow->sizeHint();
+  return {std::max(chart.width(), buttons.width()) + margins.left() + margins.right(),
+          chart.height() + layout()->spacing() + buttons.height() + margins.top() + margins.bottom()};
+}
+
+void TChartForm::setVisible(bool visible) {
+  // On first opening, the whole chart as far as the screen allows, less room
+  // for the title bar and frame, rather than Qt's two thirds of the screen,
+  // which would scroll it on a 1080-line screen. Set before the window
+  // exists, as the window system takes it then.
+  if (visible && !opened_) {
+    opened_ = true;
+    // A hidden window does not lay out: its layouts keep the sizes from
+    // before the facts were shown. Every cell and layout is asked again.
+    for (QWidget* child : findChildren<QWidget*>()) {
+      child->updateGeometry();
+      if (child->layout()) InvalidateLayouts(child->layout());
+    }
+    if (const QScreen* screen = this->screen()) {
+      resize(sizeHint().boundedTo(screen->availableGeometry().size() - QSize(16, 48)));
+    }
+  }
+  QWidget::setVisible(visible);
+}
+
+void TChartForm::ShowFacts(const QJsonObject& facts) {
+  const QJsonObject chart = facts[QLatin1String("chart")].toObject();
+  ui->Label_Heading->setText(HeadingText(facts));
+  const QString convention = ConventionText(chart[QLatin1String("convention")].toString());
+  ui->Label_Convention->setText(convention);
+  ui->Label_Convention->setVisible(!convention.isEmpty());
+  ShowPillars(chart[QLatin1String("pillars")].toArray());
+  ShowPalaces(chart);
+  ShowLuck(chart[QLatin1String("luck")]);
+  SetUncertainPillars({});
+
+  const QJsonObject gregorian = facts[QLatin1String("gregorian")].toObject();
+  birth_name_ = QStringLiteral("命盘-%1-%2-%3-%4时")
+                    .arg(gregorian[QLatin1String("year")].toInt())
+                    .arg(gregorian[QLatin1String("month")].toInt(), 2, 10, QLatin1Char('0'))
+                    .arg(gregorian[QLatin1String("day")].toInt(), 2, 10, QLatin1Char('0'))
+                    .arg(gregorian[QLatin1String("hour")].toInt());
+}
+
+void TChartForm::ShowPillars(const QJsonArray& pillars) {
+  for (int column = 0; column < 4; ++column) {
+    const QJsonObject pillar = pillars.at(column).toObject();
+    const QString text = pillar[QLatin1String("pillar")].toString();
+    const auto cell = [&](const char* row) { return Cell(this, kColumns[column] + QLatin1Char('_') + QLatin1String(row)); };
+    cell("TenGod")->setText(pillar[QLatin1String("ten_god")].toString());
+    cell("Stem")->setText(PillarHtml(text.left(1), kPillarPoints));
+    cell("Branch")->setText(PillarHtml(text.mid(1, 1), kPillarPoints));
+    cell("Hidden")->setText(HiddenStemsHtml(pillar[QLatin1String("hidden")].toArray()));
+    cell("Nayin")->setText(pillar[QLatin1String("nayin")].toString());
+    cell("Growth")->setText(pillar[QLatin1String("growth")].toString());
+    cell("SelfGrowth")->setText(pillar[QLatin1String("self_growth")].toString());
+    cell("Void")->setText(PillarHtml(pillar[QLatin1String("void")].toString(), kVoidPoints));
+  }
+}
+
+void TChartForm::ShowPalaces(const QJsonObject& chart) {
+  const std::pair<QLabel*, const char*> palaces[] = {{ui->Palace_FetalOrigin, "fetal_origin"},
+                                                     {ui->Palace_FetalBreath, "fetal_breath"},
+                                                     {ui->Palace_LifePalace, "life_palace"},
+                                                     {ui->Palace_BodyPalace, "body_palace"}};
+  for (const auto& [cell, key] : palaces) cell->setText(PillarHtml(chart[QLatin1String(key)].toString(), kPalacePoints));
+}
+
+void TChartForm::ShowLuck(const QJsonValue& luck) {
+  ui->Label_Luck->setText(LuckLine(luck));
+  decades_ = luck[QLatin1String("decades")].toArray();
+  const QList<QAbstractButton*> buttons = ui->DecadeGroup->buttons();
+  for (int i = 0; i < buttons.size(); ++i) {
+    auto* button = static_cast<TRichButton*>(buttons[i]);
+    button->setVisible(i < decades_.size());
+    if (i >= decades_.size()) continue;
+    const QJsonObject decade = decades_[i].toObject();
+    button->SetHtml(DecadeHtml(decade));
+    button->setAccessibleName(DecadeAccessibleName(decade, i));
+  }
+  ui->Label_Years->setVisible(!decades_.isEmpty());
+  ui->YearSheet->setVisible(!decades_.isEmpty());
+  if (decades_.isEmpty()) return;
+  if (chosen_decade_ < 0 || chosen_decade_ >= decades_.size()) {
+    // At first the decade of the current year: the last one begun by now.
+    const int this_year = QDate::currentDate().year();
+    chosen_decade_ = 0;
+    for (int i = 0; i < decades_.size(); ++i) {
+      if (decades_[i].toObject()[QLatin1String("start_year")].toInt() <= this_year) chosen_decade_ = i;
+    }
+  }
+  ChooseDecade(chosen_decade_);
+}
+
+int TChartForm::ChosenDecade() const { return decades_.isEmpty() ? -1 : chosen_decade_; }
+
+void TChartForm::ChooseDecade(int index) {
+  if (index < 0 || index >= decades_.size()) return;
+  chosen_decade_ = index;
+  QAbstractButton* chosen = ui->DecadeGroup->button(index);
+  chosen->setChecked(true);
+  // The chosen decade is the decades' one tab stop, as in a group of radio
+  // buttons; the arrow keys move between them.
+  for (QAbstractButton* button : ui->DecadeGroup->buttons()) {
+    button->setFocusPolicy(button == chosen ? Qt::StrongFocus : Qt::ClickFocus);
+  }
+  // Also when the button was checked already: the years are the new chart's.
+  ShowYears(index);
+}
+
+void TChartForm::DecadeToggled(int index, bool checked) {
+  if (checked && index != chosen_decade_) ChooseDecade(index);
+}
+
+void TChartForm::ShowYears(int decade_index) {
+  const QJsonObject decade = decades_[decade_index].toObject();
+  const QJsonArray years = decade[QLatin1String("years")].toArray();
+  ui->Label_Years->setText(YearsTitle(decade));
+  ui->YearSheet->setVisible(!years.isEmpty());
+  for (int column = 0; column < kYearColumns; ++column) {
+    const bool used = column < years.size();
+    const QJsonObject year = years.at(column).toObject();
+    const auto cell = [&](const char* row) {
+      QLabel* label = Cell(this, QStringLiteral("Luck_%1%2").arg(QLatin1String(row)).arg(column));
+      label->setVisible(used);
+      return label;
+    };
+    cell("Year")->setText(QString::number(year[QLatin1String("year")].toInt()));
+    cell("Age")->setText(QString::number(year[QLatin1String("age")].toInt()));
+    cell("Flow")->setText(PillarHtml(year[QLatin1String("pillar")].toString(), kYearPoints));
+    cell("Minor")->setText(PillarHtml(year[QLatin1String("minor")].toString(), kYearPoints));
+    // An unused column takes no share of the width.
+    ui->YearGrid->setColumnStretch(column + 1, used ? 1 : 0);
+  }
+}
+
+void TChartForm::SetUncertainPillars(const QVector<bool>& four) {
+  const QString note = ui->Label_Uncertain->text();
+  bool any = false;
+  for (int column = 0; column < 4; ++column) {
+    const bool uncertain = four.value(column);
+    findChild<QFrame*>(kColumns[column] + QLatin1String("_Uncertain"))->setVisible(uncertain);
+    Cell(this, kColumns[column] + QLatin1String("_Head"))->setAccessibleDescription(uncertain ? note : QString());
+    any = any || uncertain;
+  }
+  ui->Label_Uncertain->setVisible(any);
+}
+
+bool TChartForm::SavePng(const QString& path) {
+  // grab() draws at the screen's device pixel ratio: sharp at any scale.
+  const QPixmap picture = ui->ChartArea->grab();
+  return !picture.isNull() && picture.save(path, "PNG");
+}
+
+bool TChartForm::SavePdf(const QString& path) {
+  QPdfWriter writer(path);
+  writer.setTitle(windowTitle());
+  writer.setCreator(QStringLiteral("Velmora"));
+  writer.setResolution(logicalDpiX());
+  const bool wide = ui->ChartArea->width() > ui->ChartArea->height();
+  writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), wide ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                   QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter));
+  return PaintOnPage(writer);
+}
+
+bool TChartForm::PaintOnPage(QPagedPaintDevice& device) {
+  // The page takes the screen's resolution, so that the widgets' fonts,
+  // sized for the screen, keep their size against the cells; the PDF and
+  // the printer still get outlines, not pixels.
+  QWidget* chart = ui->ChartArea;
+  QPainter painter;
+  if (!painter.begin(&device)) return false;
+  const double scale = std::min(double(device.width()) / chart->width(), double(device.height()) / chart->height());
+  painter.translate((device.width() - chart->width() * scale) / 2, 0);
+  painter.scale(scale, scale);
+  chart->render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+  return painter.end();
+}
+
+QString TChartForm::SuggestedName(const QString& suffix) const {
+  const auto place = suffix == QLatin1String("png") ? QStandardPaths::PicturesLocation : QStandardPaths::DocumentsLocation;
+  return QDir(QStandardPaths::writableLocation(place)).filePath(birth_name_ + QLatin1Char('.') + suffix);
+}
+
+void TChartForm::Button_SavePngClick() {
+  QString path = QFileDialog::getSaveFileName(this, QStringLiteral("保存图片"), SuggestedName(QStringLiteral("png")),
+                                              QStringLiteral("PNG 图片 (*.png)"));
+  if (path.isEmpty()) return;
+  if (!path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)) path += QLatin1String(".png");
+  if (!SavePng(path)) {
+    QMessageBox::warning(this, windowTitle(),
+                         QStringLiteral("图片未能保存到“%1”。请确认文件夹存在并且可以写入。").arg(QDir::toNativeSeparators(path)));
+  }
+}
+
+void TChartForm::Button_SavePdfClick() {
+  QString path = QFileDialog::getSaveFileName(this, QStringLiteral("保存PDF"), SuggestedName(QStringLiteral("pdf")),
+                                              QStringLiteral("PDF 文件 (*.pdf)"));
+  if (path.isEmpty()) return;
+  if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) path += QLatin1String(".pdf");
+  if (!SavePdf(path)) {
+    QMessageBox::warning(this, windowTitle(),
+                         QStringLiteral("PDF未能保存到“%1”。请确认文件夹存在并且可以写入。").arg(QDir::toNativeSeparators(path)));
+  }
+}
+
+void TChartForm::Button_PrintClick() {
+  QPrinter printer(QPrinter::ScreenResolution);
+  printer.setDocName(windowTitle());
+  printer.setPageOrientation(ui->ChartArea->width() > ui->ChartArea->height() ? QPageLayout::Landscape
+                                                                              : QPageLayout::Portrait);
+  QPrintDialog dialog(&printer, this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  if (!PaintOnPage(printer)) QMessageBox::warning(this, windowTitle(), QStringLiteral("未能打印命盘，请检查打印机。"));
+}
