@@ -107,7 +107,10 @@ void TChartForm::ShowFacts(const QJsonObject& facts) {
   ShowPillars(chart[QLatin1String("pillars")].toArray());
   ShowPalaces(chart);
   ShowLuck(chart[QLatin1String("luck")]);
-  SetUncertainPillars({});
+  QVector<bool> uncertain;
+  for (const QJsonValue pillar : chart[QLatin1String("uncertain")].toArray()) uncertain << pillar.toBool();
+  SetUncertainPillars(uncertain);
+  ShowNear(chart[QLatin1String("near")].toArray());
 
   const QJsonObject gregorian = facts[QLatin1String("gregorian")].toObject();
   birth_name_ = QStringLiteral("命盘-%1-%2-%3-%4时")
@@ -207,6 +210,21 @@ void TChartForm::ShowYears(int decade_index) {
     // An unused column takes no share of the width.
     ui->YearGrid->setColumnStretch(column + 1, used ? 1 : 0);
   }
+}
+
+void TChartForm::ShowNear(const QJsonArray& changes) {
+  QStringList notes;
+  for (const QJsonValue change : changes) {
+    const auto pillars = [&change](const char* key) {
+      QStringList four;
+      for (const QJsonValue pillar : change[QLatin1String(key)].toArray()) four << pillar.toString();
+      return four.join(QChar(u'\u3000'));
+    };
+    notes << QStringLiteral("出生时刻前后15分钟内有交界：%1前八字为%2，起为%3")
+                 .arg(change[QLatin1String("time")].toString(), pillars("before"), pillars("pillars"));
+  }
+  ui->Label_Near->setText(notes.join(u'\n'));
+  ui->Label_Near->setVisible(!notes.isEmpty());
 }
 
 void TChartForm::SetUncertainPillars(const QVector<bool>& four) {

@@ -58,6 +58,8 @@ class TChartForm : public QWidget {
   void ShowPalaces(const QJsonObject& chart);
   void ShowLuck(const QJsonValue& luck);
   void ShowYears(int decade);
+  // Says when the birth lies within 15 minutes of a change of the pillars.
+  void ShowNear(const QJsonArray& changes);
   // Draws the chart area onto one page, as large as the page allows.
   bool PaintOnPage(QPagedPaintDevice& device);
   // A file name for the save dialogs, from the birth date: 命盘-1985-02-23-15时.

@@ -1,6 +1,7 @@
 #include "app/tform1.h"
 
 #include <QDesktopServices>
+#include <QJsonDocument>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
@@ -8,9 +9,10 @@
 #include <QUrl>
 
 #include "ui_form1.h"
+#include "app/tchartform.h"
 #include "app/web_links.h"
 #include "query/input_lists.h"
-#include "query/month_names.h"
+#include "query/script_lists.h"
 #include "query/places.h"
 #include "query/query_action.h"
 
@@ -53,15 +55,14 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     QWidget::setTabOrder(ui->Button2, tabs);
     QWidget::setTabOrder(tabs, ui->Edit_Y);
   }
-  // The birthplaces come from the core's list, each with the clock its
-  // people give times in; the last entry takes a longitude typed by hand.
-  const std::vector<velmora::Place>& places = velmora::Places();
-  for (std::size_t i = 0; i < places.size(); ++i) {
-    const QString name = QString::fromStdU16String(places[i].name);
-    ui->ComboBox_Place->addItem(name, QVariantList{int(i), false});
-    if (places[i].xinjiang_clock) ui->ComboBox_Place->addItem(name + QStringLiteral("（新疆时间）"), QVariantList{int(i), true});
+  // The clocks and the birthplaces come from the core's lists; the last
+  // place takes a longitude typed by hand.
+  for (const velmora::ClockChoice& clock : velmora::ClockChoices()) {
+    ui->ComboBox_Clock->addItem(QString::fromStdU16String(clock.choice), QString::fromStdU16String(clock.name));
   }
-  ui->ComboBox_Place->addItem(QStringLiteral("手动输入经度"), QVariantList{-1, false});
+  const std::vector<velmora::Place>& places = velmora::Places();
+  for (std::size_t i = 0; i < places.size(); ++i) ui->ComboBox_Place->addItem(QString::fromStdU16String(places[i].name), int(i));
+  ui->ComboBox_Place->addItem(QStringLiteral("手动输入经度"), -1);
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     move(screen->availableGeometry().center() - rect().center());
   }
@@ -80,23 +81,57 @@ void TForm1::FormCreate() {
 void TForm1::Button1Click() { close(); }
 
 void TForm1::Button3Click() {
-  // In lunar mode the month list names the months (正 … 腊); the query takes
-  // their numbers.
-  const QString month = ui->RadioButton_NL->isChecked() ? QString::number(velmora::kMonthList.first + ui->ComboBox_M->currentIndex())
-                                                         : ui->ComboBox_M->currentText();
-  const velmora::QueryInput input{ui->Edit_Y->text().toStdU16String(), month.toStdU16String(),
-                                  ui->ComboBox_D->currentText().toStdU16String(),
-                                  ui->ComboBox_T->currentText().toStdU16String()};
+  const velmora::QueryInput input = ReadInput();
   // Emptied first, so a failed query never leaves the previous result.
   ui->Memo2->clear();
   const velmora::QueryAnswer answer = velmora::Ask(input, ReadOptions());
   QStringList lines;
   for (const std::u16string& line : answer.lines) lines << QString::fromStdU16String(line);
   ui->Memo2->appendPlainText(lines.join(u'\n'));
-  if (answer.lines.empty()) {
-    const std::u16string_view reason = answer.message.empty() ? velmora::kNoResultMessage : answer.message;
-    QMessageBox::warning(this, SoftName, ShortenEcho(QString::fromStdU16String(std::u16string(reason)), ui->Edit_Y->text()));
+  if (answer.lines.empty()) return SayNoResult(answer);
+  // An open chart follows the queries.
+  if (chart_form_ && chart_form_->isVisible()) ShowChart(input);
+}
+
+// The chart of the inputs, in its own window.
+void TForm1::Button_ChartClick() {
+  if (!chart_form_) chart_form_ = std::make_unique<TChartForm>();
+  if (!ShowChart(ReadInput())) return;
+  chart_form_->show();
+  chart_form_->raise();
+  chart_form_->activateWindow();
+}
+
+// The inputs as the first page shows them. In lunar mode the month list
+// names the months (正 … 腊); the query takes their numbers.
+velmora::QueryInput TForm1::ReadInput() const {
+  const QString month = ui->RadioButton_NL->isChecked()
+                            ? QString::number(velmora::kMonthList.first + ui->ComboBox_M->currentIndex())
+                            : ui->ComboBox_M->currentText();
+  return {ui->Edit_Y->text().toStdU16String(), month.toStdU16String(), ui->ComboBox_D->currentText().toStdU16String(),
+          ui->ComboBox_T->currentText().toStdU16String()};
+}
+
+// Queries the chart of `input` with the options and the sex chosen, and
+// shows it; false, having said why, when there is none.
+bool TForm1::ShowChart(const velmora::QueryInput& input) {
+  velmora::QueryOptions options = ReadOptions();
+  options.chart = true;
+  if (ui->RadioButton_Male->isChecked()) options.sex = u"male";
+  if (ui->RadioButton_Female->isChecked()) options.sex = u"female";
+  const velmora::QueryAnswer answer = velmora::Ask(input, options, true);
+  if (answer.facts_json.empty()) {
+    SayNoResult(answer);
+    return false;
   }
+  chart_form_->ShowFacts(QJsonDocument::fromJson(QByteArray::fromStdString(answer.facts_json)).object());
+  return true;
+}
+
+// Says why a query gave no result.
+void TForm1::SayNoResult(const velmora::QueryAnswer& answer) {
+  const std::u16string_view reason = answer.message.empty() ? velmora::kNoResultMessage : answer.message;
+  QMessageBox::warning(this, SoftName, ShortenEcho(QString::fromStdU16String(std::u16string(reason)), ui->Edit_Y->text()));
 }
 
 // The options page, read as one value; its defaults give the plain query.
@@ -108,13 +143,14 @@ velmora::QueryOptions TForm1::ReadOptions() const {
   }
   if (ui->RadioButton_SolarTerms->isChecked()) options.convention = velmora::PillarConvention::kSolarTerms;
   if (ui->SpinBox_Minute->value() >= 0) options.minute = QString::number(ui->SpinBox_Minute->value()).toStdU16String();
+  options.clock = ui->ComboBox_Clock->currentData().toString().toStdU16String();
+  options.zi_split = ui->ComboBox_Zi->currentIndex() == 1;
+  options.uncertainty_minutes = ui->SpinBox_Uncertainty->value();
   if (ui->CheckBox_TrueSolar->isChecked()) {
-    const QVariantList place = ui->ComboBox_Place->currentData().toList();
-    if (const int index = place.value(0).toInt(); index >= 0) {
+    if (const int index = ui->ComboBox_Place->currentData().toInt(); index >= 0) {
       const velmora::Place& chosen = velmora::Places()[std::size_t(index)];
       options.longitude = QString::number(chosen.longitude, 'f', 2).toStdU16String();
       options.place = chosen.name;
-      if (place.value(1).toBool()) options.clock = u"xinjiang";
     } else {
       // Typed by hand: the script checks it and says what is wrong, also when
       // nothing was typed (a blank, as the option is on).
@@ -149,7 +185,7 @@ void TForm1::RadioButton_NLClick() {
 void TForm1::CheckBox_TrueSolarClick() {
   const bool on = ui->CheckBox_TrueSolar->isChecked();
   ui->ComboBox_Place->setEnabled(on);
-  ui->Edit_Longitude->setEnabled(on && ui->ComboBox_Place->currentData().toList().value(0).toInt() < 0);
+  ui->Edit_Longitude->setEnabled(on && ui->ComboBox_Place->currentData().toInt() < 0);
 }
 
 void TForm1::Button2Click() { OpenPage(UpdatePageUrl); }

@@ -11,6 +11,7 @@
 namespace Ui {
 class TForm1;
 }
+class TChartForm;
 
 // The program's code name and display title, set by FormCreate and cleared
 // when the program ends.
@@ -33,10 +34,15 @@ class TForm1 : public QWidget {
   void Button5Click();  // on-line name tool
   void RadioButton_NLClick();  // input calendar switched (options page)
   void CheckBox_TrueSolarClick();  // true solar time or the birthplace changed (options page)
+  void Button_ChartClick();  // open the chart (options page)
 
  private:
   void OpenPage(const QString& address_setting);
+  velmora::QueryInput ReadInput() const;
   velmora::QueryOptions ReadOptions() const;
+  bool ShowChart(const velmora::QueryInput& input);
+  void SayNoResult(const velmora::QueryAnswer& answer);
 
   std::unique_ptr<Ui::TForm1> ui;
+  std::unique_ptr<TChartForm> chart_form_;  // the chart window, once opened
 };

@@ -38,9 +38,9 @@ std::string ReadFields(const Fields& fields, const AskOptions& ask, QueryInput& 
   std::string_view day = WithoutLeadingZeros(fields[2]);
   std::string_view hour = fields[3];
   std::string_view minute;
-  options.leap_month = ask.leap;
-  if (ask.lunar) {
-    options.calendar = InputCalendar::kLunar;
+  options = ask.query;
+  const bool lunar = options.calendar == InputCalendar::kLunar;
+  if (lunar) {
     if (month.starts_with(kLeapMark)) {
       month.remove_prefix(kLeapMark.size());
       options.leap_month = true;
@@ -58,16 +58,12 @@ std::string ReadFields(const Fields& fields, const AskOptions& ask, QueryInput& 
     options.minute = Utf8ToUtf16(minute[0] == '0' ? minute.substr(1) : minute);
   }
   hour = WithoutLeadingZeros(hour);
-  const ListField month_field{ask.lunar ? "农历月（MONTH）" : "月（MONTH）", kMonthList};
-  const ListField day_field{ask.lunar ? "农历日（DAY）" : "日（DAY）", ask.lunar ? kLunarDayList : kDayList};
+  const ListField month_field{lunar ? "农历月（MONTH）" : "月（MONTH）", kMonthList};
+  const ListField day_field{lunar ? "农历日（DAY）" : "日（DAY）", lunar ? kLunarDayList : kDayList};
   const ListField hour_field{"时（HOUR）", kHourList};
   if (!IsListItem(month, month_field.list)) return NotInList(month_field, fields[1]);
   if (!IsListItem(day, day_field.list)) return NotInList(day_field, fields[2]);
   if (!IsListItem(hour, hour_field.list)) return NotInList(hour_field, fields[3]);
-  if (ask.solar_terms) options.convention = PillarConvention::kSolarTerms;
-  options.longitude = Utf8ToUtf16(ask.longitude);
-  options.place = Utf8ToUtf16(ask.place);
-  options.clock = Utf8ToUtf16(ask.clock);
   input = {Utf8ToUtf16(fields[0]), Utf8ToUtf16(month), Utf8ToUtf16(day), Utf8ToUtf16(hour)};
   return {};
 }
@@ -90,6 +86,7 @@ Answer Ask(const Fields& fields, const AskOptions& ask) {
       lines.push_back(std::move(answer.facts_json));
     } else {
       for (const std::u16string& line : answer.lines) lines.push_back(Utf16ToUtf8(line));
+      for (const std::u16string& line : answer.chart_lines) lines.push_back(Utf16ToUtf8(line));
     }
     return {Outcome::kResult, std::move(lines), {}, {}};
   }

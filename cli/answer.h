@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "query/query_action.h"
+
 namespace velmora::cli {
 
 using Fields = std::array<std::string_view, 4>;  // year, month, day, hour
@@ -25,15 +27,11 @@ struct Answer {
 
 // How every query of this run is asked and answered.
 struct AskOptions {
-  bool json = false;         // the facts as JSON instead of the lines
-  bool lunar = false;        // YEAR MONTH DAY are a lunar date; MONTH may be 闰N
-  bool leap = false;         // with lunar: every MONTH is a leap month
-  bool solar_terms = false;  // pillars by the solar terms
-  // True solar time: the birthplace's longitude as given and its name (both
-  // UTF-8; longitude empty: off), and the clock times are given in.
-  std::string longitude;
-  std::string place;
-  std::string clock = "beijing";
+  bool json = false;  // the facts as JSON instead of the lines
+  // The query's options as the command line gives them, for every query; a
+  // field may add its own: a lunar MONTH written 闰N is a leap month, and an
+  // HOUR written H:MM gives the minute.
+  QueryOptions query;
   // VELMORA_DEBUG=1: an engine error goes to standard error too.
   bool debug = false;
 };

@@ -17,6 +17,7 @@
 #include "cli/ordered_batch.h"
 #include "cli/shown_text.h"
 #include "query/places.h"
+#include "query/script_lists.h"
 #include "query/text_codec.h"
 #include "query/version.h"
 
@@ -50,12 +51,25 @@ constexpr std::string_view kUsage =
     "               例：velmora-query --lunar 2020 闰4 1 12\n"
     "--leap         与 --lunar 同用：月为闰月（不便输入“闰”字时用）。\n"
     "               例：velmora-query --lunar --leap 2020 4 1 12\n"
-    "--longitude 度 按出生地经度（东经为正，-180 到 180）换算真太阳时，以真太阳时排时柱，结果多一行真太阳时。\n"
+    "--longitude 度 按出生地经度（东经为正，-180 到 180）换算真太阳时，以真太阳时排日柱、时柱，结果多一行真太阳时。\n"
     "               例：velmora-query --longitude 87.6 1985 2 23 15\n"
-    "--place 地名   同上，取内置地名的经度（中文或拼音，如 乌鲁木齐 或 wulumuqi）。\n"
+    "--place 地名   同上，取内置地名的经度：中文、拼音或常见拼法（如 乌鲁木齐、wulumuqi、Urumqi），\n"
+    "               大小写、空格、连字符与撇号不计。不认识的地名给出最接近的几个。\n"
     "               例：velmora-query --place 哈尔滨 1985 2 23 15\n"
-    "--clock xinjiang  所给时间为新疆时间（UTC+6）而非北京时间。\n"
+    "--clock 时钟   所给时间所用的时钟（默认 beijing）：\n"
+    "               beijing   北京时间：1929 年起为 UTC+8，之前为北京地方平时（UTC+7:45:40），去掉夏令时\n"
+    "               utc8      东八区时间：各年都按 UTC+8，照钟面读，不去夏令时（多数软件的做法）\n"
+    "               xinjiang  新疆时间（UTC+6）\n"
+    "               local     出生地的地方平太阳时（需 --longitude 或 --place）\n"
+    "               solar     出生地的真太阳时，如旧时以时辰记的出生（需 --longitude 或 --place）\n"
+    "               年柱、月柱按出生的绝对时刻与节气比较；日柱、时柱按该时钟的标准时间，有出生地时按真太阳时。\n"
     "               例：velmora-query --place wulumuqi --clock xinjiang 1985 2 23 13\n"
+    "--zi split     早晚子时：23 点到 24 点仍是当天的日柱，时柱为子时、天干随次日。默认 --zi 23：23 点换日。\n"
+    "--uncertainty 分钟  出生时间前后的误差（1 到 180 分钟）：列出这段时间内八字变化的每个时刻与此后的八字。\n"
+    "               例：velmora-query --solar-terms --uncertainty 30 1985 2 4 5:00\n"
+    "--chart        在结果后附命盘（按节气排）：十神、藏干、纳音、十二长生、空亡、胎元、胎息、命宫、身宫。\n"
+    "--gender 性别  与 --chart 同用：male 或 female（也可写 男、女，乾、坤），命盘另排大运、流年与小运。\n"
+    "               例：velmora-query --chart --gender male 1985 2 23 15\n"
     "\n"
     "--batch   从标准输入逐行读取查询，每行四项以制表符分隔（年、月、日、时）；\n"
     "          每行输出一行：九行结果以制表符相连，或 error、制表符与原因。\n"
@@ -101,7 +115,41 @@ bool IsOption(std::string_view arg) {
   return arg.size() > 1 && arg[0] == '-' && !(arg[1] >= '0' && arg[1] <= '9');
 }
 
+// The clock names the script knows, for messages: "beijing、utc8 … 或 solar".
+std::string ClockNames() {
+  const auto& clocks = velmora::ClockChoices();
+  std::string names;
+  for (std::size_t i = 0; i < clocks.size(); ++i) {
+    if (i) names += i + 1 == clocks.size() ? " 或 " : "、";
+    names += velmora::Utf16ToUtf8(clocks[i].name);
+  }
+  return names;
+}
+
+bool SetClock(std::string_view name, velmora::QueryOptions& query) {
+  for (const velmora::ClockChoice& clock : velmora::ClockChoices()) {
+    if (velmora::Utf16ToUtf8(clock.name) == name) {
+      query.clock = clock.name;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The sex for the chart's luck, as people write it.
+bool SetSex(std::string_view value, velmora::QueryOptions& query) {
+  if (value == "male" || value == "男" || value == "乾") {
+    query.sex = u"male";
+  } else if (value == "female" || value == "女" || value == "坤") {
+    query.sex = u"female";
+  } else {
+    return false;
+  }
+  return true;
+}
+
 ArgumentProblem ParseArguments(int argc, char** argv, Options& options) {
+  velmora::QueryOptions& query = options.ask.query;
   bool options_end = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -118,26 +166,40 @@ ArgumentProblem ParseArguments(int argc, char** argv, Options& options) {
     } else if (arg == "--json") {
       options.ask.json = true;
     } else if (arg == "--solar-terms") {
-      options.ask.solar_terms = true;
+      query.convention = velmora::PillarConvention::kSolarTerms;
     } else if (arg == "--lunar") {
-      options.ask.lunar = true;
+      query.calendar = velmora::InputCalendar::kLunar;
     } else if (arg == "--leap") {
-      options.ask.leap = true;
-    } else if (arg == "--longitude" || arg == "--place" || arg == "--clock") {
+      query.leap_month = true;
+    } else if (arg == "--chart") {
+      query.chart = true;
+    } else if (arg == "--longitude" || arg == "--place" || arg == "--clock" || arg == "--zi" || arg == "--gender" ||
+               arg == "--uncertainty") {
       if (i + 1 >= argc) return std::string(arg) + " 后面应有一个值。";
       const std::string_view value = argv[++i];
       if (arg == "--longitude") {
         if (value.empty()) return {std::string(kBadLongitude), false, false};
-        options.ask.longitude = value;
-        options.ask.place.clear();
+        query.longitude = velmora::Utf8ToUtf16(value);
+        query.place.clear();
       } else if (arg == "--clock") {
-        if (value != "xinjiang" && value != "beijing") return "--clock 只能是 xinjiang 或 beijing，而不是“" + std::string(value) + "”。";
-        options.ask.clock = value;
+        if (!SetClock(value, query)) return "--clock 只能是 " + ClockNames() + "，而不是“" + std::string(value) + "”。";
+      } else if (arg == "--zi") {
+        if (value != "split" && value != "23") return "--zi 只能是 23（23点换日，默认）或 split（早晚子时），而不是“" + std::string(value) + "”。";
+        query.zi_split = value == "split";
+      } else if (arg == "--gender") {
+        if (!SetSex(value, query)) return "--gender 只能是 male、female（或 男、女，乾、坤），而不是“" + std::string(value) + "”。";
+      } else if (arg == "--uncertainty") {
+        int minutes = 0;
+        for (char c : value) minutes = c >= '0' && c <= '9' && minutes < 1000 ? minutes * 10 + (c - '0') : 1000;
+        if (value.empty() || minutes < 1 || minutes > 180) {
+          return "--uncertainty 应为 1 到 180 之间的整数（分钟），而不是“" + std::string(value) + "”。";
+        }
+        query.uncertainty_minutes = minutes;
       } else if (const velmora::Place* place = velmora::FindPlace(value)) {
         char degrees[16];
         std::snprintf(degrees, sizeof degrees, "%.2f", place->longitude);
-        options.ask.longitude = degrees;
-        options.ask.place = velmora::Utf16ToUtf8(place->name);
+        query.longitude = velmora::Utf8ToUtf16(degrees);
+        query.place = place->name;
       } else {
         std::string known;
         for (const velmora::Place* near : velmora::NearestPlaces(value)) {
@@ -161,8 +223,8 @@ ArgumentProblem ParseArguments(int argc, char** argv, Options& options) {
   if (options.version) return options.positional.empty() && !options.batch ? "" : "--version 不与其他参数同用。";
   if (options.batch && !options.positional.empty()) return "--batch 从标准输入读取查询，不另带年月日时。";
   if (!options.batch && options.jobs) return "--jobs 只用于 --batch。";
-  if (options.ask.leap && !options.ask.lunar) return "--leap 只与 --lunar 同用。";
-  if (options.ask.clock != "beijing" && options.ask.longitude.empty()) return "--clock 只与 --longitude 或 --place 同用。";
+  if (query.leap_month && query.calendar != velmora::InputCalendar::kLunar) return "--leap 只与 --lunar 同用。";
+  if (!query.sex.empty() && !query.chart) return "--gender 只与 --chart 同用。";
   if (!options.batch && options.positional.size() != 4) return "应给出年、月、日、时四项。";
   return {};
 }

@@ -26,17 +26,15 @@ std::vector<Place> ReadPlaces() {
   for (std::string line; std::getline(lines, line);) {
     if (line.empty() || line[0] == '#') continue;
     std::istringstream fields(line);
-    std::string name, pinyin, longitude, clocks, others;
+    std::string name, pinyin, longitude, others;
     std::getline(fields, name, '\t');
     std::getline(fields, pinyin, '\t');
     std::getline(fields, longitude, '\t');
-    std::getline(fields, clocks, '\t');
     std::getline(fields, others, '\t');
     std::vector<std::string> spellings;
     std::istringstream other_fields(others);
     for (std::string spelling; std::getline(other_fields, spelling, ',');) spellings.push_back(FoldPinyin(spelling));
-    places.push_back({Utf8ToUtf16(name), pinyin, std::move(spellings), std::stod(longitude),
-                      clocks.find("xinjiang") != std::string::npos});
+    places.push_back({Utf8ToUtf16(name), pinyin, std::move(spellings), std::stod(longitude)});
   }
   return places;
 }

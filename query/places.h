@@ -1,6 +1,6 @@
 #pragma once
 // The built-in birthplaces (query/places.tsv, embedded at build time): their
-// names, pinyin, longitudes and the clocks people there give times in.
+// names, pinyin, other spellings and longitudes.
 
 #include <string>
 #include <string_view>
@@ -13,7 +13,6 @@ struct Place {
   std::string pinyin;    // wulumuqi
   std::vector<std::string> spellings;  // urumqi: other spellings in use
   double longitude;      // degrees, east positive
-  bool xinjiang_clock;   // times there are also given in Xinjiang time (UTC+6)
 };
 
 // Every place, in the file's order.

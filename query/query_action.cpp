@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "query/clock_changes.h"
 #include "query/query_template.h"
@@ -26,10 +27,10 @@ void AppendAssignment(std::string& script, char name, std::u16string_view value)
   script += kLineBreak;
 }
 
-// The daylight saving periods a query at a birthplace can need: those near
-// the year typed, or all of them for a year that is not a plain number
-// (which the script then rejects anyway).
-std::vector<double> ClockChangesFor(const std::u16string& year_typed) {
+// The daylight saving periods a query can need: those near the year typed,
+// or all of them for a year that is not a plain number (which the script
+// then rejects anyway); none when the zone cannot be read.
+std::optional<std::vector<double>> ClockChangesFor(const std::u16string& year_typed) {
   const std::string year = Utf16ToUtf8(year_typed);
   const std::size_t digits = year.find_first_not_of(" \t");
   const int typed = digits == std::string::npos ? 0 : std::atoi(year.c_str() + digits);
@@ -47,12 +48,19 @@ ScriptRequest RequestOf(const QueryInput& input, const QueryOptions& options, bo
       {"leap", options.leap_month},
       {"convention", std::u16string(options.convention == PillarConvention::kSolarTerms ? u"solar_terms"
                                                                                         : u"lunar_months")},
+      {"clock", options.clock},
       {"longitude", options.longitude},
       {"place", options.place},
-      {"clock", options.clock},
+      {"zi", std::u16string(options.zi_split ? u"split" : u"23:00")},
+      {"uncertainty", double(options.uncertainty_minutes)},
+      {"chart", options.chart},
+      {"sex", options.sex},
       {"json", facts},
   };
-  if (!options.longitude.empty()) request.emplace_back("dst", ClockChangesFor(input.year));
+  // China's clock changes, for the clock that takes daylight saving off.
+  const std::optional<std::vector<double>> changes = ClockChangesFor(input.year);
+  request.emplace_back("zone", changes.has_value());
+  request.emplace_back("dst", changes.value_or(std::vector<double>()));
   return request;
 }
 
@@ -125,20 +133,20 @@ QueryAnswer Ask(const QueryInput& input, const QueryOptions& options, bool facts
     return answer;
   }
   // Each option's stages are loaded only when used, so that every option
-  // pays for its own alone.
-  std::string_view preludes[7];
+  // pays for its own alone. The 节 serve the pillars by the solar terms, the
+  // chart, the changes near the birth and the facts' basis.
+  std::string_view preludes[8];
   std::size_t count = 0;
   preludes[count++] = QueryTemplateBytecode();
   preludes[count++] = StagesBytecode();
+  preludes[count++] = ClocksBytecode();
   if (options.calendar == InputCalendar::kLunar) preludes[count++] = LunarInputBytecode();
-  if (options.convention == PillarConvention::kSolarTerms) {
+  if (options.convention == PillarConvention::kSolarTerms || options.chart || options.uncertainty_minutes > 0 || facts) {
     preludes[count++] = SolarTermPillarsBytecode();
     preludes[count++] = SolarTermsBytecode();
   }
-  if (!options.longitude.empty()) {
-    preludes[count++] = ClocksBytecode();
-    preludes[count++] = TrueSolarTimeBytecode();
-  }
+  if (options.chart) preludes[count++] = ChartBytecode();
+  if (options.chart || options.uncertainty_minutes > 0) preludes[count++] = UncertaintyBytecode();
   const ScriptRecord record = CallScript(std::span<const std::string_view>(preludes, count), "", "ask",
                                          RequestOf(input, options, facts));
   answer.error = record.error;
@@ -150,6 +158,7 @@ QueryAnswer Ask(const QueryInput& input, const QueryOptions& options, bool facts
     for (const std::u16string& line : *lines) {
       for (std::u16string& part : ResultLines(line)) answer.lines.push_back(std::move(part));
     }
+    if (const auto* chart = record.Find("chart")) answer.chart_lines = *chart;
     if (const auto* json = record.Find("json"); json && !json->empty()) answer.facts_json = Utf16ToUtf8(json->front());
   }
   return answer;

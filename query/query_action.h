@@ -41,13 +41,23 @@ struct QueryOptions {
   PillarConvention convention = PillarConvention::kLunarMonths;
   // The minute of birth, "0"…"59", or empty: not given, the hour's start.
   std::u16string minute;
+  // The clock the time was given in, by the script's name for it
+  // (ClockChoices(): "beijing", "utc8", "xinjiang", "local", "solar").
+  std::u16string clock = u"beijing";
   // True solar time at the birthplace: its longitude as typed (degrees, east
-  // positive; empty: off), its name when picked from the list, and the clock
-  // the time was given in, by the script's name for it ("beijing",
-  // "xinjiang").
+  // positive; empty: off), and its name when picked from the list.
   std::u16string longitude;
   std::u16string place;
-  std::u16string clock = u"beijing";
+  // 早晚子时: 23:00-24:00 keeps its day's day pillar, its hour pillar 子
+  // with the next day's stem. Off: the day turns at 23:00.
+  bool zi_split = false;
+  // How sure the birth time is, in minutes either way (1-180; 0: not given):
+  // the result lists the changes of the pillars within it.
+  int uncertainty_minutes = 0;
+  // The chart (命盘), and the person's sex for its luck pillars: "male",
+  // "female", or empty (no luck).
+  bool chart = false;
+  std::u16string sex;
 
   bool operator==(const QueryOptions&) const = default;
 };
@@ -57,6 +67,8 @@ struct QueryAnswer {
   // The result lines, as a text box shows them (a line break typed into the
   // year shows as one more line); none when there is no result.
   std::vector<std::u16string> lines;
+  // With the chart: its lines, to follow the result lines.
+  std::vector<std::u16string> chart_lines;
   // When asked for: the facts as one JSON object (UTF-8); empty without a result.
   std::string facts_json;
   // Why the script rejected the input; empty if it did not.

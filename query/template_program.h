@@ -13,18 +13,19 @@ inline constexpr const char* kTemplateFileName = "query";
 std::string_view QueryTemplateBytecode();
 
 // The engine's bytecode dumps of the option queries' stages, each loaded only
-// by the queries that use it: script/stages.js (ask(), for any option query),
-// script/lunar_input.js, script/solar_term_pillars.js with its table
-// script/solar_terms.js, and script/clocks.js with script/true_solar_time.js.
+// by the queries that use it: script/stages.js (ask(), for any option query)
+// with script/clocks.js, script/lunar_input.js, script/solar_term_pillars.js
+// with its table script/solar_terms.js, script/chart.js and
+// script/uncertainty.js.
 std::string_view StagesBytecode();
+std::string_view ClocksBytecode();
 std::string_view LunarInputBytecode();
 std::string_view SolarTermPillarsBytecode();
 std::string_view SolarTermsBytecode();
-std::string_view ClocksBytecode();
-std::string_view TrueSolarTimeBytecode();
 
 // script/chart.js: the chart (命盘) from pillars by the solar terms, chartOf()
 // and chartLines(); it needs the query script and both solar-term scripts.
 std::string_view ChartBytecode();
+std::string_view UncertaintyBytecode();
 
 }  // namespace velmora

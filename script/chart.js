@@ -128,6 +128,12 @@ out.push(row("星运",function(q){return q.growth;}));
 out.push(row("自坐",function(q){return q.self_growth;}));
 out.push(row("空亡",function(q){return q["void"];}));
 out.push("胎元："+c.fetal_origin+"　胎息："+c.fetal_breath+"　命宫："+c.life_palace+"　身宫："+c.body_palace);
+// Near a boundary the chart says so, and which pillars the birth time's
+// uncertainty can change.
+var near=c.near||[],open=[];
+for(i=0;i<near.length;i++)out.push("出生时刻前后15分钟内有交界："+near[i].time+"前八字为"+near[i].before.join("　")+"，起为"+near[i].pillars.join("　"));
+for(i=0;c.uncertain&&i<4;i++){if(c.uncertain[i])open.push(names[i]);}
+if(open.length)out.push("按出生时间的误差，可能不同的柱："+open.join("、"));
 if(!L){out.push("大运：未给性别，不排大运（需指定乾造或坤造）");return out;}
 var S=L.span;
 out.push("起运：出生后"+S.years+"年"+S.months+"个月"+S.days+"天"+S.hours+"小时（大运"+(L.forward?"顺排":"逆排")+"）");

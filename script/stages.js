@@ -1,40 +1,144 @@
 // Option queries: ask(q) answers a request through the stages that its
 // options choose. Each stage takes the facts value and returns one; each
 // lives in a script of its own, loaded after the query script only by the
-// queries that use it (lunar_input.js, solar_term_pillars.js with the table
-// solar_terms.js, clocks.js with true_solar_time.js).
+// queries that use it: lunar_input.js, clocks.js (the rule for time),
+// solar_term_pillars.js with the table solar_terms.js, chart.js,
+// uncertainty.js.
 //
 // The request q: year, month, day, hour as texts; minute ("" if not given);
 // calendar ("gregorian" or "lunar") with leap; convention ("lunar_months" or
-// "solar_terms"); longitude ("" for none), place and clock for true solar
-// time with dst, the daylight saving periods of the clock (UTC minutes since
-// 1970 at which each began and ended, in turn); json (true: the facts as
-// JSON text too). The answer: {lines, json} or {rejected: why}.
+// "solar_terms"); zi ("23:00", the day turning at 23:00, or "split", 早晚子时);
+// clock (a name of cks) with longitude ("" for none) and place, and dst, the
+// daylight saving periods of China's clock (UTC minutes since 1970 at which
+// each began and ended, in turn); uncertainty (minutes, 0 for none); chart
+// with sex ("", "male", "female"); json (true: the facts as JSON text too).
+// The answer: {lines, chart (with a chart: its lines), json} or
+// {rejected: why}.
 function ask(q){
 if(q.minute!=""&&(!/^[0-9]{1,2}$/.test(q.minute)||q.minute>59))return {rejected:"分应在0与59之间。重新输入！"};
-// The Gregorian date and time asked: a lunar date becomes the date it falls on.
+// The date and time asked: a lunar date becomes the Gregorian date it falls on.
 var at={year:q.year,month:q.month,day:q.day,hour:q.hour,minute:q.minute==""?0:Number(q.minute)};
 if(q.calendar=="lunar"){
 at=fromLunar(at,q.leap);
 if(at.rejected!=undefined)return at;
 }
-// At a birthplace the calendar reads the true solar time, and `at` becomes it.
-var v=q.longitude!=""?atPlace(at,q):cal(at.year,at.month,at.day,at.hour);
+var v;
+if(timed(q)){
+v=readClock(at,q);
 if(v.rejected!=undefined)return v;
-if(v.true_solar_time!=null)at=v._.solar;
-if(q.convention=="solar_terms")v=bySolarTerms(v,at,q.minute!="");
+}else{
+// The minute alone, or the facts as JSON, read the calendar as the default
+// query does: the hour as given.
+v=cal(at.year,at.month,at.day,at.hour);
+if(v.rejected!=undefined)return v;
+}
 var answer={lines:render(v)};
+if(q.chart)answer.chart=chartLines(v.chart);
 if(q.json)answer.json=facts(v);
 return answer;
+}
+
+// Whether the request reads the time by the clock rule (clocks.js): every
+// option that changes how the calendar is read. The minute alone and the
+// facts as JSON leave the default reading.
+function timed(q){
+return q.calendar=="lunar"||q.convention=="solar_terms"||q.longitude!=""||q.clock!="beijing"||q.zi=="split"||q.uncertainty>0||q.chart;
+}
+
+// The facts of a birth entered as `at` on q's clock: the calendar read at the
+// civil clock's standard time or the true solar time, the pillars by the 节
+// compared with the instant, and each option's own facts. The date and hour
+// shown stay those entered.
+function readClock(at,q){
+var y=at.year,m=at.month,d=at.day,h=at.hour;
+// An invalid date or hour gets the calendar's own message.
+var g=new Date(Date.UTC(Number(String(y).trim()),m-1,d));
+if(!/^[0-9]+$/.test(String(y).trim())||y<1901||y>2050||g.getUTCMonth()!=m-1||g.getUTCDate()!=d||h<0||h>23){
+var r=cal(y,m,d,h);
+if(r.rejected!=undefined)return r;
+}
+var t=timeOf(at,q);
+if(t.rejected!=undefined)return t;
+var v=readAt(t.reading,q.zi);
+if(v.rejected!=undefined){
+// The clock or the sun moved the birth out of the calendar's years.
+if(v.rejected.indexOf("年应在")==0)return {rejected:"按"+(t.degrees==t.degrees?"出生地的真太阳时":"所用时钟的标准时间")+"，出生时刻为"+dateText(t.reading)+"，已在1901—2050年之外。"};
+return v;
+}
+var wd=g.getUTCDay();
+v.gregorian={year:Number(y),month:Number(m),day:Number(d),weekday:"星期"+(wd==0?"日":sz[wd-1]),hour:Number(h)};
+v._.shown={year:y,month:m,day:d,hour:h};
+v._.time=t;
+if(t.degrees==t.degrees){
+v.true_solar_time={place:q.place,longitude:t.degrees,clock:q.clock,clock_time:clockText(t.entered),daylight_saving:t.dst>0,repeated_hour:t.repeated,time:isoText(t.reading)};
+v._.degrees=(t.degrees<0?"西经":"东经")+q.longitude.replace(/^[-+]/,"")+"°";
+}
+if(q.convention=="solar_terms")v=bySolarTerms(v,t.instant,q.minute!="");
+if(q.chart)v.chart=chartOf(chartPillars(v,t.instant),Math.floor(civilAt(t.instant)+1e-6),q.sex);
+v.uncertainty=q.uncertainty>0?uncertainty(v,q):null;
+if(q.chart)markChart(v,q);
+if(q.json)v.basis=basis(v,q);
+return v;
+}
+
+// The facts of the calendar read at clock reading r (minutes since 1970):
+// under 早晚子时 (zi "split") the hour 23:00-24:00 keeps its day's day pillar
+// and lunar date, and its hour pillar is 子 with the next day's stem.
+function readAt(r,zi){
+var g=new Date(r*60000),h=g.getUTCHours();
+var split=zi=="split"&&h==23;
+var v=cal(String(g.getUTCFullYear()),String(g.getUTCMonth()+1),String(g.getUTCDate()),String(split?22:h));
+if(split&&v.rejected==undefined){
+v._.t[3]=((v._.t[2]+1)%5)*2%10;v._.z[3]=0;
+v.lunar.hour_branch=dz[0];
+pillars(v);
+}
+return v;
+}
+
+// The four pillars of v as indices of the sixty (0 甲子): with the year and
+// month by the solar terms at instant x, the day and hour as v has them.
+function chartPillars(v,x){
+var tp=termPillars(x),six=function(s,b){return (6*s-5*b+60)%60;};
+return [six(tp.ys,tp.yb),six(tp.ms,tp.mb),six(v._.t[2],v._.z[2]),six(v._.t[3],v._.z[3])];
+}
+
+// What the answer rests on: the clock, its offset, the daylight saving taken
+// off, the true-solar correction, the 节 around the birth and the
+// conventions in force.
+function basis(v,q){
+var t=v._.time;
+return {clock:q.clock,clock_name:t.era,utc_offset:"UTC"+offsetText(t.offset),utc_offset_seconds:Math.round(t.offset*60),
+daylight_saving_removed:t.dst>0,daylight_saving_minutes:t.dst,
+true_solar_correction:t.degrees==t.degrees?Math.round((t.instant+t.degrees*4+eot(t.instant)-(t.entered-t.dst))*10)/10:null,
+jie:jieBasis(t.instant),
+conventions:{calendar:q.calendar,pillars:v.convention,zi:q.zi=="split"?"split":"23:00"}};
 }
 
 // The result lines: the nine, then one for each option's facts that the
 // value holds.
 function render(v){
-var lines=draw(v);
+var lines=draw(v),t=v._.time;
 if(v.solar_term!=null)lines.push(termLine(v));
 if(v.true_solar_time!=null)lines.push(solarTimeLine(v));
+else if(t!=undefined&&(t.offset!=480||t.dst>0||t.repeated))lines.push(clockLine(v));
+if(v.uncertainty!=null)lines=lines.concat(uncertaintyLines(v.uncertainty));
 return lines;
+}
+
+// The line that gives the true solar time and the clock time it came from.
+function solarTimeLine(v){
+var s=v.true_solar_time,t=v._.time;
+var note=t.dst>0?"，夏令时，已减1小时":t.repeated?"，夏令时结束时重复的一小时，按标准时间":"";
+return "真太阳时："+dateText(t.reading)+"（"+(s.place==""?"":s.place+" ")+v._.degrees+"，"+t.era+s.clock_time+note+"）";
+}
+
+// The line that says which clock was read, when it is not plain UTC+8
+// standard time.
+function clockLine(v){
+var t=v._.time;
+var note=t.dst>0?"，夏令时，已减1小时，按"+clockText(t.reading)+"排":t.repeated?"，夏令时结束时重复的一小时，按标准时间排":"";
+return "时钟："+t.era+"（UTC"+offsetText(t.offset)+"）"+clockText(t.entered)+note;
 }
 
 // The facts as JSON text: the value without what only drawing needs.
@@ -44,11 +148,13 @@ for(k in v){if(k!="_")o[k]=v[k];}
 return JSON.stringify(o);
 }
 
-// Minutes since 1970 (a civil clock read as if UTC) as "H:MM", and as the
-// date and time "Y年M月D日H:MM" and "YYYY-MM-DD HH:MM".
+// Minutes since 1970 (a clock read as if UTC) as "H:MM", as the day
+// "Y年M月D日", the date and time "Y年M月D日H:MM", and "YYYY-MM-DD HH:MM"
+// (with `seconds`, ":SS" too).
 function clockText(x){var mm=x-Math.floor(x/1440)*1440,hh=Math.floor(mm/60);mm-=hh*60;return hh+":"+(mm<10?"0":"")+mm;}
-function dateText(x){var g=new Date(x*60000);return g.getUTCFullYear()+"年"+(g.getUTCMonth()+1)+"月"+g.getUTCDate()+"日"+clockText(x);}
-function isoText(x){
-var g=new Date(x*60000),mo=g.getUTCMonth()+1,dd=g.getUTCDate(),c=clockText(x);
-return g.getUTCFullYear()+"-"+(mo<10?"0":"")+mo+"-"+(dd<10?"0":"")+dd+" "+(c.length<5?"0":"")+c;
+function dayText(x){var g=new Date(x*60000);return g.getUTCFullYear()+"年"+(g.getUTCMonth()+1)+"月"+g.getUTCDate()+"日";}
+function dateText(x){return dayText(x)+clockText(x);}
+function isoText(x,seconds){
+var g=new Date(Math.round(x*60)*1000),two=function(n){return (n<10?"0":"")+n;};
+return g.getUTCFullYear()+"-"+two(g.getUTCMonth()+1)+"-"+two(g.getUTCDate())+" "+two(g.getUTCHours())+":"+two(g.getUTCMinutes())+(seconds?":"+two(g.getUTCSeconds()):"");
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "query/query_action.h"
 #include "query/script_host.h"
 #include "query/template_program.h"
 #include "query/text_codec.h"
@@ -423,6 +424,56 @@ TEST(Chart, LinesAlignThePillarTable) {
   for (const char* part : {"6年5个月19天0小时", "1991-08-11 15:00", "丁丑", "1991-2000", "7-16岁", "流年", "小运"}) {
     EXPECT_NE(all.find(part), std::string::npos) << part;
   }
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+QueryOptions ChartOptions(const char16_t* sex, PillarConvention convention = PillarConvention::kLunarMonths) {
+  QueryOptions options;
+  options.chart = true;
+  options.sex = sex;
+  options.convention = convention;
+  return options;
+}
+
+// The chart in a query: its lines after the result's, its facts in the
+// JSON, and its pillars always by the solar terms.
+TEST(ChartQuery, FollowsTheResultAndKeepsItsOwnPillars) {
+  const QueryInput worked{u"1985", u"2", u"23", u"15"};
+  const QueryAnswer answer = Ask(worked, ChartOptions(u"male"), true);
+  ASSERT_EQ(answer.lines.size(), 9u);
+  ASSERT_FALSE(answer.chart_lines.empty());
+  EXPECT_EQ(answer.chart_lines.front(), u"命盘（按节气排）　乾造");
+  const auto facts = nlohmann::json::parse(answer.facts_json);
+  const auto& chart = facts["chart"];
+  EXPECT_EQ(chart["pillars"][2]["ten_god"], "日主");
+  EXPECT_EQ(chart["luck"]["start"], "1991-08-11 15:00");
+  EXPECT_EQ(chart["luck"]["decades"][1]["pillar"], "丁丑");
+  // Born at 15:00 sharp, the first minute of the 申 hour: the chart says so.
+  ASSERT_EQ(chart["near"].size(), 1u);
+  EXPECT_EQ(chart["near"][0]["before"][3], "己未");
+  EXPECT_EQ(chart["uncertain"], nlohmann::json::parse("[false,false,false,false]"));
+
+  // 6:00 on 4 February 1985, after 立春 (5:12): by the lunar months the
+  // result keeps 甲子 丁丑; the chart is 乙丑 戊寅.
+  const QueryAnswer after_lichun = Ask({u"1985", u"2", u"4", u"6"}, ChartOptions(u""), true);
+  const auto lichun = nlohmann::json::parse(after_lichun.facts_json);
+  EXPECT_EQ(lichun["pillars"]["year"]["stem"], "甲");
+  EXPECT_EQ(lichun["chart"]["pillars"][0]["pillar"], "乙丑");
+  EXPECT_EQ(lichun["chart"]["pillars"][1]["pillar"], "戊寅");
+  EXPECT_TRUE(lichun["chart"]["luck"].is_null());
+  EXPECT_EQ(after_lichun.chart_lines.back(), u"大运：未给性别，不排大运（需指定乾造或坤造）");
+
+  // With an uncertainty the chart marks the pillars it can change: an hour
+  // either side of 5:00 reaches back into 立春's hour and the 寅 hour.
+  QueryOptions uncertain = ChartOptions(u"female");
+  uncertain.uncertainty_minutes = 60;
+  const auto marked = nlohmann::json::parse(Ask({u"1985", u"2", u"4", u"5"}, uncertain, true).facts_json);
+  EXPECT_EQ(marked["chart"]["uncertain"], nlohmann::json::parse("[true,true,false,true]"));
 }
 
 }  // namespace

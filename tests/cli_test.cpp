@@ -362,8 +362,9 @@ TEST(Cli, BirthplaceAndTrueSolarTime) {
       {{"--place", "harbin", "--longitude", "", "--batch"}, 2, "经度应为-180到180之间的数，东经为正，西经为负。"},
       {{"--place", "urmqi", "1985", "2", "23", "15"}, 2, "velmora-query: 不认识的地名“urmqi”。最接近的有：乌鲁木齐（wulumuqi）"},
       {{"--place", "乌鲁", "1985", "2", "23", "15"}, 2, "velmora-query: 不认识的地名“乌鲁”。最接近的有：乌鲁木齐（wulumuqi）"},
-      {{"--clock", "xinjiang", "1985", "2", "23", "15"}, 2, "velmora-query: --clock 只与 --longitude 或 --place 同用。"},
-      {{"--place", "拉萨", "--clock", "tibet", "1985", "2", "23", "15"}, 2, "velmora-query: --clock 只能是 xinjiang 或 beijing"},
+      {{"--clock", "local", "1985", "2", "23", "15"}, 2, "当地平太阳时需要出生地：请给出经度或地名。"},
+      {{"--place", "拉萨", "--clock", "tibet", "1985", "2", "23", "15"}, 2,
+       "velmora-query: --clock 只能是 beijing、utc8、xinjiang、local 或 solar，而不是“tibet”。"},
   };
   for (const auto& c : cases) {
     const CliRun run = RunCli(c.args);
@@ -483,6 +484,72 @@ TEST(Cli, TextOutputEscapesControlsAndReplacesBrokenUtf8) {
   EXPECT_TRUE(lines[0].starts_with("查询结果：\t公历：\\u000b1985年2月23日")) << lines[0];
   EXPECT_EQ(lines[1], "error\t月（MONTH）应为 1 到 12 之间的整数，而不是“\\u001b[31m”。");
   EXPECT_EQ(lines[2], "error\t月（MONTH）应为 1 到 12 之间的整数，而不是“" + replacement + "”。");
+}
+
+}  // namespace
+
+namespace {
+
+// The chart, the clocks, the 子 hour and the uncertainty on the command line.
+TEST(Cli, ChartClocksAndUncertainty) {
+  const struct {
+    std::vector<std::string> args;
+    int exit_code;
+    const char* expected;  // a line of the output, or the start of standard error
+  } cases[] = {
+      {{"--chart", "--gender", "male", "1985", "2", "23", "15"}, 0, "命盘（按节气排）　乾造"},
+      {{"--chart", "--gender", "坤", "1985", "2", "23", "15"}, 0, "交运：1988-08-04 01:00（分钟取自节气表的整分钟）"},
+      {{"--chart", "1985", "2", "23", "15"}, 0, "大运：未给性别，不排大运（需指定乾造或坤造）"},
+      {{"--clock", "utc8", "--solar-terms", "1988", "6", "5", "23:30"}, 0, "八字：戊辰　戊午　壬辰　庚子"},
+      {{"--zi", "split", "1985", "2", "23", "23:30"}, 0, "八字：乙丑　戊寅　癸巳　甲子"},
+      {{"--uncertainty", "30", "--solar-terms", "1985", "2", "4", "5:00"}, 0,
+       "出生时间前后30分钟内：1985-02-04 05:12起八字为乙丑　戊寅　甲戌　丁卯"},
+      {{"--gender", "male", "1985", "2", "23", "15"}, 2, "velmora-query: --gender 只与 --chart 同用。"},
+      {{"--chart", "--gender", "x", "1985", "2", "23", "15"}, 2, "velmora-query: --gender 只能是 male、female"},
+      {{"--zi", "24", "1985", "2", "23", "15"}, 2, "velmora-query: --zi 只能是 23"},
+      {{"--uncertainty", "181", "1985", "2", "23", "15"}, 2, "velmora-query: --uncertainty 应为 1 到 180 之间的整数"},
+      {{"--uncertainty", "0", "1985", "2", "23", "15"}, 2, "velmora-query: --uncertainty 应为 1 到 180 之间的整数"},
+  };
+  for (const auto& c : cases) {
+    const CliRun run = RunCli(c.args);
+    EXPECT_EQ(run.exit_code, c.exit_code) << c.expected << run.err;
+    if (c.exit_code == 0) {
+      EXPECT_NE(run.out.find(std::string("\n") + c.expected + "\n"), std::string::npos) << run.out;
+    } else {
+      EXPECT_TRUE(run.err.starts_with(c.expected)) << run.err;
+    }
+  }
+  // In a batch the chart's lines follow the result's on the same line.
+  const CliRun batch = RunCli({"--batch", "--chart", "--gender", "female"}, "1985\t2\t23\t15\n2001\t2\t29\t0\n");
+  std::istringstream out(batch.out);
+  std::string first, second;
+  std::getline(out, first);
+  std::getline(out, second);
+  EXPECT_NE(first.find("\t生肖：牛\t命盘（按节气排）　坤造\t"), std::string::npos) << first;
+  EXPECT_EQ(second, "error\t2001年是平年，2月只有28天。重新输入！");
+  // JSON: the chart object.
+  const auto facts = nlohmann::json::parse(RunCli({"--json", "--chart", "--gender", "male", "1985", "2", "23", "15"}).out);
+  EXPECT_EQ(facts["chart"]["luck"]["gender"], "male");
+  EXPECT_EQ(facts["chart"]["luck"]["decades"].size(), 11u);
+}
+
+// Without the time-zone database a query that takes daylight saving off is
+// refused with the reason; a clock that needs none, and the default query,
+// still answer.
+TEST(Cli, NoZoneDatabaseRefusesWhatNeedsIt) {
+  const std::string program = ShellQuote(VELMORA_QUERY_PATH);
+  const auto err = std::filesystem::temp_directory_path() / ("velmora-zone-" + std::to_string(::getpid()));
+  const auto run = [&](const std::string& args) {
+    return std::system(("TZDIR=/nonexistent " + program + " " + args + " >/dev/null 2>" + ShellQuote(err.string())).c_str());
+  };
+  const int refused = run("--solar-terms 1988 6 5 23:30");
+  EXPECT_TRUE(WIFEXITED(refused) && WEXITSTATUS(refused) == 2);
+  EXPECT_TRUE(ReadFile(err).starts_with("读不到系统的时区数据（Asia/Shanghai，由 tzdata 提供）")) << ReadFile(err);
+  std::filesystem::remove(err);
+  const int coast = run("--clock utc8 --solar-terms 1988 6 5 23:30");
+  EXPECT_TRUE(WIFEXITED(coast) && WEXITSTATUS(coast) == 0);
+  const int plain = run("1988 6 5 23");
+  EXPECT_TRUE(WIFEXITED(plain) && WEXITSTATUS(plain) == 0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <nlohmann/json.hpp>
 
+#include "query/clock_changes.h"
 #include "query/template_program.h"
 #include "tests/query_test_support.h"
 
@@ -70,9 +71,13 @@ TEST(Conventions, LinesByCase) {
       {"闰四月初一 2020", Input("2020", "4", "1", "12"), Lunar(true),
        {{2, "公历：2020年5月23日（星期六）12点"}, {3, "农历：庚子年闰四月初一日午时"}}},
       {"四月三十 2020", Input("2020", "4", "30", "12"), Lunar(), {{2, "公历：2020年5月22日（星期五）12点"}}},
-      {"正月初一 1901", Input("1901", "1", "1", "0"), Lunar(), {{2, "公历：1901年2月19日（星期二）0点"}}},
-      {"before the tables", Input("1900", "11", "11", "0"), Lunar(), {{2, "公历：1901年1月1日（星期二）0点"}}},
-      {"十二月 1900", Input("1900", "12", "30", "0"), Lunar(), {{2, "公历：1901年2月18日（星期一）0点"}}},
+      // Before 1929 China's clock kept Beijing mean time, and a line says so.
+      {"正月初一 1901", Input("1901", "1", "1", "0"), Lunar(),
+       {{2, "公历：1901年2月19日（星期二）0点"}, {10, "时钟：北京地方平时（UTC+7:45:40）0:00"}}},
+      {"before the tables", Input("1900", "11", "11", "0"), Lunar(),
+       {{2, "公历：1901年1月1日（星期二）0点"}, {10, "时钟：北京地方平时（UTC+7:45:40）0:00"}}},
+      {"十二月 1900", Input("1900", "12", "30", "0"), Lunar(),
+       {{2, "公历：1901年2月18日（星期一）0点"}, {10, "时钟：北京地方平时（UTC+7:45:40）0:00"}}},
       {"last day", Input("2050", "11", "18", "0"), Lunar(), {{2, "公历：2050年12月31日（星期六）0点"}}},
       // Hour 23 of a lunar day is 23:00 of the Gregorian day before it.
       {"23h of 正月初一", Input("2002", "1", "1", "23"), Lunar(),
@@ -83,7 +88,9 @@ TEST(Conventions, LinesByCase) {
   for (const Case& c : cases) {
     const std::vector<std::string> lines = AskLines(c.input, c.options);
     ASSERT_GE(lines.size(), 9u) << c.what;
-    const std::size_t expected_count = c.options.convention == PillarConvention::kSolarTerms ? 10 : 9;
+    // A line more by the solar terms; the clock's line, when one is expected, last.
+    std::size_t expected_count = c.options.convention == PillarConvention::kSolarTerms ? 10 : 9;
+    for (const auto& [line, text] : c.lines) expected_count = std::max(expected_count, std::size_t(line));
     EXPECT_EQ(lines.size(), expected_count) << c.what;
     for (const auto& [line, text] : c.lines) {
       ASSERT_LE(line, int(lines.size())) << c.what;
@@ -131,11 +138,25 @@ TEST(Conventions, DefaultConventionIgnoresTheMinute) {
   EXPECT_EQ(Ask(input, minute_only).lines, Ask(input).lines);
 }
 
+// Whether China's clock ran an hour ahead at civil minute `civil` (China
+// civil time, Beijing mean time before 1929, as minutes since 1970).
+bool ClockAhead(long civil) {
+  constexpr long kStandardTimeFrom = -21564000;  // 1929-01-01 00:00
+  const double instant = civil - (civil < kStandardTimeFrom ? 465 + 40 / 60.0 : 480);
+  const std::vector<double>& periods = *DaylightSavingPeriods();
+  for (std::size_t i = 0; i + 1 < periods.size(); i += 2) {
+    if (instant >= periods[i] && instant < periods[i + 1]) return true;
+  }
+  return false;
+}
+
 // Around every 节 of 1901-2050, from the table itself: the minute before it
-// keeps the month before, the minute it falls in begins the new month.
+// keeps the month before, the minute it falls in begins the new month. The
+// clock read an hour more where it ran ahead for daylight saving.
 TEST(Conventions, MonthTurnsAtEveryJieToTheMinute) {
   using namespace std::chrono;
   const char* const kBranches[] = {"子", "丑", "寅", "卯", "辰", "巳", "午", "未", "申", "酉", "戌", "亥"};
+  ASSERT_TRUE(DaylightSavingPeriods().has_value());
   for (int year = 1901; year <= 2050; ++year) {
     const std::string row =
         Utf16ToUtf8(RunScript({QueryTemplateBytecode(), SolarTermsBytecode()}, "", "jqt[" + std::to_string(year - 1900) + "]").text);
@@ -143,14 +164,15 @@ TEST(Conventions, MonthTurnsAtEveryJieToTheMinute) {
     for (int k = 0; k < 24; k += 2) {
       const long minutes = std::stol(row.substr(4 * k, 4), nullptr, 36);
       const MinuteTime at = sys_days{std::chrono::year{year} / 1 / 1} + std::chrono::minutes{minutes};
-      for (const MinuteTime when : {at - std::chrono::minutes{1}, at}) {
+      for (const MinuteTime civil : {at - std::chrono::minutes{1}, at}) {
+        const MinuteTime when = civil + std::chrono::minutes{ClockAhead(civil.time_since_epoch().count()) ? 60 : 0};
         const year_month_day date{floor<days>(when)};
         const hh_mm_ss clock{when - floor<days>(when)};
         const QueryInput input = Input(std::to_string(int(date.year())), std::to_string(unsigned(date.month())),
                                        std::to_string(unsigned(date.day())), std::to_string(clock.hours().count()));
         const std::vector<std::string> lines = AskLines(input, SolarTerms(Utf8ToUtf16(std::to_string(clock.minutes().count()))));
-        ASSERT_EQ(lines.size(), 10u) << year << " term " << k;
-        const int branch = (k / 2 + (when == at ? 1 : 0)) % 12;
+        ASSERT_GE(lines.size(), 10u) << year << " term " << k;
+        const int branch = (k / 2 + (civil == at ? 1 : 0)) % 12;
         // 八字：YY　MM…: the month branch is the fourth character after the colon.
         const std::string month_pillar = lines[5].substr(std::string("八字：").size() + 6 + 3, 6);
         EXPECT_EQ(month_pillar.substr(3), kBranches[branch]) << lines[1] << " " << clock.minutes().count() << " " << lines[9];
@@ -183,7 +205,7 @@ TEST(Conventions, LunarInputReturnsTheDateThatShowsIt) {
         AskLines(Input(std::to_string(lunar_year), std::to_string(lunar["month"].get<int>()),
                     std::to_string(lunar["day"].get<int>()), "12"),
               Lunar(lunar["leap"].get<bool>()));
-    ASSERT_EQ(lines.size(), 9u) << gregorian;
+    ASSERT_GE(lines.size(), 9u) << gregorian;
     EXPECT_TRUE(lines[1].starts_with("公历：" + gregorian)) << lines[1] << " for " << gregorian;
   }
 }

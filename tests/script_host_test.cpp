@@ -94,14 +94,15 @@ TEST(ScriptHost, FailuresKeepTheEnginesErrorAndStack) {
   EXPECT_NE(RunScript("a = ;", "1").error.find("SyntaxError"), std::string::npos);
   EXPECT_TRUE(RunScript("", "1").error.empty());
 
-  const std::vector<std::string_view> preludes = {QueryTemplateBytecode(), StagesBytecode(),
+  const std::vector<std::string_view> preludes = {QueryTemplateBytecode(), StagesBytecode(), ClocksBytecode(),
                                                   SolarTermPillarsBytecode(), SolarTermsBytecode()};
   const ScriptRecord stage = CallScript(
       preludes, "bySolarTerms=function brokenStage(v){ return v.no.such; }", "ask",
       {{"year", std::u16string(u"1985")}, {"month", std::u16string(u"2")}, {"day", std::u16string(u"23")},
        {"hour", std::u16string(u"15")}, {"minute", std::u16string()}, {"calendar", std::u16string(u"gregorian")},
-       {"leap", false}, {"convention", std::u16string(u"solar_terms")}, {"longitude", std::u16string()},
-       {"json", false}});
+       {"leap", false}, {"convention", std::u16string(u"solar_terms")}, {"clock", std::u16string(u"utc8")},
+       {"longitude", std::u16string()}, {"zi", std::u16string(u"23:00")}, {"uncertainty", 0.0}, {"chart", false},
+       {"zone", false}, {"dst", std::vector<double>()}, {"json", false}});
   EXPECT_TRUE(stage.fields.empty());
   EXPECT_NE(stage.error.find("TypeError"), std::string::npos) << stage.error;
   EXPECT_NE(stage.error.find("brokenStage"), std::string::npos) << stage.error;

@@ -70,21 +70,10 @@ TEST(TrueSolarTime, LinesByCase) {
   }
 }
 
-TEST(TrueSolarTime, SolarTermsCompareTheCorrectedInstant) {
-  QueryOptions options = At(u"116.40", u"北京");
-  options.convention = PillarConvention::kSolarTerms;
-  options.minute = u"30";
-  // 5:30 in Beijing is 5:01 true solar time: before 立春 (5:12).
-  const std::vector<std::string> lines = testing::AskLines(Input("1985", "2", "4", "5"), options);
-  ASSERT_EQ(lines.size(), 11u);
-  EXPECT_EQ(lines[5], "八字：甲子　丁丑　甲戌　丁卯");
-  EXPECT_EQ(lines[9], "节令：小寒 1985年1月5日17:36起 丑月（按节气排）");
-  EXPECT_EQ(lines[10], "真太阳时：1985年2月4日5:01（北京 东经116.40°，北京时间5:30）");
-}
-
 // From the system's zone database: 1919, 1940-1949 and 1986-1991.
 TEST(TrueSolarTime, DaylightSavingPeriodsComeFromTheZoneDatabase) {
-  const std::vector<double>& periods = DaylightSavingPeriods();
+  ASSERT_TRUE(DaylightSavingPeriods().has_value());
+  const std::vector<double>& periods = *DaylightSavingPeriods();
   EXPECT_EQ(periods.size(), 28u);
   // 1988-04-16 18:00 UTC (17 April 2:00 Beijing) to 1988-09-10 17:00 UTC.
   const auto start = std::find(periods.begin(), periods.end(), 9620280.0);
@@ -98,9 +87,7 @@ TEST(TrueSolarTime, PlacesByChinesePinyinAndOtherSpellings) {
     const Place* place = FindPlace(name);
     ASSERT_NE(place, nullptr) << name;
     EXPECT_EQ(place->longitude, 87.60);
-    EXPECT_TRUE(place->xinjiang_clock);
   }
-  EXPECT_FALSE(FindPlace("哈尔滨")->xinjiang_clock);
   EXPECT_EQ(FindPlace("urmqi"), nullptr);
 }
 

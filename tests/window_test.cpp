@@ -22,6 +22,7 @@
 #include <QUrl>
 
 #include "app/app_look.h"
+#include "app/tchartform.h"
 #include "app/tform1.h"
 #include "app/web_links.h"
 #include "query/version.h"
@@ -87,6 +88,17 @@ class WindowTest : public QObject {
     });
     watcher.start(10);
     Child<QPushButton>("Button3")->click();
+  }
+
+  // The years the chart shows for its chosen decade.
+  static QStringList YearsShown(TChartForm* chart) {
+    QStringList years;
+    for (int i = 0; i < 10; ++i) {
+      if (auto* cell = chart->findChild<QLabel*>(QString("Luck_Year%1").arg(i)); cell && cell->isVisible()) {
+        years << cell->text();
+      }
+    }
+    return years;
   }
 
   std::unique_ptr<TForm1> form;
@@ -237,8 +249,10 @@ class WindowTest : public QObject {
     const QStringList expected = {"Button1",        "Button2",        "qt_tabwidget_tabbar",     "Edit_Y",
                                   "Button3",        "ComboBox_T",     "ComboBox_M",              "ComboBox_D",
                                   "Memo2",          "RadioButton_GL", "RadioButton_NL",          "CheckBox_Leap",
-                                  "RadioButton_LunarMonths", "RadioButton_SolarTerms", "SpinBox_Minute",
-                                  "CheckBox_TrueSolar", "ComboBox_Place", "Edit_Longitude", "Button4", "Button5"};
+                                  "RadioButton_LunarMonths", "RadioButton_SolarTerms", "ComboBox_Zi", "SpinBox_Minute",
+                                  "SpinBox_Uncertainty", "ComboBox_Clock", "CheckBox_TrueSolar", "ComboBox_Place",
+                                  "Edit_Longitude", "RadioButton_Male", "RadioButton_Female", "RadioButton_NoLuck",
+                                  "Button_Chart", "Button4", "Button5"};
     QStringList order;
     QWidget* widget = Child<QWidget>("Button1");
     for (int steps = 0; steps < 200 && order.size() < expected.size(); ++steps, widget = widget->nextInFocusChain()) {
@@ -322,7 +336,14 @@ class WindowTest : public QObject {
                     {"SpinBox_Minute", "出生分钟"},
                     {"CheckBox_TrueSolar", "按真太阳时排时柱"},
                     {"ComboBox_Place", "出生地"},
-                    {"Edit_Longitude", "出生地经度"}};
+                    {"Edit_Longitude", "出生地经度"},
+                    {"ComboBox_Zi", "子时"},
+                    {"SpinBox_Uncertainty", "出生时间的误差（分钟）"},
+                    {"ComboBox_Clock", "时钟"},
+                    {"RadioButton_Male", "乾造（男）"},
+                    {"RadioButton_Female", "坤造（女）"},
+                    {"RadioButton_NoLuck", "不排大运"},
+                    {"Button_Chart", "打开命盘"}};
     for (const auto& [control, name] : expected) {
       QWidget* widget = Child<QWidget>(control);
       QCOMPARE(widget->accessibleName(), QString(name));
@@ -391,7 +412,6 @@ class WindowTest : public QObject {
     auto* memo = Child<QPlainTextEdit>("Memo2");
     auto* places = Child<QComboBox>("ComboBox_Place");
     QVERIFY(!places->isEnabled());
-    QVERIFY(places->findText("乌鲁木齐（新疆时间）") >= 0);
     QCOMPARE(places->itemText(places->count() - 1), QString("手动输入经度"));
     Child<QCheckBox>("CheckBox_TrueSolar")->click();
     QVERIFY(places->isEnabled());
@@ -403,10 +423,13 @@ class WindowTest : public QObject {
     QCOMPARE(memo->toPlainText().section('\n', 9),
              QString("真太阳时：1985年2月23日12:36（乌鲁木齐 东经87.60°，北京时间15:00）"));
     QCOMPARE(memo->toPlainText().section('\n', 5, 5), QString("八字：乙丑　戊寅　癸巳　戊午"));
-    places->setCurrentText("乌鲁木齐（新疆时间）");
+    auto* clocks = Child<QComboBox>("ComboBox_Clock");
+    QCOMPARE(clocks->currentData().toString(), QString("beijing"));
+    clocks->setCurrentIndex(clocks->findData("xinjiang"));
     SetInputs("1985", "2", "23", "13");
     Query();
     QVERIFY(memo->toPlainText().endsWith("新疆时间13:00）"));
+    clocks->setCurrentIndex(0);
 
     places->setCurrentIndex(places->count() - 1);
     QVERIFY(Child<QLineEdit>("Edit_Longitude")->isEnabled());
@@ -420,6 +443,45 @@ class WindowTest : public QObject {
     SetInputs("1985", "2", "23", "15");
     Query();
     QVERIFY(memo->toPlainText().endsWith("真太阳时：1985年2月23日15:13（东经126.65°，北京时间15:00）"));
+  }
+
+  // The 子 hour, the clock and the uncertainty on the options page.
+  void optionsPageReadsTheClockAndTheHour() {
+    auto* memo = Child<QPlainTextEdit>("Memo2");
+    QCOMPARE(Child<QComboBox>("ComboBox_Clock")->count(), 5);
+    Child<QComboBox>("ComboBox_Zi")->setCurrentIndex(1);
+    SetInputs("1985", "2", "23", "23");
+    Query();
+    QCOMPARE(memo->toPlainText().section('\n', 5, 5), QString("八字：乙丑　戊寅　癸巳　甲子"));
+    Child<QComboBox>("ComboBox_Zi")->setCurrentIndex(0);
+    Child<QRadioButton>("RadioButton_SolarTerms")->click();
+    Child<QSpinBox>("SpinBox_Uncertainty")->setValue(30);
+    SetInputs("1985", "2", "4", "5");
+    Query();
+    QVERIFY(memo->toPlainText().endsWith("出生时间前后30分钟内：1985-02-04 05:12起八字为乙丑　戊寅　甲戌　丁卯"));
+  }
+
+  // The chart opens in its own window, follows the queries, and shows a
+  // decade's years.
+  void chartOpensAndFollowsTheQueries() {
+    Child<QRadioButton>("RadioButton_Male")->click();
+    SetInputs("1985", "2", "23", "15");
+    Child<QPushButton>("Button_Chart")->click();
+    TChartForm* chart = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      if (auto* form = qobject_cast<TChartForm*>(window)) chart = form;
+    }
+    QVERIFY(chart);
+    QVERIFY(chart->isVisible());
+    QCOMPARE(chart->windowTitle(), QString("命盘"));
+    chart->ChooseDecade(1);
+    const QStringList years = YearsShown(chart);
+    QCOMPARE(years.value(0), QString("1991"));
+    QCOMPARE(years.value(9), QString("2000"));
+    // Another query, and the chart is the new birth's: 2020, a 庚子 year.
+    SetInputs("2020", "5", "23", "12");
+    Query();
+    QVERIFY(chart->findChild<QLabel*>("Label_Heading")->text().contains("2020"));
   }
 
   void linkButtonsOpenOneAddressEach() {

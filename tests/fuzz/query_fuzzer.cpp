@@ -8,11 +8,19 @@
 // The bytes split at tabs into year, month, day and hour. A first byte of
 // 0x01 makes each field UTF-16LE code units (so unpaired surrogates occur);
 // otherwise the fields are UTF-8.
+//
+// A first byte of 0x02 asks a query with options instead: a byte of flags
+// (lunar input, leap month, solar terms, 早晚子时, chart, the facts as JSON),
+// then tab-separated year, month, day, hour, minute, longitude, clock, sex
+// and the uncertainty's minutes (its first byte's value, up to 180). The
+// answer must then be the script's: lines starting as a result does, or no
+// lines; the facts only with lines.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -67,9 +75,48 @@ std::size_t CountLineBreaks(std::u16string_view text) {
   std::abort();
 }
 
+// A query with options, from the bytes after the 0x02.
+int FuzzOptions(std::string_view data) {
+  if (data.empty()) return 0;
+  const unsigned flags = static_cast<unsigned char>(data.front());
+  data.remove_prefix(1);
+  std::u16string fields[9];
+  for (int i = 0; i < 9; ++i) {
+    const std::size_t tab = i < 8 ? data.find('\t') : std::string_view::npos;
+    fields[i] = velmora::Utf8ToUtf16(data.substr(0, tab));
+    data = tab == std::string_view::npos ? std::string_view() : data.substr(tab + 1);
+  }
+  velmora::QueryOptions options;
+  if (flags & 1) options.calendar = velmora::InputCalendar::kLunar;
+  options.leap_month = flags & 2;
+  if (flags & 4) options.convention = velmora::PillarConvention::kSolarTerms;
+  options.zi_split = flags & 8;
+  options.chart = flags & 16;
+  const bool facts = flags & 32;
+  options.minute = fields[4];
+  options.longitude = fields[5];
+  if (!fields[6].empty()) options.clock = fields[6];
+  options.sex = fields[7];
+  options.uncertainty_minutes = fields[8].empty() ? 0 : std::min<int>(fields[8][0], 180);
+  const velmora::QueryAnswer answer = velmora::Ask({fields[0], fields[1], fields[2], fields[3]}, options, facts);
+  velmora::ScriptResult shown{answer.lines.empty() ? u"" : answer.lines.front(), answer.message, answer.error};
+  if (answer.lines.empty()) {
+    if (!answer.chart_lines.empty() || !answer.facts_json.empty()) Violation("facts without a result", shown);
+    return 0;
+  }
+  if (!answer.message.empty()) Violation("a result and a message", shown);
+  if (answer.lines.size() < 9 || answer.lines[0] != u"查询结果：" || !answer.lines[1].starts_with(u"公历：")) {
+    Violation("not a result's lines", shown);
+  }
+  if (options.chart != !answer.chart_lines.empty()) Violation("chart lines without the chart, or none with it", shown);
+  if (facts != !answer.facts_json.empty()) Violation("facts not as asked", shown);
+  return 0;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > 0 && data[0] == 0x02) return FuzzOptions({reinterpret_cast<const char*>(data) + 1, size - 1});
   const velmora::QueryInput input = Split({reinterpret_cast<const char*>(data), size});
   const velmora::ScriptResult result = velmora::RunQuery(input);
 

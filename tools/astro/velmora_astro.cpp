@@ -192,11 +192,11 @@ int Check(const Ephemeris& sky) {
   return differences ? kExitDifferences : kExitOk;
 }
 
-// Four base-36 digits: the minutes from 1 January 00:00 to the term.
-std::string Base36(long value) {
+// `value` in `digits` base-36 digits.
+std::string Base36(long value, int digits) {
   static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-  std::string text(4, '0');
-  for (int i = 3; i >= 0; --i, value /= 36) text[i] = kDigits[value % 36];
+  std::string text(std::size_t(digits), '0');
+  for (int i = digits - 1; i >= 0; --i, value /= 36) text[std::size_t(i)] = kDigits[value % 36];
   return text;
 }
 
@@ -207,19 +207,29 @@ int Table(const Ephemeris& sky) {
       "// Made by `velmora_astro table` from Swiss Ephemeris; do not edit by hand.\n"
       "// jqt[year-jq0] holds 24 groups of four base-36 digits, 小寒 first: the\n"
       "// minutes from 00:00 on 1 January of that year to the first whole minute\n"
-      "// at or after the term.\n"
-      "jq0=%d\n"
-      "jqt=new Array(\n",
+      "// at or after the term. jqs[year-jq0] holds 24 groups of two: the seconds\n"
+      "// by which the term, to the second, came before that minute.\n"
+      "jq0=%d\n",
       kFirstTermYear, kLastTermYear, kFirstTermYear);
+  std::string minutes = "jqt=new Array(\n", seconds = "jqs=new Array(\n";
   for (int year = kFirstTermYear; year <= kLastTermYear; ++year) {
-    std::string groups;
+    std::string minute_groups, second_groups;
     const DayNumber january_first = DayNumberOf(year, 1, 1);
     for (const SolarTerm& term : TermsOfYear(sky, year)) {
-      const CivilTime t = ToChinaMinute(term.jd_ut);
-      groups += Base36((t.day_number - january_first) * 1440 + t.hour * 60 + t.minute);
+      const CivilTime minute = ToChinaMinute(term.jd_ut);
+      const CivilTime second = ToChinaTime(term.jd_ut);
+      const long at_minute = (minute.day_number - january_first) * 1440 + minute.hour * 60 + minute.minute;
+      const long at_second = ((second.day_number - january_first) * 1440 + second.hour * 60 + second.minute) * 60 +
+                             second.second;
+      minute_groups += Base36(at_minute, 4);
+      second_groups += Base36(at_minute * 60 - at_second, 2);
     }
-    std::printf("\"%s\"%s\n", groups.c_str(), year == kLastTermYear ? ")" : ",");
+    const char* end = year == kLastTermYear ? ")\n" : ",\n";
+    minutes += "\"" + minute_groups + "\"" + end;
+    seconds += "\"" + second_groups + "\"" + end;
   }
+  std::fputs(minutes.c_str(), stdout);
+  std::fputs(seconds.c_str(), stdout);
   return kExitOk;
 }
 
