@@ -116,7 +116,9 @@ QString LuckLine(const QJsonValue& luck) {
   if (!luck.isObject()) return QString::fromUtf16(kNoLuckLine);
   const QJsonObject span = luck[QLatin1String("span")].toObject();
   const bool male = luck[QLatin1String("gender")].toString() == QLatin1String("male");
-  return QStringLiteral("%1　%2　起运：出生后%3年%4个月%5天%6小时　交运：%7（北京时间）")
+  // The start is in China's civil time, as the solar-term table reckons it:
+  // Beijing mean time before 1929, UTC+8 from then.
+  return QStringLiteral("%1　%2　起运：出生后%3年%4个月%5天%6小时　交运：%7（中国民用时）")
       .arg(male ? QStringLiteral("乾造（男）") : QStringLiteral("坤造（女）"),
            luck[QLatin1String("forward")].toBool() ? QStringLiteral("顺排") : QStringLiteral("逆排"))
       .arg(span[QLatin1String("years")].toInt())

@@ -143,7 +143,11 @@ velmora::QueryOptions TForm1::ReadOptions() const {
   }
   if (ui->RadioButton_SolarTerms->isChecked()) options.convention = velmora::PillarConvention::kSolarTerms;
   if (ui->SpinBox_Minute->value() >= 0) options.minute = QString::number(ui->SpinBox_Minute->value()).toStdU16String();
-  options.clock = ui->ComboBox_Clock->currentData().toString().toStdU16String();
+  // The first clock, the default, is left unsaid, so that a query with no
+  // other option stays the default query.
+  if (ui->ComboBox_Clock->currentIndex() > 0) {
+    options.clock = ui->ComboBox_Clock->currentData().toString().toStdU16String();
+  }
   options.zi_split = ui->ComboBox_Zi->currentIndex() == 1;
   options.uncertainty_minutes = ui->SpinBox_Uncertainty->value();
   if (ui->CheckBox_TrueSolar->isChecked()) {

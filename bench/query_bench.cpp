@@ -75,6 +75,47 @@ void BM_QueryStagesOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_QueryStagesOnly)->Unit(benchmark::kMicrosecond)->Repetitions(10)->ReportAggregatesOnly(true);
 
+// The chart (命盘) with the luck pillars, drawn as text; a query by the clock
+// rule with all it offers: the solar terms, a birthplace, 早晚子时, an
+// uncertainty of three hours and the facts, basis included, as JSON; and the
+// same with the chart too.
+void BM_QueryChart(benchmark::State& state) {
+  const velmora::QueryInput input{u"1985", u"2", u"23", u"15"};
+  velmora::QueryOptions options;
+  options.chart = true;
+  options.sex = u"male";
+  for (auto _ : state) benchmark::DoNotOptimize(velmora::Ask(input, options));
+}
+BENCHMARK(BM_QueryChart)->Unit(benchmark::kMicrosecond)->Repetitions(10)->ReportAggregatesOnly(true);
+
+void BM_QueryClockRule(benchmark::State& state) {
+  const velmora::QueryInput input{u"1985", u"2", u"4", u"5"};
+  velmora::QueryOptions options;
+  options.convention = velmora::PillarConvention::kSolarTerms;
+  options.minute = u"30";
+  options.longitude = u"87.60";
+  options.place = u"乌鲁木齐";
+  options.zi_split = true;
+  options.uncertainty_minutes = 180;
+  for (auto _ : state) benchmark::DoNotOptimize(velmora::Ask(input, options, true));
+}
+BENCHMARK(BM_QueryClockRule)->Unit(benchmark::kMicrosecond)->Repetitions(10)->ReportAggregatesOnly(true);
+
+void BM_QueryEverything(benchmark::State& state) {
+  const velmora::QueryInput input{u"1985", u"2", u"4", u"5"};
+  velmora::QueryOptions options;
+  options.convention = velmora::PillarConvention::kSolarTerms;
+  options.minute = u"30";
+  options.longitude = u"87.60";
+  options.place = u"乌鲁木齐";
+  options.zi_split = true;
+  options.uncertainty_minutes = 180;
+  options.chart = true;
+  options.sex = u"female";
+  for (auto _ : state) benchmark::DoNotOptimize(velmora::Ask(input, options, true));
+}
+BENCHMARK(BM_QueryEverything)->Unit(benchmark::kMicrosecond)->Repetitions(10)->ReportAggregatesOnly(true);
+
 void BM_QueryFromScriptText(benchmark::State& state) {
   const velmora::QueryInput input{u"1985", u"2", u"23", u"15"};
   for (auto _ : state) benchmark::DoNotOptimize(velmora::RunScript(velmora::BuildQueryScript(input), "inq()"));

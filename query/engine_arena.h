@@ -1,10 +1,14 @@
 #pragma once
 // Memory for one engine at a time. An engine lives for one query and then
-// goes whole, so its allocations are carved from one block in order and
-// never given back one by one: creating the engine (hundreds of built-in
+// goes whole, so its allocations are carved from one block and never given
+// back to the system one by one: creating the engine (hundreds of built-in
 // objects) and destroying it cost a fraction of what the general allocator
-// charges. What does not fit goes to the general allocator.
+// charges. Freed allocations are kept on lists by size and used again, so
+// that an engine stays compact. The block stays at one address for the
+// arena's life, so that an image of an engine taken from it can be copied
+// back to the same place.
 
+#include <array>
 #include <cstddef>
 #include <memory>
 
@@ -17,19 +21,46 @@ class EngineArena {
   void* Allocate(std::size_t size);
   void* Reallocate(void* pointer, std::size_t size);
   void Free(void* pointer);
-  // Forgets every allocation; call once the engine is destroyed.
-  void Reset() { used_ = 0; last_ = nullptr; }
+  // Forgets every allocation; call once the engine is destroyed or dropped.
+  void Reset() { Restore({}); }
+
+  // What does not fit goes to the general allocator when spilling (the
+  // default); else the allocation fails and Overflowed() says so, for an
+  // engine that must live in the block alone.
+  void SetSpill(bool spill) { spill_ = spill; }
+  bool Overflowed() const { return overflowed_; }
+
+  // Freed blocks are listed by their size in steps of 16 bytes up to this;
+  // larger ones on one list of their own.
+  static constexpr std::size_t kListedSizes = 64;
+
+  // The allocator's state, with the block's first Used() bytes: what an
+  // image of the engine in it needs to be put back.
+  struct State {
+    std::size_t used = 0;
+    std::byte* last = nullptr;
+    std::array<std::byte*, kListedSizes + 1> freed{};
+  };
+  const State& Save() const { return state_; }
+  void Restore(const State& state) {
+    state_ = state;
+    overflowed_ = false;
+  }
+  std::byte* Block() const { return block_.get(); }
+  std::size_t Used() const { return state_.used; }
 
  private:
   bool Owns(const void* pointer) const {
     return pointer >= block_.get() && pointer < block_.get() + capacity_;
   }
-  static std::size_t& SizeOf(void* pointer);
+  void* Outside(std::size_t size);
+  void* Carve(std::size_t rounded);
 
   std::unique_ptr<std::byte[]> block_;
   std::size_t capacity_;
-  std::size_t used_ = 0;
-  std::byte* last_ = nullptr;  // the latest allocation, which may grow in place
+  State state_;
+  bool spill_ = true;
+  bool overflowed_ = false;
 };
 
 }  // namespace velmora

@@ -42,8 +42,10 @@ struct QueryOptions {
   // The minute of birth, "0"…"59", or empty: not given, the hour's start.
   std::u16string minute;
   // The clock the time was given in, by the script's name for it
-  // (ClockChoices(): "beijing", "utc8", "xinjiang", "local", "solar").
-  std::u16string clock = u"beijing";
+  // (ClockChoices(): "beijing", "utc8", "xinjiang", "local", "solar"); empty
+  // when not given, which is beijing for a query whose other options read
+  // the clock, and the hour as given for the default query.
+  std::u16string clock;
   // True solar time at the birthplace: its longitude as typed (degrees, east
   // positive; empty: off), and its name when picked from the list.
   std::u16string longitude;

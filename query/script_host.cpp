@@ -1,20 +1,32 @@
 // How errors travel here: every engine call that can throw a script error
-// runs inside a protected call (duk_safe_call of RunInEngine, and of
-// DescribeError for the error itself). A throw unwinds to that call, which
-// returns non-zero; the caller then answers with no value and the engine's
-// error text. Engine errors unwind with longjmp, so code that runs under a
-// protected call keeps no C++ object with a destructor alive across an
-// engine call: what it reads goes into the HostContext, which lives outside,
-// and C++ exceptions never cross into the engine. The heap is owned by a
-// unique_ptr and destroyed on every path.
+// runs inside a protected call (duk_safe_call of LoadPrograms, RunQuery and
+// DescribeError). A throw unwinds to that call, which returns non-zero; the
+// caller then answers with no value and the engine's error text. Engine
+// errors unwind with longjmp, so code that runs under a protected call keeps
+// no C++ object with a destructor alive across an engine call: what it reads
+// goes into the HostContext, which lives outside, and C++ exceptions never
+// cross into the engine.
+//
+// Every call runs in an engine indistinguishable from a new one. Building
+// one (its built-in objects, then the programs compiled ahead) is most of
+// the work, so each thread keeps images of pristine engines: the used part of
+// its arena after the engine was built and collected. A call copies an image
+// back into the arena, at the same addresses, and runs in it; afterwards the
+// engine is dropped with the arena, unswept. An engine that outgrows the
+// arena is run again as a new engine on the general allocator and
+// destroyed, as is every engine when the arena is off (the sanitizer build).
 
 #include "query/script_host.h"
 
 #include <duktape.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <deque>
 #include <memory>
+#include <vector>
 
 #include "query/engine_arena.h"
 #include "query/text_codec.h"
@@ -42,6 +54,13 @@ struct HostContext {
   // ran out of memory.
   std::vector<std::pair<std::string, std::vector<std::string>>> record;
   bool kept = true;
+
+  // Ready for the next call, what to run aside.
+  void Clear() {
+    message.clear();
+    record.clear();
+    kept = true;
+  }
 };
 
 void* ArenaAllocate(void* udata, duk_size_t size) {
@@ -52,13 +71,16 @@ void* ArenaReallocate(void* udata, void* pointer, duk_size_t size) {
 }
 void ArenaFree(void* udata, void* pointer) { static_cast<HostContext*>(udata)->arena->Free(pointer); }
 
-// One arena per thread, reused by each engine in turn: an engine's memory
-// (about 350 KiB for a query) fits, and stays mapped between queries. One
+// One arena per thread, reused by each engine in turn. An engine for a query
+// needs well under 1 MiB; the rest is untouched room for large inputs. One
 // engine at a time per thread is all it serves: nothing the script can call
 // runs another script. The sanitizer build sets the capacity to 0, so that
 // every engine allocation goes to the general allocator where
 // AddressSanitizer watches it.
 constexpr std::size_t kArenaCapacity = VELMORA_ENGINE_ARENA_BYTES;
+// Images kept per thread: one for each set of programs in recent use (the
+// default query's, and an option query's for the options in use).
+constexpr std::size_t kImagesKept = 4;
 
 HostContext& ContextOf(duk_context* ctx) {
   duk_memory_functions functions;
@@ -146,15 +168,12 @@ void ReadRecord(duk_context* ctx, HostContext& host) {
   duk_pop(ctx);
 }
 
-// Runs under duk_safe_call: installs alert, runs the preludes and the code,
-// then either evaluates the expression and leaves its value, as a string or
-// undefined, on the stack, or calls the function with the request and reads
-// what it returned into the host's record.
-duk_ret_t RunInEngine(duk_context* ctx, void* udata) {
-  auto& host = *static_cast<HostContext*>(udata);
+// Runs under duk_safe_call: what a pristine engine holds, the host's alert
+// and the programs compiled ahead, run in order.
+duk_ret_t LoadPrograms(duk_context* ctx, void* udata) {
+  const auto& host = *static_cast<const HostContext*>(udata);
   duk_push_c_function(ctx, RecordAlert, 1);
   duk_put_global_string(ctx, "alert");
-
   for (const std::string_view bytecode : host.prelude_bytecodes) {
     // The engine reads the dump in place; it was made by this engine build.
     duk_push_external_buffer(ctx);
@@ -163,7 +182,15 @@ duk_ret_t RunInEngine(duk_context* ctx, void* udata) {
     duk_call(ctx, 0);
     duk_pop(ctx);
   }
+  return 0;
+}
 
+// Runs under duk_safe_call in an engine that holds the programs: runs the
+// code, then either evaluates the expression and leaves its value, as a
+// string or undefined, on the stack, or calls the function with the request
+// and reads what it returned into the host's record.
+duk_ret_t RunQuery(duk_context* ctx, void* udata) {
+  auto& host = *static_cast<HostContext*>(udata);
   duk_push_lstring(ctx, host.code.data(), host.code.size());
   duk_push_string(ctx, "code");
   duk_compile(ctx, 0);
@@ -196,36 +223,142 @@ duk_ret_t DescribeError(duk_context* ctx, void*) {
   return 1;
 }
 
-struct HeapDeleter {
-  void operator()(duk_context* ctx) const { duk_destroy_heap(ctx); }
-};
-
-// Runs `host` in a new engine. True when nothing failed; else `error` says
-// what did. On success the expression's value (or nothing, for a request)
-// stays on the stack of the engine in `heap`.
-bool Run(HostContext& host, std::unique_ptr<duk_context, HeapDeleter>& heap, std::string& error) {
-  heap.reset(duk_create_heap(ArenaAllocate, ArenaReallocate, ArenaFree, &host, OnFatal));
-  if (!heap) {
-    error = "the script engine could not be created";
-    return false;
-  }
-  duk_context* ctx = heap.get();
-  if (duk_safe_call(ctx, RunInEngine, &host, 0, 1) == DUK_EXEC_SUCCESS) return true;
+// What the failed protected call on the stack top threw, as text.
+std::string ErrorText(duk_context* ctx) {
+  std::string error;
   if (duk_safe_call(ctx, DescribeError, nullptr, 1, 1) == DUK_EXEC_SUCCESS) {
     duk_size_t length = 0;
     const char* text = duk_get_lstring(ctx, -1, &length);
     if (text) error = Utf16ToUtf8(EngineToUtf16({text, length}));
   }
-  if (error.empty()) error = "the script failed, and its error could not be read";
-  return false;
+  return error.empty() ? "the script failed, and its error could not be read" : error;
 }
 
-thread_local EngineArena arena(kArenaCapacity);
-
-// The arena is forgotten only after the heap is gone, on every path.
-struct ArenaReset {
-  ~ArenaReset() { arena.Reset(); }
+// A pristine engine as the used part of the arena it was built in, with the
+// arena's state and the engine's context; it holds `programs`, in order.
+struct EngineImage {
+  std::vector<std::string_view> programs;
+  std::vector<std::byte> bytes;
+  EngineArena::State state;
+  duk_context* ctx;
 };
+
+// The engines of one thread: their arena and the host context the heap
+// points to, both at addresses that stay put while the thread lives, and
+// the images of the pristine engines in recent use, the latest first.
+struct ThreadEngines {
+  EngineArena arena{kArenaCapacity};
+  HostContext host;
+  std::deque<EngineImage> images;
+};
+
+ThreadEngines& Engines() {
+  thread_local ThreadEngines engines;
+  engines.host.arena = &engines.arena;
+  return engines;
+}
+
+// A pristine engine holding the host's programs, in the arena: copied back
+// from its image, or built and imaged first. Null when it does not fit.
+duk_context* PristineEngine(ThreadEngines& engines) {
+  const auto& programs = engines.host.prelude_bytecodes;
+  const auto same = [&programs](const EngineImage& image) {
+    return std::equal(image.programs.begin(), image.programs.end(), programs.begin(), programs.end(),
+                      [](std::string_view a, std::string_view b) { return a.data() == b.data(); });
+  };
+  if (const auto image = std::find_if(engines.images.begin(), engines.images.end(), same);
+      image != engines.images.end()) {
+    std::memcpy(engines.arena.Block(), image->bytes.data(), image->bytes.size());
+    engines.arena.Restore(image->state);
+    duk_context* ctx = image->ctx;
+    if (image != engines.images.begin()) {
+      EngineImage kept = std::move(*image);
+      engines.images.erase(image);
+      engines.images.push_front(std::move(kept));
+    }
+    return ctx;
+  }
+  engines.arena.Reset();
+  duk_context* ctx = duk_create_heap(ArenaAllocate, ArenaReallocate, ArenaFree, &engines.host, OnFatal);
+  if (!ctx) return nullptr;
+  if (duk_safe_call(ctx, LoadPrograms, &engines.host, 0, 1) != DUK_EXEC_SUCCESS || engines.arena.Overflowed()) {
+    // Dropped with the arena: it lives nowhere else.
+    engines.arena.Reset();
+    return nullptr;
+  }
+  duk_pop(ctx);
+  // Twice, as the engine's manual advises, so that finalized objects go too.
+  duk_gc(ctx, 0);
+  duk_gc(ctx, 0);
+  EngineImage& image = engines.images.emplace_front();
+  image.programs.assign(programs.begin(), programs.end());
+  image.bytes.assign(engines.arena.Block(), engines.arena.Block() + engines.arena.Used());
+  image.state = engines.arena.Save();
+  image.ctx = ctx;
+  if (std::getenv("VELMORA_IMAGE_SIZE")) std::fprintf(stderr, "image %zu bytes\n", image.bytes.size());
+  if (engines.images.size() > kImagesKept) engines.images.pop_back();
+  return ctx;
+}
+
+struct HeapDeleter {
+  void operator()(duk_context* ctx) const { duk_destroy_heap(ctx); }
+};
+
+// Runs what the host holds in a new engine that is destroyed afterwards, on
+// the arena spilling to the general allocator; `answer` reads the engine's
+// answer before it goes. False when something failed; `error` says what.
+template <class Answer>
+bool RunInNewEngine(ThreadEngines& engines, std::string& error, const Answer& answer) {
+  engines.arena.Reset();
+  engines.arena.SetSpill(true);
+  struct Forget {
+    EngineArena& arena;
+    ~Forget() { arena.Reset(); }
+  } forget_after{engines.arena};
+  std::unique_ptr<duk_context, HeapDeleter> heap(
+      duk_create_heap(ArenaAllocate, ArenaReallocate, ArenaFree, &engines.host, OnFatal));
+  if (!heap) {
+    error = "the script engine could not be created";
+    return false;
+  }
+  duk_context* ctx = heap.get();
+  if (duk_safe_call(ctx, LoadPrograms, &engines.host, 0, 1) != DUK_EXEC_SUCCESS) {
+    error = ErrorText(ctx);
+    return false;
+  }
+  duk_pop(ctx);
+  if (duk_safe_call(ctx, RunQuery, &engines.host, 0, 1) != DUK_EXEC_SUCCESS) {
+    error = ErrorText(ctx);
+    return false;
+  }
+  answer(ctx);
+  return true;
+}
+
+// Runs what the host holds in an engine as good as new, and lets `answer`
+// read the engine's answer. False when something failed; `error` says what.
+template <class Answer>
+bool Run(ThreadEngines& engines, std::string& error, const Answer& answer) {
+  if (kArenaCapacity == 0) return RunInNewEngine(engines, error, answer);
+  engines.arena.SetSpill(false);
+  struct Drop {
+    EngineArena& arena;
+    ~Drop() { arena.Reset(); }
+  } drop_after{engines.arena};
+  if (duk_context* ctx = PristineEngine(engines)) {
+    const bool done = duk_safe_call(ctx, RunQuery, &engines.host, 0, 1) == DUK_EXEC_SUCCESS;
+    if (done && !engines.arena.Overflowed()) {
+      answer(ctx);
+      return true;
+    }
+    if (!engines.arena.Overflowed()) error = ErrorText(ctx);
+    if (!engines.arena.Overflowed()) return false;
+  }
+  // Too big for the arena: as a new engine, with room to spill.
+  engines.host.Clear();
+  error.clear();
+  return RunInNewEngine(engines, error, answer);
+}
 
 }  // namespace
 
@@ -248,19 +381,20 @@ ScriptResult RunScript(std::initializer_list<std::string_view> prelude_bytecodes
 
 ScriptResult RunScript(std::span<const std::string_view> prelude_bytecodes, std::string_view code,
                        std::string_view expression) {
-  HostContext host;
-  host.arena = &arena;
+  ThreadEngines& engines = Engines();
+  HostContext& host = engines.host;
+  host.Clear();
   host.prelude_bytecodes = prelude_bytecodes;
   host.code = Utf8ToEngine(code);
   host.expression = Utf8ToEngine(expression);
-  const ArenaReset reset_after;
-  std::unique_ptr<duk_context, HeapDeleter> heap;
+  host.request = nullptr;
   ScriptResult result;
-  if (Run(host, heap, result.error) && duk_is_string(heap.get(), -1)) {
+  Run(engines, result.error, [&result](duk_context* ctx) {
+    if (!duk_is_string(ctx, -1)) return;
     duk_size_t length = 0;
-    const char* text = duk_get_lstring(heap.get(), -1, &length);
+    const char* text = duk_get_lstring(ctx, -1, &length);
     result.text = EngineToUtf16({text, length});
-  }
+  });
   result.message = std::move(host.message);
   return result;
 }
@@ -281,21 +415,21 @@ ScriptRecord CallScript(std::span<const std::string_view> prelude_bytecodes, std
       field.value = std::get<std::vector<double>>(value);
     }
   }
-  HostContext host;
-  host.arena = &arena;
+  ThreadEngines& engines = Engines();
+  HostContext& host = engines.host;
+  host.Clear();
   host.prelude_bytecodes = prelude_bytecodes;
   host.code = Utf8ToEngine(code);
   host.function = function;
   host.request = &fields;
-  const ArenaReset reset_after;
-  std::unique_ptr<duk_context, HeapDeleter> heap;
   ScriptRecord record;
-  if (Run(host, heap, record.error)) {
+  if (Run(engines, record.error, [](duk_context*) {})) {
     for (auto& [key, values] : host.record) {
       auto& field = record.fields.emplace_back(key, std::vector<std::u16string>());
       for (const std::string& value : values) field.second.push_back(EngineToUtf16(value));
     }
   }
+  host.request = nullptr;
   record.message = std::move(host.message);
   return record;
 }

@@ -19,8 +19,21 @@ mpny=["海中金","炉中火","大林木","路旁土","剑锋金","山头火","�
 mpzs=["长生","沐浴","冠带","临官","帝旺","衰","病","死","墓","绝","胎","养"]
 mpcs=[11,6,2,9,2,9,5,0,8,3]
 
-// The text of pillar i of the sixty (0 甲子): stem i%10, branch i%12.
-function mpgz(i){i=(i%60+60)%60;return tg[i%10]+dz[i%12];}
+// The sixty pillars' names, 甲子 first: pillar i has stem i%10, branch i%12.
+mp60=(function(){var a=[];for(var i=0;i<60;i++)a.push(tg[i%10]+dz[i%12]);return a;})()
+
+// The name of pillar i of the sixty, any whole i counted round.
+function mpgz(i){return mp60[(i%60+60)%60];}
+
+// The sixty's names twice over, each followed by an ideographic space,
+// forward and backward: n names in a row from pillar i, either way, are one
+// substring of them.
+mp60f=(function(){var a=mp60.concat(mp60).join("　");return a+"　";})()
+mp60b=(function(){var a=mp60.slice().reverse();a=a.concat(a).join("　");return a+"　";})()
+function mprun(i,n,forward){
+i=(i%60+60)%60;
+return forward?mp60f.substr(3*i,3*n-1):mp60b.substr(3*(59-i),3*n-1);
+}
 
 // The ten god of stem s for day stem d.
 function mpsg(d,s){return mpss[(tw[s]-tw[d]+5)%5][s%2==d%2?0:1];}
@@ -64,9 +77,7 @@ var fwd=(ys%2==0)==(sex=="male"),dir=fwd?1:-1;
 var g=new Date(at*60000),by=g.getUTCFullYear();
 // The 节 around the birth, in minutes: last year's 大雪, this year's
 // twelve, next year's 小寒. One at the birth's own minute has passed.
-var js=[Date.UTC(by-1,0,1)/60000+jqm(by-1,22)];
-for(k=0;k<=22;k+=2)js.push(Date.UTC(by,0,1)/60000+jqm(by,k));
-js.push(Date.UTC(by+1,0,1)/60000+jqm(by+1,0));
+var js=[jieOf(by-1).civil[11]].concat(jieOf(by).civil,[jieOf(by+1).civil[0]]);
 var n=0;
 while(js[n+1]<=at)n++;
 // Three days of the span are a year of life: 360 minutes a month, 12 a
@@ -82,7 +93,10 @@ var jy=new Date(start).getUTCFullYear();
 // Each year from a to b with its age (虚岁), its own pillar and its 小运.
 var years=function(a,b){
 var list=[];
-for(var yr=a;yr<=b;yr++)list.push({year:yr,age:yr-by+1,pillar:mpgz(yr-4),minor:mpgz(p[3]+dir*(yr-by+1))});
+for(var yr=a,age=a-by+1,own=(yr+56)%60,minor=((p[3]+dir*age)%60+60)%60;yr<=b;yr++,age++){
+list.push({year:yr,age:age,pillar:mp60[own],minor:mp60[minor]});
+own=own==59?0:own+1;minor=(minor+dir+60)%60;
+}
 return list;
 };
 // Decade 0 covers the years before the start's year, if any.
@@ -101,11 +115,12 @@ body_palace:mpyg(ys,body>12?body-12:body),
 luck:luck};
 }
 
-// Display width in a terminal: CJK and full-width characters take two columns.
-function mpkw(t){var n=0;for(var i=0;i<t.length;i++)n+=t.charCodeAt(i)>=0x2e80?2:1;return n;}
-
-// Text t padded to n columns: ideographic spaces, and one plain space for an odd column.
-function mppd(t,n){var k=mpkw(t);while(k+2<=n){t+="　";k+=2;}if(k<n)t+=" ";return t;}
+// Text padded to n columns in a terminal, where a CJK character takes two
+// and an ASCII one one: CJK text (mpcj, n even) with ideographic spaces,
+// ASCII text (mpas) with them and one plain space for an odd column.
+mpsp=["","　","　　","　　　","　　　　","　　　　　","　　　　　　"]
+function mpcj(t,n){return t+mpsp[(n>>1)-t.length];}
+function mpas(t,n){var k=n-t.length;return t+mpsp[k>>1]+(k&1?" ":"");}
 
 // The chart c of chartOf() as lines of text for a terminal, the columns
 // aligned by display width.
@@ -114,19 +129,23 @@ var L=c.luck,P=c.pillars,out=[],i,j,k;
 out.push("命盘（按节气排）"+(L?(L.gender=="male"?"　乾造":"　坤造"):""));
 // The pillar table: a label column and one column per pillar, each padded
 // whole so that every row has the same width.
-var row=function(label,cell){var t=mppd(label,6);for(var i=0;i<4;i++)t+=mppd(cell(P[i]),8);return t;};
-var names=["年柱","月柱","日柱","时柱"];
-out.push(row("",function(q){return names[P.indexOf(q)];}));
-out.push(row("十神",function(q){return q.ten_god;}));
-out.push(row("天干",function(q){return q.pillar.charAt(0);}));
-out.push(row("地支",function(q){return q.pillar.charAt(1);}));
-var most=0;
+// Each cell is CJK text: padded by its length, with no call per cell.
+var row=function(label,a,b,c,d){
+return label+mpsp[3-label.length]+a+mpsp[4-a.length]+b+mpsp[4-b.length]+c+mpsp[4-c.length]+d+mpsp[4-d.length];
+};
+var names=["年柱","月柱","日柱","时柱"],g=[],h=[];
+for(i=0;i<4;i++){g.push(P[i].pillar.charAt(0));h.push(P[i].pillar.charAt(1));}
+out.push(row("",names[0],names[1],names[2],names[3]));
+out.push(row("十神",P[0].ten_god,P[1].ten_god,P[2].ten_god,P[3].ten_god));
+out.push(row("天干",g[0],g[1],g[2],g[3]));
+out.push(row("地支",h[0],h[1],h[2],h[3]));
+var most=0,hide=function(q,j){var s=q.hidden[j];return s?s.stem+s.ten_god:"";};
 for(i=0;i<4;i++)most=Math.max(most,P[i].hidden.length);
-for(j=0;j<most;j++)out.push(row(j==0?"藏干":"",function(q){var h=q.hidden[j];return h?h.stem+h.ten_god:"";}));
-out.push(row("纳音",function(q){return q.nayin;}));
-out.push(row("星运",function(q){return q.growth;}));
-out.push(row("自坐",function(q){return q.self_growth;}));
-out.push(row("空亡",function(q){return q["void"];}));
+for(j=0;j<most;j++)out.push(row(j==0?"藏干":"",hide(P[0],j),hide(P[1],j),hide(P[2],j),hide(P[3],j)));
+out.push(row("纳音",P[0].nayin,P[1].nayin,P[2].nayin,P[3].nayin));
+out.push(row("星运",P[0].growth,P[1].growth,P[2].growth,P[3].growth));
+out.push(row("自坐",P[0].self_growth,P[1].self_growth,P[2].self_growth,P[3].self_growth));
+out.push(row("空亡",P[0]["void"],P[1]["void"],P[2]["void"],P[3]["void"]));
 out.push("胎元："+c.fetal_origin+"　胎息："+c.fetal_breath+"　命宫："+c.life_palace+"　身宫："+c.body_palace);
 // Near a boundary the chart says so, and which pillars the birth time's
 // uncertainty can change.
@@ -140,19 +159,21 @@ out.push("起运：出生后"+S.years+"年"+S.months+"个月"+S.days+"天"+S.hou
 out.push("交运："+L.start+"（分钟取自节气表的整分钟）");
 // The decades, one a line; decade 0 (before the start) only when it has years.
 var D=L.decades,range=function(d){return d.start_year+"-"+d.end_year;};
-out.push(mppd("大运",8)+mppd("年份",12)+"虚岁");
+out.push(mpcj("大运",8)+mpcj("年份",12)+"虚岁");
 for(k=0;k<D.length;k++){
 if(D[k].years.length==0)continue;
-out.push(mppd(k==0?"起运前":D[k].pillar,8)+mppd(range(D[k]),12)+D[k].start_age+"-"+D[k].end_age+"岁");
+out.push(mpcj(k==0?"起运前":D[k].pillar,8)+mpas(range(D[k]),12)+D[k].start_age+"-"+D[k].end_age+"岁");
 }
-// Each decade's years: a line of 流年 and one of 小运 beneath it.
+// Each decade's years: a line of 流年 and one of 小运 beneath it. Both run
+// along the sixty from the decade's first year, the 流年 forward and the
+// 小运 the luck's way.
 out.push("流年、小运：");
+var at=function(name){return 6*tg.indexOf(name.charAt(0))-5*dz.indexOf(name.charAt(1));};
 for(k=0;k<D.length;k++){
-var Y=D[k].years,ln=[],mn=[];
+var Y=D[k].years;
 if(Y.length==0)continue;
-for(j=0;j<Y.length;j++){ln.push(Y[j].pillar);mn.push(Y[j].minor);}
-out.push(mppd(range(D[k]),10)+"流年　"+ln.join("　"));
-out.push(mppd("",10)+"小运　"+mn.join("　"));
+out.push(mpas(range(D[k]),10)+"流年　"+mprun(at(Y[0].pillar),Y.length,true));
+out.push(mpsp[5]+"小运　"+mprun(at(Y[0].minor),Y.length,L.forward));
 }
 return out;
 }

@@ -54,10 +54,10 @@ function civilAt(x){var i=cn.length-1;while(i>0&&x<cn[i][0])i--;return x+cn[i][1
 // The instant of China civil time c.
 function civilInstant(c){var i=cn.length-1;while(i>0&&c<cn[i][0]+cn[i][1]*4)i--;return c-cn[i][1]*4;}
 
-// Request q's clock: {c (its name), k (its entry), deg (the birthplace's
-// longitude, or NaN)}; or {rejected: why}.
+// Request q's clock, beijing when none was given: {c (its name), k (its
+// entry), deg (the birthplace's longitude, or NaN)}; or {rejected: why}.
 function clockOf(q){
-var c=q.clock,k=cks[c],lo=q.longitude,deg=NaN;
+var c=q.clock==""?"beijing":q.clock,k=cks[c],lo=q.longitude,deg=NaN;
 if(k==undefined)return {rejected:"不认识的时钟“"+c+"”。"};
 if(lo!=""){
 // The longitude is read once: reading a decimal text is costly in this engine.

@@ -1,9 +1,9 @@
 // The stage that takes a lunar date as input.
 
 // The lunar date at.year, at.month (the leap month when `leap`), at.day at
-// hour at.hour as the Gregorian date it falls on, by the month codes: `at`
-// with that date as texts, or {rejected: why}.
-function fromLunar(at,leap){
+// hour at.hour as the Gregorian date it falls on, by the month codes, under
+// the 子 hour rule zi: `at` with that date as texts, or {rejected: why}.
+function fromLunar(at,leap,zi){
 var y=at.year,m=at.month,d=at.day;
 if(!/^[0-9]+$/.test(String(y).trim())||y<1900||y>2050)return {rejected:"农历年应在1900—2050之间。重新输入！"};
 if(!/^[0-9]{1,2}$/.test(m)||m<1||m>12)return {rejected:"农历月应在1与12之间。重新输入！"};
@@ -29,8 +29,9 @@ off+=len;len=c[1];
 }
 if(nd>len)return {rejected:ny+"年"+name+"只有"+len+"天。"};
 // From 23:00 the calendar counts the next lunar day, so hour 23 of a lunar
-// day is 23:00 on the Gregorian day before it.
-var g=e0+(off+nd-1-(at.hour==23?1:0))*86400000;
+// day is 23:00 on the Gregorian day before it; under 早晚子时 the day turns
+// at midnight.
+var g=e0+(off+nd-1-(at.hour==23&&zi!="split"?1:0))*86400000;
 if(g<Date.UTC(1901,0,1)||g>Date.UTC(2050,11,31))return {rejected:range};
 g=new Date(g);
 return {year:String(g.getUTCFullYear()),month:String(g.getUTCMonth()+1),day:String(g.getUTCDate()),hour:at.hour,minute:at.minute};

@@ -142,8 +142,7 @@ if(h>23||h<0)return {rejected:"时应在0与23之间。"+re};
 var sum=(Date.UTC(y,m-1,d,h)-(e0-3600000))/1000;
 var sumd=Math.floor(sum/86400);
 var day=(Math.floor((sum-1800)/86400)+51)%7;
-var tgr=(sumd+54)%10,dzr=(sumd+52)%12;
-var dzs=Math.floor((h*1+1)/2)%12,tgs=((tgr%5)*2+dzs)%10;
+var dh=dayHour(sumd,h),tgr=dh[0],dzr=dh[1],tgs=dh[2],dzs=dh[3];
 // The lunar month that holds the day: p counts the months from 正月 1901 (1).
 for(i=0;i<15;i++){if(ms[i][120]>sumd)break;}
 var k=0,p=120*i;
@@ -167,6 +166,15 @@ spring_festival:{month:cjy,day:cjr,year_before:tg[(dy+6)%10]+dz[dy%12],year_afte
 pillars:null,absent_elements:null,zodiac:null,convention:"lunar_months",solar_term:null,true_solar_time:null,
 _:{shown:{year:y,month:m,day:d,hour:h},t:[tgn,(p+5)%10,tgr,tgs],z:[dzn,(p+1)%12,dzr,dzs]}
 });
+}
+
+// The stems and branches of the day and hour pillars, [day stem, day
+// branch, hour stem, hour branch], of day number sumd (day 0 is 戊辰) at hour
+// h: 23 and 0 are 子, 1 and 2 丑 … 21 and 22 亥; the hour's stem follows from
+// the day's.
+function dayHour(sumd,h){
+var tgr=(sumd+54)%10,dzs=Math.floor((h*1+1)/2)%12;
+return [tgr,(sumd+52)%12,((tgr%5)*2+dzs)%10,dzs];
 }
 
 // The pillars' facts from their stem and branch indices (v._.t, v._.z, year

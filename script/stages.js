@@ -8,7 +8,8 @@
 // The request q: year, month, day, hour as texts; minute ("" if not given);
 // calendar ("gregorian" or "lunar") with leap; convention ("lunar_months" or
 // "solar_terms"); zi ("23:00", the day turning at 23:00, or "split", 早晚子时);
-// clock (a name of cks) with longitude ("" for none) and place, and dst, the
+// clock (a name of cks; "" when not given, which is beijing) with longitude
+// ("" for none) and place, and dst, the
 // daylight saving periods of China's clock (UTC minutes since 1970 at which
 // each began and ended, in turn); uncertainty (minutes, 0 for none); chart
 // with sex ("", "male", "female"); json (true: the facts as JSON text too).
@@ -19,7 +20,7 @@ if(q.minute!=""&&(!/^[0-9]{1,2}$/.test(q.minute)||q.minute>59))return {rejected:
 // The date and time asked: a lunar date becomes the Gregorian date it falls on.
 var at={year:q.year,month:q.month,day:q.day,hour:q.hour,minute:q.minute==""?0:Number(q.minute)};
 if(q.calendar=="lunar"){
-at=fromLunar(at,q.leap);
+at=fromLunar(at,q.leap,q.zi);
 if(at.rejected!=undefined)return at;
 }
 var v;
@@ -42,7 +43,7 @@ return answer;
 // option that changes how the calendar is read. The minute alone and the
 // facts as JSON leave the default reading.
 function timed(q){
-return q.calendar=="lunar"||q.convention=="solar_terms"||q.longitude!=""||q.clock!="beijing"||q.zi=="split"||q.uncertainty>0||q.chart;
+return q.calendar=="lunar"||q.convention=="solar_terms"||q.longitude!=""||q.clock!=""||q.zi=="split"||q.uncertainty>0||q.chart;
 }
 
 // The facts of a birth entered as `at` on q's clock: the calendar read at the
@@ -70,27 +71,45 @@ v.gregorian={year:Number(y),month:Number(m),day:Number(d),weekday:"星期"+(wd==
 v._.shown={year:y,month:m,day:d,hour:h};
 v._.time=t;
 if(t.degrees==t.degrees){
-v.true_solar_time={place:q.place,longitude:t.degrees,clock:q.clock,clock_time:clockText(t.entered),daylight_saving:t.dst>0,repeated_hour:t.repeated,time:isoText(t.reading)};
+v.true_solar_time={place:q.place,longitude:t.degrees,clock:clockOf(q).c,clock_time:clockText(t.entered),daylight_saving:t.dst>0,repeated_hour:t.repeated,time:isoText(t.reading)};
 v._.degrees=(t.degrees<0?"西经":"东经")+q.longitude.replace(/^[-+]/,"")+"°";
 }
 if(q.convention=="solar_terms")v=bySolarTerms(v,t.instant,q.minute!="");
 if(q.chart)v.chart=chartOf(chartPillars(v,t.instant),Math.floor(civilAt(t.instant)+1e-6),q.sex);
-v.uncertainty=q.uncertainty>0?uncertainty(v,q):null;
-if(q.chart)markChart(v,q);
+// The changes near the birth, for the uncertainty by the pillars in force
+// and for the chart by the solar terms: one scan serves both when both are
+// by the solar terms.
+var N=q.uncertainty,terms=v.convention=="solar_terms";
+var near=q.chart?changesAround(v,q,Math.max(N,15),true):null;
+v.uncertainty=N>0?uncertainty(v,N,near!=null&&terms?near:changesAround(v,q,N,terms)):null;
+if(q.chart)markChart(v,N,near);
 if(q.json)v.basis=basis(v,q);
 return v;
 }
 
-// The facts of the calendar read at clock reading r (minutes since 1970):
-// under 早晚子时 (zi "split") the hour 23:00-24:00 keeps its day's day pillar
-// and lunar date, and its hour pillar is 子 with the next day's stem.
+// The day and hour pillars at clock reading r (minutes since 1970), as
+// dayHour() gives them: the day turns at 23:00; or under 早晚子时 (zi
+// "split") the hour 23:00-24:00 keeps its day's day pillar, and its hour
+// pillar is 子 with the next day's stem.
+function dayHourAt(r,zi){
+var hour=Math.floor(r/60),h=hour-Math.floor(hour/24)*24;
+var split=zi=="split"&&h==23;
+var dh=dayHour(Math.floor(((hour-(split?1:0))*3600000-(e0-3600000))/86400000),split?22:h);
+if(split){dh[2]=((dh[0]+1)%5)*2%10;dh[3]=0;}
+return dh;
+}
+
+// The facts of the calendar read at clock reading r (minutes since 1970),
+// under the 子 hour rule zi: with 早晚子时 the hour 23:00-24:00 keeps its
+// day's lunar date too.
 function readAt(r,zi){
 var g=new Date(r*60000),h=g.getUTCHours();
 var split=zi=="split"&&h==23;
 var v=cal(String(g.getUTCFullYear()),String(g.getUTCMonth()+1),String(g.getUTCDate()),String(split?22:h));
 if(split&&v.rejected==undefined){
-v._.t[3]=((v._.t[2]+1)%5)*2%10;v._.z[3]=0;
-v.lunar.hour_branch=dz[0];
+var dh=dayHourAt(r,zi);
+v._.t[2]=dh[0];v._.z[2]=dh[1];v._.t[3]=dh[2];v._.z[3]=dh[3];
+v.lunar.hour_branch=dz[dh[3]];
 pillars(v);
 }
 return v;
@@ -108,7 +127,7 @@ return [six(tp.ys,tp.yb),six(tp.ms,tp.mb),six(v._.t[2],v._.z[2]),six(v._.t[3],v.
 // conventions in force.
 function basis(v,q){
 var t=v._.time;
-return {clock:q.clock,clock_name:t.era,utc_offset:"UTC"+offsetText(t.offset),utc_offset_seconds:Math.round(t.offset*60),
+return {clock:clockOf(q).c,clock_name:t.era,utc_offset:"UTC"+offsetText(t.offset),utc_offset_seconds:Math.round(t.offset*60),
 daylight_saving_removed:t.dst>0,daylight_saving_minutes:t.dst,
 true_solar_correction:t.degrees==t.degrees?Math.round((t.instant+t.degrees*4+eot(t.instant)-(t.entered-t.dst))*10)/10:null,
 jie:jieBasis(t.instant),

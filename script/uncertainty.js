@@ -9,18 +9,29 @@
 // pillars are by the solar terms when `terms`, else by the lunar months.
 function changesAround(v,q,span,terms){
 var ck=clockOf(q),E0=v._.time.entered,lo=E0-span,hi=E0+span;
-var at=function(E){var t=timeAt(E,ck,q.zone?q.dst:null);return t.rejected==undefined?t:null;};
+// The time at minute E of the entered clock, worked out once a minute.
+var seen={};
+var at=function(E){
+var t=seen[E];
+if(t===undefined){t=timeAt(E,ck,q.zone?q.dst:null);seen[E]=t=t.rejected==undefined?t:null;}
+return t;
+};
 // The four pillars (texts) at minute E, or null where the clock time did
 // not exist.
+// By the solar terms the year and month come from the 节 and the day and
+// hour by arithmetic; by the lunar months the calendar is read.
 var P=function(E){
-var t=at(E);
+var t=at(E),s,b;
 if(t==null)return null;
+if(terms){
+var tp=termPillars(t.instant),dh=dayHourAt(t.reading,q.zi);
+s=[tp.ys,tp.ms,dh[0],dh[2]];b=[tp.yb,tp.mb,dh[1],dh[3]];
+}else{
 var w=readAt(t.reading,q.zi);
 if(w.rejected!=undefined)return null;
-if(terms){var tp=termPillars(t.instant);w._.t[0]=tp.ys;w._.z[0]=tp.yb;w._.t[1]=tp.ms;w._.z[1]=tp.mb;}
-var r=[];
-for(var i=0;i<4;i++)r.push(tg[w._.t[i]]+dz[w._.z[i]]);
-return r;
+s=w._.t;b=w._.z;
+}
+return [tg[s[0]]+dz[b[0]],tg[s[1]]+dz[b[1]],tg[s[2]]+dz[b[2]],tg[s[3]]+dz[b[3]]];
 };
 // The first minute E of the window at which f(E) reaches b: f grows with E.
 var first=function(f,b){
@@ -33,18 +44,20 @@ var reading=function(E){var t=at(E);return t==null?-Infinity:t.reading;};
 var instant=function(E){var t=at(E);return t==null?-Infinity:t.instant;};
 // Where the pillars may change: the odd hours of the reading (a new 时辰;
 // 23:00 is also the new day), its midnights under 早晚子时, and the 节.
-var marks=[],r0=reading(lo),r1=reading(hi),b;
-if(r0==-Infinity)r0=E0-span-120;
+// The window's ends, moved in past clock times that did not exist.
+var edge=function(E,step){for(var n=0;n<=60&&at(E)==null;n++)E+=step;return E;};
+var first0=edge(lo,1),last0=edge(hi,-1);
+var marks=[],r0=reading(first0),r1=reading(last0),b;
 for(b=Math.floor(r0/60)*60;b<=r1;b+=60){
 var hh=((b/60)%24+24)%24;
 if(b>r0&&(hh%2==1||(hh==0&&q.zi=="split")))marks.push(first(reading,b));
 }
 if(terms){
-var x0=instant(lo),x1=instant(hi),js=jieAround(v._.time.instant);
-for(var j=0;j<js.length;j++){if(js[j][0]>x0&&js[j][0]<=x1)marks.push(first(instant,js[j][0]));}
+var js=jieBetween(instant(first0),instant(last0));
+for(var j=0;j<js.length;j++)marks.push(first(instant,js[j]));
 }
 marks.sort(function(a,b){return a-b;});
-var start=P(lo),prev=start,list=[];
+var start=P(first0),prev=start,list=[];
 for(var i=0;i<marks.length;i++){
 if(marks[i]>hi||(i>0&&marks[i]==marks[i-1]))continue;
 var p=P(marks[i]);
@@ -55,12 +68,16 @@ prev=p;
 return {start:start,changes:list};
 }
 
-// The stage's facts: the changes within q.uncertainty minutes, as times in
-// the entered clock and the four pillars from then on.
-function uncertainty(v,q){
-var c=changesAround(v,q,q.uncertainty,v.convention=="solar_terms"),list=[];
-for(var i=0;i<c.changes.length;i++)list.push({time:isoText(c.changes[i].E),pillars:c.changes[i].pillars});
-return {minutes:q.uncertainty,changes:list};
+// The stage's facts: the changes c (of changesAround, over N minutes or
+// more) within N minutes of the birth, as times in the entered clock and the
+// four pillars from then on.
+function uncertainty(v,N,c){
+var E0=v._.time.entered,list=[];
+for(var i=0;i<c.changes.length;i++){
+var k=c.changes[i];
+if(Math.abs(k.E-E0)<=N)list.push({time:isoText(k.E),pillars:k.pillars});
+}
+return {minutes:N,changes:list};
 }
 
 // The lines that give them: one a change, or one that says there is none.
@@ -74,12 +91,12 @@ lines.push("出生时间前后"+u.minutes+"分钟内："+c.time+"起八字为"+c
 return lines;
 }
 
-// The chart's own marks: which of its pillars (by the solar terms) can
-// differ within q.uncertainty minutes of the birth, and the changes within
-// 15 minutes of it, which the chart always tells, with the pillars before
-// and after each.
-function markChart(v,q){
-var near=15,N=q.uncertainty,span=Math.max(near,N),c=changesAround(v,q,span,true),E0=v._.time.entered;
+// The chart's own marks, from the changes c by the solar terms over N
+// minutes or 15, whichever is more: which of its pillars can differ within N
+// minutes of the birth, and the changes within 15 minutes of it, which the
+// chart always tells, with the pillars before and after each.
+function markChart(v,N,c){
+var near=15,span=Math.max(near,N),E0=v._.time.entered;
 var own=[],marks=[false,false,false,false],close=[],i,k;
 for(i=0;i<4;i++)own.push(v.chart.pillars[i].pillar);
 // The pillars hold from each change to the next: those of every stretch

@@ -55,7 +55,8 @@ long long Minutes(int year, unsigned month, unsigned day, int hour, int minute) 
 
 std::string Evaluate(const std::string& expression) {
   const ScriptResult result = RunScript(
-      {QueryTemplateBytecode(), SolarTermPillarsBytecode(), SolarTermsBytecode(), ChartBytecode()}, "", expression);
+      {QueryTemplateBytecode(), ClocksBytecode(), SolarTermPillarsBytecode(), SolarTermsBytecode(), ChartBytecode()}, "",
+      expression);
   return Utf16ToUtf8(result.text);
 }
 

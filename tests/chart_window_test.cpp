@@ -196,7 +196,7 @@ class ChartWindowTest : public QObject {
   }
 
   void luckLineAndDecades() {
-    QCOMPARE(Read("Label_Luck"), QString("乾造（男）　逆排　起运：出生后6年5个月19天0小时　交运：1991-08-11 15:00（北京时间）"));
+    QCOMPARE(Read("Label_Luck"), QString("乾造（男）　逆排　起运：出生后6年5个月19天0小时　交运：1991-08-11 15:00（中国民用时）"));
     const struct {
       int decade;
       const char* caption;

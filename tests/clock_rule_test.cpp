@@ -112,12 +112,32 @@ TEST(ClockRule, LinesByCase) {
       {"nothing changes", Input("1985", "2", "23", "16"), BySolarTerms({.uncertainty = 30}),
        11,
        {{11, "出生时间前后30分钟内，八字不变"}}},
+      // The window's end falls in the hour the clocks skipped (2:00-3:00 on
+      // 17 April 1988): the 丑 hour from 1:00 is still found.
+      {"window ending in a skipped hour", Input("1988", "4", "17", "1"), BySolarTerms({.minute = u"30", .uncertainty = 45}),
+       11,
+       {{11, "出生时间前后45分钟内：1988-04-17 01:00起八字为戊辰　丙辰　壬寅　辛丑"}}},
   };
   for (const Case& c : cases) {
     const std::vector<std::string> lines = testing::AskLines(c.input, c.options);
     ASSERT_EQ(lines.size(), c.count) << c.what << (lines.empty() ? "" : ": " + lines.back());
     for (const auto& [line, text] : c.lines) EXPECT_EQ(lines[line - 1], text) << c.what << ", line " << line;
   }
+}
+
+// 早晚子时 keeps hour 23 on its lunar day for a lunar date entered too: 23:00
+// on 闰四月初一 2020 is 23:00 on 23 May, not on the evening before.
+TEST(ClockRule, LunarDateAtTheLateZiHour) {
+  QueryOptions options;
+  options.calendar = InputCalendar::kLunar;
+  options.leap_month = true;
+  options.zi_split = true;
+  const std::vector<std::string> lines = testing::AskLines(Input("2020", "4", "1", "23"), options);
+  ASSERT_GE(lines.size(), 9u);
+  EXPECT_EQ(lines[1], "公历：2020年5月23日（星期六）23点");
+  EXPECT_EQ(lines[2], "农历：庚子年闰四月初一日子时");
+  options.zi_split = false;
+  EXPECT_EQ(testing::AskLines(Input("2020", "4", "1", "23"), options)[1], "公历：2020年5月22日（星期五）23点");
 }
 
 TEST(ClockRule, RejectionsSayWhy) {

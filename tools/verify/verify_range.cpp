@@ -69,8 +69,11 @@ struct Answered {
 Answered AnswerOne(const velmora::QueryInput& input) {
   Answered answered;
   const velmora::QueryAnswer facts = velmora::Ask(input, {}, true);
-  answered.facts = facts.facts_json.empty() ? Facts{.error = "no facts: " + Utf16ToUtf8(facts.message) + facts.error}
-                                            : velmora::verify::ReadFacts(facts.facts_json);
+  if (facts.facts_json.empty()) {
+    answered.facts.error = "no facts: " + Utf16ToUtf8(facts.message) + facts.error;
+  } else {
+    answered.facts = velmora::verify::ReadFacts(facts.facts_json);
+  }
   if (!answered.facts.error.empty()) return answered;
   const std::vector<std::u16string> lines = velmora::ResultLines(velmora::RunQuery(input).text);
   const std::vector<std::u16string> said = velmora::verify::DrawLines(answered.facts);
