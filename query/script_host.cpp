@@ -295,7 +295,6 @@ duk_context* PristineEngine(ThreadEngines& engines) {
   image.bytes.assign(engines.arena.Block(), engines.arena.Block() + engines.arena.Used());
   image.state = engines.arena.Save();
   image.ctx = ctx;
-  if (std::getenv("VELMORA_IMAGE_SIZE")) std::fprintf(stderr, "image %zu bytes\n", image.bytes.size());
   if (engines.images.size() > kImagesKept) engines.images.pop_back();
   return ctx;
 }

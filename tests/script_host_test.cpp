@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "query/query_action.h"
 #include "query/script_host.h"
 #include "query/template_program.h"
 
@@ -107,6 +108,52 @@ TEST(ScriptHost, FailuresKeepTheEnginesErrorAndStack) {
   EXPECT_NE(stage.error.find("TypeError"), std::string::npos) << stage.error;
   EXPECT_NE(stage.error.find("brokenStage"), std::string::npos) << stage.error;
   EXPECT_NE(stage.error.find("at ask (stages:"), std::string::npos) << stage.error;
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// Every call starts from an engine as good as new, though the engines are
+// put back from images: what one call does to globals, to built-in
+// prototypes or to the programs' tables, the next does not see.
+TEST(ScriptHost, NothingCarriesOverFromOneCallToTheNext) {
+  const std::string_view preludes[] = {QueryTemplateBytecode()};
+  const std::string_view spoil =
+      "leaked=1;Array.prototype.extra=2;String.prototype.charAt=function(){return '?';};tg[0]='X';"
+      "Object.defineProperty(Object.prototype,'hidden',{value:3,enumerable:false});";
+  EXPECT_EQ(RunScript(preludes, spoil, "typeof leaked+[].extra+'甲'.charAt(0)+tg[0]").text, u"number2?X");
+  EXPECT_EQ(RunScript(preludes, "", "typeof leaked+','+typeof [].extra+','+'甲'.charAt(0)+','+tg[0]+','+typeof ({}).hidden")
+                .text,
+            u"undefined,undefined,甲,甲,undefined");
+
+  // A stage that spoils the engine in one option query; the next answers as
+  // ever.
+  const std::vector<std::string_view> stages = {QueryTemplateBytecode(), StagesBytecode(), ClocksBytecode()};
+  const ScriptRequest request = {
+      {"year", std::u16string(u"1985")}, {"month", std::u16string(u"2")}, {"day", std::u16string(u"23")},
+      {"hour", std::u16string(u"15")}, {"minute", std::u16string()}, {"calendar", std::u16string(u"gregorian")},
+      {"leap", false}, {"convention", std::u16string(u"lunar_months")}, {"clock", std::u16string()},
+      {"longitude", std::u16string()}, {"zi", std::u16string(u"23:00")}, {"uncertainty", 0.0}, {"chart", false},
+      {"zone", false}, {"dst", std::vector<double>()}, {"json", false}};
+  const ScriptRecord spoiled = CallScript(stages, "Array.prototype.join=function(){return 'joined';};sz[0]='壹';", "ask", request);
+  ASSERT_NE(spoiled.Find("lines"), nullptr);
+  QueryOptions options;
+  options.minute = u"30";  // an option query, answered by the same image
+  EXPECT_EQ(Ask({u"1985", u"2", u"23", u"15"}, options).lines, ResultLines(RunQuery({u"1985", u"2", u"23", u"15"}).text));
+}
+
+// An input too large for the engines' arena is answered as any other: the
+// call runs again as a new engine on the general allocator.
+TEST(ScriptHost, AnInputTooLargeForTheArenaIsAnsweredTheSame) {
+  const std::u16string huge(20 << 20, u'9');
+  const ScriptResult result = RunQuery({huge, u"2", u"23", u"15"});
+  EXPECT_TRUE(result.text.empty());
+  EXPECT_EQ(result.message, u"年应在1901—2050之间。重新输入！");
+  // And the next query, in the arena again, is itself.
+  EXPECT_TRUE(RunQuery({u"1985", u"2", u"23", u"15"}).text.starts_with(u"查询结果："));
 }
 
 }  // namespace
