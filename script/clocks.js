@@ -69,15 +69,16 @@ return {c:c,k:k,deg:deg};
 
 // The time of a birth at clock reading E on clock ck (of clockOf), with the
 // daylight saving periods dst of China's clock (null when the time-zone
-// database could not be read): {entered (E), instant,
+// database could not be read): {clock (its name), entered (E), instant,
 // reading (what the calendar reads: the clock's standard time, or the true
 // solar time at the birthplace), dst (minutes taken off), repeated (in the
 // hour repeated when the clocks went back), offset (the clock's minutes east
-// of UTC), era (what the clock was called), degrees (the longitude, or NaN)};
+// of UTC), era (what the clock was called), atPlace (whether a birthplace
+// was given) with degrees (its longitude)};
 // or {rejected: why} for a clock time that did not exist, or a clock that
 // takes daylight saving off without the database that says when.
 function timeAt(E,ck,dst){
-var k=ck.k,deg=ck.deg,t={entered:E,dst:0,repeated:false,degrees:deg};
+var k=ck.k,deg=ck.deg,t={clock:ck.c,entered:E,dst:0,repeated:false,atPlace:deg==deg,degrees:deg};
 if(k.dst&&dst==null)return {rejected:"读不到系统的时区数据（Asia/Shanghai，由 tzdata 提供），无法知道这一时刻是否为夏令时。请安装 tzdata，或改用东八区时间（--clock utc8）照钟面查询。"};
 if(k.eras!=null){
 var era=eraAt(ck.c,E);
@@ -97,7 +98,7 @@ t.instant=E-t.offset;
 if(k.apparent)t.instant-=eot(t.instant);
 }
 // The hour of the local sun's apparent clock is already the true solar time.
-t.reading=k.apparent?E:deg==deg?Math.floor(t.instant+deg*4+eot(t.instant)):E-t.dst;
+t.reading=k.apparent?E:t.atPlace?Math.floor(t.instant+deg*4+eot(t.instant)):E-t.dst;
 return t;
 }
 

@@ -9,10 +9,11 @@
 // calendar ("gregorian" or "lunar") with leap; convention ("lunar_months" or
 // "solar_terms"); zi ("23:00", the day turning at 23:00, or "split", 早晚子时);
 // clock (a name of cks; "" when not given, which is beijing) with longitude
-// ("" for none) and place, and dst, the
-// daylight saving periods of China's clock (UTC minutes since 1970 at which
-// each began and ended, in turn); uncertainty (minutes, 0 for none); chart
-// with sex ("", "male", "female"); json (true: the facts as JSON text too).
+// ("" for none) and place; zone (whether the time-zone database could be
+// read) and dst, the daylight saving periods of China's clock (UTC minutes
+// since 1970 at which each began and ended, in turn); uncertainty (minutes,
+// 0 for none); chart with sex ("", "male", "female"); json (true: the facts
+// as JSON text too).
 // The answer: {lines, chart (with a chart: its lines), json} or
 // {rejected: why}.
 function ask(q){
@@ -60,18 +61,16 @@ if(r.rejected!=undefined)return r;
 }
 var t=timeOf(at,q);
 if(t.rejected!=undefined)return t;
+// The date entered is a real one: the calendar can refuse its reading only
+// when the clock or the sun moved the birth out of the calendar's years.
 var v=readAt(t.reading,q.zi);
-if(v.rejected!=undefined){
-// The clock or the sun moved the birth out of the calendar's years.
-if(v.rejected.indexOf("年应在")==0)return {rejected:"按"+(t.degrees==t.degrees?"出生地的真太阳时":"所用时钟的标准时间")+"，出生时刻为"+dateText(t.reading)+"，已在1901—2050年之外。"};
-return v;
-}
+if(v.rejected!=undefined)return {rejected:"按"+(t.atPlace?"出生地的真太阳时":"所用时钟的标准时间")+"，出生时刻为"+dateText(t.reading)+"，已在1901—2050年之外。"};
 var wd=g.getUTCDay();
 v.gregorian={year:Number(y),month:Number(m),day:Number(d),weekday:"星期"+(wd==0?"日":sz[wd-1]),hour:Number(h)};
 v._.shown={year:y,month:m,day:d,hour:h};
 v._.time=t;
-if(t.degrees==t.degrees){
-v.true_solar_time={place:q.place,longitude:t.degrees,clock:clockOf(q).c,clock_time:clockText(t.entered),daylight_saving:t.dst>0,repeated_hour:t.repeated,time:isoText(t.reading)};
+if(t.atPlace){
+v.true_solar_time={place:q.place,longitude:t.degrees,clock:t.clock,clock_time:clockText(t.entered),daylight_saving:t.dst>0,repeated_hour:t.repeated,time:isoText(t.reading)};
 v._.degrees=(t.degrees<0?"西经":"东经")+q.longitude.replace(/^[-+]/,"")+"°";
 }
 if(q.convention=="solar_terms")v=bySolarTerms(v,t.instant,q.minute!="");
@@ -127,9 +126,9 @@ return [six(tp.ys,tp.yb),six(tp.ms,tp.mb),six(v._.t[2],v._.z[2]),six(v._.t[3],v.
 // conventions in force.
 function basis(v,q){
 var t=v._.time;
-return {clock:clockOf(q).c,clock_name:t.era,utc_offset:"UTC"+offsetText(t.offset),utc_offset_seconds:Math.round(t.offset*60),
+return {clock:t.clock,clock_name:t.era,utc_offset:"UTC"+offsetText(t.offset),utc_offset_seconds:Math.round(t.offset*60),
 daylight_saving_removed:t.dst>0,daylight_saving_minutes:t.dst,
-true_solar_correction:t.degrees==t.degrees?Math.round((t.instant+t.degrees*4+eot(t.instant)-(t.entered-t.dst))*10)/10:null,
+true_solar_correction:t.atPlace?Math.round((t.instant+t.degrees*4+eot(t.instant)-(t.entered-t.dst))*10)/10:null,
 jie:jieBasis(t.instant),
 conventions:{calendar:q.calendar,pillars:v.convention,zi:q.zi=="split"?"split":"23:00"}};
 }
