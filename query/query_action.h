@@ -69,7 +69,8 @@ struct QueryAnswer {
   // The result lines, as a text box shows them (a line break typed into the
   // year shows as one more line); none when there is no result.
   std::vector<std::u16string> lines;
-  // With the chart: its lines, to follow the result lines.
+  // With the chart, and without the facts (which hold it): its lines, to
+  // follow the result lines.
   std::vector<std::u16string> chart_lines;
   // When asked for: the facts as one JSON object (UTF-8); empty without a result.
   std::string facts_json;

@@ -13,9 +13,9 @@
 // read) and dst, the daylight saving periods of China's clock (UTC minutes
 // since 1970 at which each began and ended, in turn); uncertainty (minutes,
 // 0 for none); chart with sex ("", "male", "female"); json (true: the facts
-// as JSON text too).
-// The answer: {lines, chart (with a chart: its lines), json} or
-// {rejected: why}.
+// as JSON text too, which then stand for the chart's lines).
+// The answer: {lines, chart (with a chart and without json: its lines),
+// json} or {rejected: why}.
 function ask(q){
 if(q.minute!=""&&(!/^[0-9]{1,2}$/.test(q.minute)||q.minute>59))return {rejected:"分应在0与59之间。重新输入！"};
 // The date and time asked: a lunar date becomes the Gregorian date it falls on.
@@ -35,8 +35,8 @@ v=cal(at.year,at.month,at.day,at.hour);
 if(v.rejected!=undefined)return v;
 }
 var answer={lines:render(v)};
-if(q.chart)answer.chart=chartLines(v.chart);
 if(q.json)answer.json=facts(v);
+else if(q.chart)answer.chart=chartLines(v.chart);
 return answer;
 }
 

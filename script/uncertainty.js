@@ -5,34 +5,38 @@
 // The changes of the pillars within `span` minutes either side of the birth
 // of v (the entered clock's minute v._.time.entered) for request q: the
 // pillars at the window's start, and each minute of the entered clock at
-// which they change with the pillars from then on. The year and month
-// pillars are by the solar terms when `terms`, else by the lunar months.
+// which they change with the pillars from then on (their names). The year
+// and month pillars are by the solar terms when `terms`, else by the lunar
+// months.
 function changesAround(v,q,span,terms){
 var ck=clockOf(q),E0=v._.time.entered,lo=E0-span,hi=E0+span;
-// The time at minute E of the entered clock, worked out once a minute.
-var seen={};
+// The time at minute E of the entered clock, worked out once a minute (kept
+// by E's place in the window, as a dense array is cheap to index).
+var seen=new Array(2*span+2);
 var at=function(E){
-var t=seen[E];
-if(t===undefined){t=timeAt(E,ck,q.zone?q.dst:null);seen[E]=t=t.rejected==undefined?t:null;}
+var t=seen[E-lo];
+if(t===undefined){t=timeAt(E,ck,q.zone?q.dst:null);seen[E-lo]=t=t.rejected==undefined?t:null;}
 return t;
 };
-// The four pillars (texts) at minute E, or null where the clock time did
-// not exist.
-// By the solar terms the year and month come from the 节 and the day and
-// hour by arithmetic; by the lunar months the calendar is read.
+// The pillars at minute E as stems and branches [s0..s3, b0..b3], or null
+// where the clock time did not exist. By the solar terms the year and month
+// come from the 节 (the same until the next one) and the day and hour by
+// arithmetic; by the lunar months the calendar is read.
+var tp=null;
 var P=function(E){
-var t=at(E),s,b;
+var t=at(E);
 if(t==null)return null;
 if(terms){
-var tp=termPillars(t.instant),dh=dayHourAt(t.reading,q.zi);
-s=[tp.ys,tp.ms,dh[0],dh[2]];b=[tp.yb,tp.mb,dh[1],dh[3]];
-}else{
+if(tp==null||t.instant<tp.now.at||t.instant>=tp.next.at)tp=termPillars(t.instant);
+var dh=dayHourAt(t.reading,q.zi);
+return [tp.ys,tp.ms,dh[0],dh[2],tp.yb,tp.mb,dh[1],dh[3]];
+}
 var w=readAt(t.reading,q.zi);
 if(w.rejected!=undefined)return null;
-s=w._.t;b=w._.z;
-}
-return [tg[s[0]]+dz[b[0]],tg[s[1]]+dz[b[1]],tg[s[2]]+dz[b[2]],tg[s[3]]+dz[b[3]]];
+return w._.t.concat(w._.z);
 };
+var same=function(a,b){for(var i=0;i<8;i++){if(a[i]!=b[i])return false;}return true;};
+var names=function(p){return [tg[p[0]]+dz[p[4]],tg[p[1]]+dz[p[5]],tg[p[2]]+dz[p[6]],tg[p[3]]+dz[p[7]]];};
 // The first minute E of the window at which f(E) reaches b: f grows with E.
 var first=function(f,b){
 var E=Math.max(lo,Math.min(hi,Math.round(E0+b-f(E0)))),n=0;
@@ -42,11 +46,11 @@ return E;
 };
 var reading=function(E){var t=at(E);return t==null?-Infinity:t.reading;};
 var instant=function(E){var t=at(E);return t==null?-Infinity:t.instant;};
-// Where the pillars may change: the odd hours of the reading (a new 时辰;
-// 23:00 is also the new day), its midnights under 早晚子时, and the 节.
 // The window's ends, moved in past clock times that did not exist.
 var edge=function(E,step){for(var n=0;n<=60&&at(E)==null;n++)E+=step;return E;};
 var first0=edge(lo,1),last0=edge(hi,-1);
+// Where the pillars may change: the odd hours of the reading (a new 时辰;
+// 23:00 is also the new day), its midnights under 早晚子时, and the 节.
 var marks=[],r0=reading(first0),r1=reading(last0),b;
 for(b=Math.floor(r0/60)*60;b<=r1;b+=60){
 var hh=((b/60)%24+24)%24;
@@ -62,10 +66,10 @@ for(var i=0;i<marks.length;i++){
 if(marks[i]>hi||(i>0&&marks[i]==marks[i-1]))continue;
 var p=P(marks[i]);
 if(p==null)continue;
-if(prev==null||p.join()!=prev.join())list.push({E:marks[i],pillars:p});
+if(prev==null||!same(p,prev))list.push({E:marks[i],pillars:names(p)});
 prev=p;
 }
-return {start:start,changes:list};
+return {start:start==null?null:names(start),changes:list};
 }
 
 // The stage's facts: the changes c (of changesAround, over N minutes or

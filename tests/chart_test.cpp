@@ -445,10 +445,13 @@ QueryOptions ChartOptions(const char16_t* sex, PillarConvention convention = Pil
 // JSON, and its pillars always by the solar terms.
 TEST(ChartQuery, FollowsTheResultAndKeepsItsOwnPillars) {
   const QueryInput worked{u"1985", u"2", u"23", u"15"};
+  const QueryAnswer drawn = Ask(worked, ChartOptions(u"male"));
+  ASSERT_EQ(drawn.lines.size(), 9u);
+  ASSERT_FALSE(drawn.chart_lines.empty());
+  EXPECT_EQ(drawn.chart_lines.front(), u"命盘（按节气排）　乾造");
+  // With the facts asked for, they hold the chart in its lines' stead.
   const QueryAnswer answer = Ask(worked, ChartOptions(u"male"), true);
-  ASSERT_EQ(answer.lines.size(), 9u);
-  ASSERT_FALSE(answer.chart_lines.empty());
-  EXPECT_EQ(answer.chart_lines.front(), u"命盘（按节气排）　乾造");
+  EXPECT_TRUE(answer.chart_lines.empty());
   const auto facts = nlohmann::json::parse(answer.facts_json);
   const auto& chart = facts["chart"];
   EXPECT_EQ(chart["pillars"][2]["ten_god"], "日主");
@@ -467,7 +470,8 @@ TEST(ChartQuery, FollowsTheResultAndKeepsItsOwnPillars) {
   EXPECT_EQ(lichun["chart"]["pillars"][0]["pillar"], "乙丑");
   EXPECT_EQ(lichun["chart"]["pillars"][1]["pillar"], "戊寅");
   EXPECT_TRUE(lichun["chart"]["luck"].is_null());
-  EXPECT_EQ(after_lichun.chart_lines.back(), u"大运：未给性别，不排大运（需指定乾造或坤造）");
+  EXPECT_EQ(Ask({u"1985", u"2", u"4", u"6"}, ChartOptions(u"")).chart_lines.back(),
+            u"大运：未给性别，不排大运（需指定乾造或坤造）");
 
   // With an uncertainty the chart marks the pillars it can change: an hour
   // either side of 5:00 reaches back into 立春's hour and the 寅 hour.

@@ -14,7 +14,8 @@
 // then tab-separated year, month, day, hour, minute, longitude, clock, sex
 // and the uncertainty's minutes (its first byte's value, up to 180). The
 // answer must then be the script's: lines starting as a result does, or no
-// lines; the facts only with lines.
+// lines; the facts only with lines, and the chart's lines only when asked
+// for without the facts.
 
 #include <cstddef>
 #include <cstdint>
@@ -108,7 +109,9 @@ int FuzzOptions(std::string_view data) {
   if (answer.lines.size() < 9 || answer.lines[0] != u"查询结果：" || !answer.lines[1].starts_with(u"公历：")) {
     Violation("not a result's lines", shown);
   }
-  if (options.chart != !answer.chart_lines.empty()) Violation("chart lines without the chart, or none with it", shown);
+  if ((options.chart && !facts) != !answer.chart_lines.empty()) {
+    Violation("chart lines without the chart, or none with it", shown);
+  }
   if (facts != !answer.facts_json.empty()) Violation("facts not as asked", shown);
   return 0;
 }
