@@ -244,12 +244,14 @@ struct EngineImage {
 };
 
 // The engines of one thread: their arena and the host context the heap
-// points to, both at addresses that stay put while the thread lives, and
-// the images of the pristine engines in recent use, the latest first.
+// points to, both at addresses that stay put while the thread lives; the
+// images of the pristine engines in recent use, the latest first; and the
+// sets of programs asked for once, not yet imaged.
 struct ThreadEngines {
   EngineArena arena{kArenaCapacity};
   HostContext host;
   std::deque<EngineImage> images;
+  std::deque<std::vector<std::string_view>> asked_once;
 };
 
 ThreadEngines& Engines() {
@@ -258,14 +260,19 @@ ThreadEngines& Engines() {
   return engines;
 }
 
+// Whether two lists of programs compiled ahead are the same programs.
+bool SamePrograms(const std::vector<std::string_view>& kept, std::span<const std::string_view> asked) {
+  return std::equal(kept.begin(), kept.end(), asked.begin(), asked.end(),
+                    [](std::string_view a, std::string_view b) { return a.data() == b.data(); });
+}
+
 // A pristine engine holding the host's programs, in the arena: copied back
-// from its image, or built and imaged first. Null when it does not fit.
+// from its image, or built. An engine is imaged the second time its
+// programs are asked for, so that a process that asks once (a single query
+// on the command line) pays nothing for images. Null when it does not fit.
 duk_context* PristineEngine(ThreadEngines& engines) {
   const auto& programs = engines.host.prelude_bytecodes;
-  const auto same = [&programs](const EngineImage& image) {
-    return std::equal(image.programs.begin(), image.programs.end(), programs.begin(), programs.end(),
-                      [](std::string_view a, std::string_view b) { return a.data() == b.data(); });
-  };
+  const auto same = [&programs](const EngineImage& image) { return SamePrograms(image.programs, programs); };
   if (const auto image = std::find_if(engines.images.begin(), engines.images.end(), same);
       image != engines.images.end()) {
     std::memcpy(engines.arena.Block(), image->bytes.data(), image->bytes.size());
@@ -287,6 +294,15 @@ duk_context* PristineEngine(ThreadEngines& engines) {
     return nullptr;
   }
   duk_pop(ctx);
+  auto& once = engines.asked_once;
+  const auto asked = std::find_if(once.begin(), once.end(),
+                                  [&programs](const auto& kept) { return SamePrograms(kept, programs); });
+  if (asked == once.end()) {
+    once.emplace_front(programs.begin(), programs.end());
+    if (once.size() > kImagesKept) once.pop_back();
+    return ctx;
+  }
+  once.erase(asked);
   // Twice, as the engine's manual advises, so that finalized objects go too.
   duk_gc(ctx, 0);
   duk_gc(ctx, 0);

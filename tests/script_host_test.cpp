@@ -124,6 +124,9 @@ TEST(ScriptHost, NothingCarriesOverFromOneCallToTheNext) {
   const std::string_view spoil =
       "leaked=1;Array.prototype.extra=2;String.prototype.charAt=function(){return '?';};tg[0]='X';"
       "Object.defineProperty(Object.prototype,'hidden',{value:3,enumerable:false});";
+  // The engine is imaged the second time its programs are asked for: from
+  // the third on, calls run in engines put back from the image.
+  for (int call = 0; call < 2; ++call) EXPECT_EQ(RunScript(preludes, "", "tg[0]").text, u"甲");
   EXPECT_EQ(RunScript(preludes, spoil, "typeof leaked+[].extra+'甲'.charAt(0)+tg[0]").text, u"number2?X");
   EXPECT_EQ(RunScript(preludes, "", "typeof leaked+','+typeof [].extra+','+'甲'.charAt(0)+','+tg[0]+','+typeof ({}).hidden")
                 .text,
@@ -138,6 +141,7 @@ TEST(ScriptHost, NothingCarriesOverFromOneCallToTheNext) {
       {"leap", false}, {"convention", std::u16string(u"lunar_months")}, {"clock", std::u16string()},
       {"longitude", std::u16string()}, {"zi", std::u16string(u"23:00")}, {"uncertainty", 0.0}, {"chart", false},
       {"zone", false}, {"dst", std::vector<double>()}, {"json", false}};
+  for (int call = 0; call < 2; ++call) ASSERT_NE(CallScript(stages, "", "ask", request).Find("lines"), nullptr);
   const ScriptRecord spoiled = CallScript(stages, "Array.prototype.join=function(){return 'joined';};sz[0]='壹';", "ask", request);
   ASSERT_NE(spoiled.Find("lines"), nullptr);
   QueryOptions options;
