@@ -55,8 +55,9 @@ QString PillarHtml(const QString& pillar, int point_size) {
       html += QString(character).toHtmlEscaped();
       continue;
     }
-    html += QStringLiteral("<span style=\"color:%1\"><span style=\"font-size:%2pt\">%3</span>"
-                           "<span style=\"font-size:%4pt\">%5</span></span>")
+    html += QStringLiteral(
+                "<span style=\"color:%1\"><span style=\"font-size:%2pt\">%3</span>"
+                "<span style=\"font-size:%4pt\">%5</span></span>")
                 .arg(ElementColour(element).name())
                 .arg(point_size)
                 .arg(character)
@@ -67,7 +68,8 @@ QString PillarHtml(const QString& pillar, int point_size) {
 }
 
 QString LegendHtml(int element) {
-  return QStringLiteral("<span style=\"color:%1\">■</span> %2").arg(ElementColour(element).name(), ElementName(element));
+  return QStringLiteral("<span style=\"color:%1\">■</span> %2")
+      .arg(ElementColour(element).name(), ElementName(element));
 }
 
 QString LegendMembersHtml(int element) {
@@ -132,9 +134,9 @@ QString DecadeHtml(const QJsonObject& decade) {
   const QString pillar = decade[QLatin1String("pillar")].toString();
   // Decade 0 has no pillar; its caption takes the pillar's line, at the
   // size of the text below so that the cells keep one height.
-  QString html = QStringLiteral("<div align=\"center\">") +
-                 (pillar.isEmpty() ? QStringLiteral("<span style=\"font-size:14pt\">起运前</span>")
-                                   : PillarHtml(pillar, 14));
+  QString html =
+      QStringLiteral("<div align=\"center\">") +
+      (pillar.isEmpty() ? QStringLiteral("<span style=\"font-size:14pt\">起运前</span>") : PillarHtml(pillar, 14));
   if (HasYears(decade)) {
     html += QStringLiteral("<br>%1<br>%2岁")
                 .arg(decade[QLatin1String("start_year")].toInt())
@@ -144,10 +146,11 @@ QString DecadeHtml(const QJsonObject& decade) {
 }
 
 QString DecadeAccessibleName(const QJsonObject& decade, int index) {
-  QString name = index == 0 ? DecadePillar(decade)
-                            : QStringLiteral("第%1步大运 %2").arg(index).arg(DecadePillar(decade));
+  QString name =
+      index == 0 ? DecadePillar(decade) : QStringLiteral("第%1步大运 %2").arg(index).arg(DecadePillar(decade));
   if (HasYears(decade)) {
-    name += QStringLiteral(" %1年 %2岁").arg(Range(decade, "start_year", "end_year"), Range(decade, "start_age", "end_age"));
+    name += QStringLiteral(" %1年 %2岁")
+                .arg(Range(decade, "start_year", "end_year"), Range(decade, "start_age", "end_age"));
   }
   return name;
 }

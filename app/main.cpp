@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QIcon>
 #include <QTimer>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,7 +30,8 @@ bool HasPlatform(int argc, char** argv) {
 }
 
 constexpr char kNoDisplay[] =
-    "velmora：窗口需要图形桌面（X11 或 Wayland），这里没有。不用窗口时请用 velmora-query，例如 velmora-query 1985 2 23 15。\n"
+    "velmora：窗口需要图形桌面（X11 或 Wayland），这里没有。不用窗口时请用 velmora-query，例如 velmora-query 1985 2 23 "
+    "15。\n"
     "velmora: the window needs a graphical session (X11 or Wayland) and none was found. Without one, use "
     "velmora-query, e.g. velmora-query 1985 2 23 15.\n";
 
@@ -53,9 +53,7 @@ int main(int argc, char** argv) {
     form1.show();
     // The icon (an SVG drawn at several sizes) is set once the window is up:
     // it is not needed for the first frame, which it would delay.
-    QTimer::singleShot(0, [] {
-      QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/velmora.svg")));
-    });
+    QTimer::singleShot(0, [] { QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/velmora.svg"))); });
     exit_code = QApplication::exec();
   }
   SoftCode.clear();

@@ -124,7 +124,9 @@ void TChartForm::ShowPillars(const QJsonArray& pillars) {
   for (int column = 0; column < 4; ++column) {
     const QJsonObject pillar = pillars.at(column).toObject();
     const QString text = pillar[QLatin1String("pillar")].toString();
-    const auto cell = [&](const char* row) { return Cell(this, kColumns[column] + QLatin1Char('_') + QLatin1String(row)); };
+    const auto cell = [&](const char* row) {
+      return Cell(this, kColumns[column] + QLatin1Char('_') + QLatin1String(row));
+    };
     cell("TenGod")->setText(pillar[QLatin1String("ten_god")].toString());
     cell("Stem")->setText(PillarHtml(text.left(1), kPillarPoints));
     cell("Branch")->setText(PillarHtml(text.mid(1, 1), kPillarPoints));
@@ -141,7 +143,8 @@ void TChartForm::ShowPalaces(const QJsonObject& chart) {
                                                      {ui->Palace_FetalBreath, "fetal_breath"},
                                                      {ui->Palace_LifePalace, "life_palace"},
                                                      {ui->Palace_BodyPalace, "body_palace"}};
-  for (const auto& [cell, key] : palaces) cell->setText(PillarHtml(chart[QLatin1String(key)].toString(), kPalacePoints));
+  for (const auto& [cell, key] : palaces)
+    cell->setText(PillarHtml(chart[QLatin1String(key)].toString(), kPalacePoints));
 }
 
 void TChartForm::ShowLuck(const QJsonValue& luck) {
@@ -271,7 +274,8 @@ bool TChartForm::PaintOnPage(QPagedPaintDevice& device) {
 }
 
 QString TChartForm::SuggestedName(const QString& suffix) const {
-  const auto place = suffix == QLatin1String("png") ? QStandardPaths::PicturesLocation : QStandardPaths::DocumentsLocation;
+  const auto place =
+      suffix == QLatin1String("png") ? QStandardPaths::PicturesLocation : QStandardPaths::DocumentsLocation;
   return QDir(QStandardPaths::writableLocation(place)).filePath(birth_name_ + QLatin1Char('.') + suffix);
 }
 
@@ -281,8 +285,9 @@ void TChartForm::Button_SavePngClick() {
   if (path.isEmpty()) return;
   if (!path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)) path += QLatin1String(".png");
   if (!SavePng(path)) {
-    QMessageBox::warning(this, windowTitle(),
-                         QStringLiteral("图片未能保存到“%1”。请确认文件夹存在并且可以写入。").arg(QDir::toNativeSeparators(path)));
+    QMessageBox::warning(
+        this, windowTitle(),
+        QStringLiteral("图片未能保存到“%1”。请确认文件夹存在并且可以写入。").arg(QDir::toNativeSeparators(path)));
   }
 }
 
@@ -292,8 +297,9 @@ void TChartForm::Button_SavePdfClick() {
   if (path.isEmpty()) return;
   if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) path += QLatin1String(".pdf");
   if (!SavePdf(path)) {
-    QMessageBox::warning(this, windowTitle(),
-                         QStringLiteral("PDF未能保存到“%1”。请确认文件夹存在并且可以写入。").arg(QDir::toNativeSeparators(path)));
+    QMessageBox::warning(
+        this, windowTitle(),
+        QStringLiteral("PDF未能保存到“%1”。请确认文件夹存在并且可以写入。").arg(QDir::toNativeSeparators(path)));
   }
 }
 

@@ -1,20 +1,20 @@
 #include "app/tform1.h"
 
 #include <QDesktopServices>
-#include <QJsonDocument>
 #include <QGuiApplication>
+#include <QJsonDocument>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTabBar>
 #include <QUrl>
 
-#include "ui_form1.h"
 #include "app/tchartform.h"
 #include "app/web_links.h"
 #include "query/input_lists.h"
-#include "query/script_lists.h"
 #include "query/places.h"
 #include "query/query_action.h"
+#include "query/script_lists.h"
+#include "ui_form1.h"
 
 QString SoftCode;
 QString SoftName;
@@ -61,7 +61,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     ui->ComboBox_Clock->addItem(QString::fromStdU16String(clock.choice), QString::fromStdU16String(clock.name));
   }
   const std::vector<velmora::Place>& places = velmora::Places();
-  for (std::size_t i = 0; i < places.size(); ++i) ui->ComboBox_Place->addItem(QString::fromStdU16String(places[i].name), int(i));
+  for (std::size_t i = 0; i < places.size(); ++i)
+    ui->ComboBox_Place->addItem(QString::fromStdU16String(places[i].name), int(i));
   ui->ComboBox_Place->addItem(QStringLiteral("手动输入经度"), -1);
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     move(screen->availableGeometry().center() - rect().center());
@@ -131,7 +132,8 @@ bool TForm1::ShowChart(const velmora::QueryInput& input) {
 // Says why a query gave no result.
 void TForm1::SayNoResult(const velmora::QueryAnswer& answer) {
   const std::u16string_view reason = answer.message.empty() ? velmora::kNoResultMessage : answer.message;
-  QMessageBox::warning(this, SoftName, ShortenEcho(QString::fromStdU16String(std::u16string(reason)), ui->Edit_Y->text()));
+  QMessageBox::warning(this, SoftName,
+                       ShortenEcho(QString::fromStdU16String(std::u16string(reason)), ui->Edit_Y->text()));
 }
 
 // The options page, read as one value; its defaults give the plain query.

@@ -27,14 +27,14 @@ class TForm1 : public QWidget {
 
  public slots:
   void FormCreate();
-  void Button1Click();  // exit
-  void Button2Click();  // software update page
-  void Button3Click();  // query
-  void Button4Click();  // on-line calendar tool
-  void Button5Click();  // on-line name tool
-  void RadioButton_NLClick();  // input calendar switched (options page)
+  void Button1Click();             // exit
+  void Button2Click();             // software update page
+  void Button3Click();             // query
+  void Button4Click();             // on-line calendar tool
+  void Button5Click();             // on-line name tool
+  void RadioButton_NLClick();      // input calendar switched (options page)
   void CheckBox_TrueSolarClick();  // true solar time or the birthplace changed (options page)
-  void Button_ChartClick();  // open the chart (options page)
+  void Button_ChartClick();        // open the chart (options page)
 
  private:
   void OpenPage(const QString& address_setting);

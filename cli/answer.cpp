@@ -50,8 +50,8 @@ std::string ReadFields(const Fields& fields, const AskOptions& ask, QueryInput& 
   if (const std::size_t colon = hour.find(':'); colon != std::string_view::npos) {
     minute = hour.substr(colon + 1);
     hour = hour.substr(0, colon);
-    const bool two_digits = minute.size() == 2 && minute[0] >= '0' && minute[0] <= '5' && minute[1] >= '0' &&
-                            minute[1] <= '9';
+    const bool two_digits =
+        minute.size() == 2 && minute[0] >= '0' && minute[0] <= '5' && minute[1] >= '0' && minute[1] <= '9';
     if (!two_digits) {
       return "分（HOUR 的 :MM）应为 00 到 59 之间的两位数，而不是“" + std::string(fields[3]) + "”。";
     }

@@ -1,9 +1,10 @@
 #include "cli/line_reader.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 namespace velmora::cli {
 namespace {
@@ -12,9 +13,12 @@ constexpr std::size_t kBufferBytes = 64 * 1024;
 
 std::string ReadProblem(int error) {
   switch (error) {
-    case EISDIR: return "无法读取标准输入：它是一个目录。";
-    case EBADF: return "无法读取标准输入：它已关闭。";
-    default: return std::string("无法读取标准输入（") + std::strerror(error) + "）。";
+    case EISDIR:
+      return "无法读取标准输入：它是一个目录。";
+    case EBADF:
+      return "无法读取标准输入：它已关闭。";
+    default:
+      return std::string("无法读取标准输入（") + std::strerror(error) + "）。";
   }
 }
 

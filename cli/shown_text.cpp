@@ -31,11 +31,21 @@ std::string ShownText(std::string_view utf8) {
       continue;
     }
     switch (c) {
-      case u'\b': shown += u"\\b"; break;
-      case u'\t': shown += u"\\t"; break;
-      case u'\n': shown += u"\\n"; break;
-      case u'\f': shown += u"\\f"; break;
-      case u'\r': shown += u"\\r"; break;
+      case u'\b':
+        shown += u"\\b";
+        break;
+      case u'\t':
+        shown += u"\\t";
+        break;
+      case u'\n':
+        shown += u"\\n";
+        break;
+      case u'\f':
+        shown += u"\\f";
+        break;
+      case u'\r':
+        shown += u"\\r";
+        break;
       default: {
         char escape[8];
         std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));

@@ -2,6 +2,8 @@
 // as the window. One query from the arguments, or many from standard input
 // with --batch (one fresh engine per query, on several threads).
 
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -9,7 +11,6 @@
 #include <string>
 #include <string_view>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "cli/answer.h"
@@ -113,9 +114,7 @@ constexpr std::string_view kBadLongitude = "经度应为-180到180之间的数�
 // An argument that starts with "-" is an option, except "-" itself and a
 // negative number (rejected later as a year, month, day or hour, with the
 // field named); so "-x" is never taken for the year.
-bool IsOption(std::string_view arg) {
-  return arg.size() > 1 && arg[0] == '-' && !(arg[1] >= '0' && arg[1] <= '9');
-}
+bool IsOption(std::string_view arg) { return arg.size() > 1 && arg[0] == '-' && !(arg[1] >= '0' && arg[1] <= '9'); }
 
 // The clock names the script knows, for messages: "beijing、utc8 … 或 solar".
 std::string ClockNames() {
@@ -186,10 +185,12 @@ ArgumentProblem ParseArguments(int argc, char** argv, Options& options) {
       } else if (arg == "--clock") {
         if (!SetClock(value, query)) return "--clock 只能是 " + ClockNames() + "，而不是“" + std::string(value) + "”。";
       } else if (arg == "--zi") {
-        if (value != "split" && value != "23") return "--zi 只能是 23（23点换日，默认）或 split（早晚子时），而不是“" + std::string(value) + "”。";
+        if (value != "split" && value != "23")
+          return "--zi 只能是 23（23点换日，默认）或 split（早晚子时），而不是“" + std::string(value) + "”。";
         query.zi_split = value == "split";
       } else if (arg == "--gender") {
-        if (!SetSex(value, query)) return "--gender 只能是 male、female（或 男、女，乾、坤），而不是“" + std::string(value) + "”。";
+        if (!SetSex(value, query))
+          return "--gender 只能是 male、female（或 男、女，乾、坤），而不是“" + std::string(value) + "”。";
       } else if (arg == "--uncertainty") {
         int minutes = 0;
         for (char c : value) minutes = c >= '0' && c <= '9' && minutes < 1000 ? minutes * 10 + (c - '0') : 1000;
@@ -207,7 +208,8 @@ ArgumentProblem ParseArguments(int argc, char** argv, Options& options) {
         for (const velmora::Place* near : velmora::NearestPlaces(value)) {
           known += (known.empty() ? "" : "、") + velmora::Utf16ToUtf8(near->name) + "（" + near->pinyin + "）";
         }
-        return {"不认识的地名“" + std::string(value) + "”。最接近的有：" + known + "。也可用 --longitude 给出经度。", false};
+        return {"不认识的地名“" + std::string(value) + "”。最接近的有：" + known + "。也可用 --longitude 给出经度。",
+                false};
       }
     } else if (arg == "--jobs") {
       const std::string_view value = i + 1 < argc ? argv[++i] : "";
@@ -306,8 +308,8 @@ int RunBatch(const Options& options) {
   const unsigned jobs = options.jobs ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
   const velmora::cli::AskOptions ask = options.ask;
   velmora::cli::LineReader lines(STDIN_FILENO);
-  const bool ok = velmora::cli::AnswerLinesInOrder(
-      lines, std::cout, jobs, [ask](const InputLine& line) { return AnswerBatchLine(line, ask); });
+  const bool ok = velmora::cli::AnswerLinesInOrder(lines, std::cout, jobs,
+                                                   [ask](const InputLine& line) { return AnswerBatchLine(line, ask); });
   if (!lines.problem().empty()) std::cerr << "velmora-query: " << lines.problem() << '\n';
   return ok ? kExitOk : kExitNoResult;
 }

@@ -35,7 +35,7 @@ std::optional<std::vector<Period>> ReadPeriods() {
   constexpr std::size_t kHeader = 44;
   // The counts: UT/local and standard/wall indicators, leap seconds,
   // transitions, local time types, designation characters.
-  const auto counts = [&bytes](std::size_t at, std::int64_t (&n)[6]) {
+  const auto counts = [&bytes](std::size_t at, std::int64_t(&n)[6]) {
     if (bytes.size() < at + kHeader || bytes.compare(at, 4, "TZif") != 0) return false;
     for (int i = 0; i < 6; ++i) n[i] = Number(bytes, at + 20 + 4 * std::size_t(i), 4);
     return true;

@@ -20,9 +20,7 @@ std::size_t& RoomOf(void* pointer) {
 std::byte*& NextFreed(void* pointer) { return *static_cast<std::byte**>(pointer); }
 
 // The list a block of `room` bytes goes on.
-std::size_t ListOf(std::size_t room) {
-  return std::min(room / kAlign, EngineArena::kListedSizes);
-}
+std::size_t ListOf(std::size_t room) { return std::min(room / kAlign, EngineArena::kListedSizes); }
 
 }  // namespace
 

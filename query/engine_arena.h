@@ -50,9 +50,7 @@ class EngineArena {
   std::size_t Used() const { return state_.used; }
 
  private:
-  bool Owns(const void* pointer) const {
-    return pointer >= block_.get() && pointer < block_.get() + capacity_;
-  }
+  bool Owns(const void* pointer) const { return pointer >= block_.get() && pointer < block_.get() + capacity_; }
   void* Outside(std::size_t size);
   void* Carve(std::size_t rounded);
 

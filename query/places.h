@@ -9,10 +9,10 @@
 namespace velmora {
 
 struct Place {
-  std::u16string name;   // 乌鲁木齐
-  std::string pinyin;    // wulumuqi
+  std::u16string name;                 // 乌鲁木齐
+  std::string pinyin;                  // wulumuqi
   std::vector<std::string> spellings;  // urumqi: other spellings in use
-  double longitude;      // degrees, east positive
+  double longitude;                    // degrees, east positive
 };
 
 // Every place, in the file's order.

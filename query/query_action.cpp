@@ -15,8 +15,7 @@ namespace {
 constexpr std::string_view kLineBreak = "\r\n";
 
 bool NeedsUnicodeEscape(char16_t unit) {
-  return unit < 0x20 || unit == 0x7F || unit == 0x2028 || unit == 0x2029 ||
-         (unit >= 0xD800 && unit <= 0xDFFF);
+  return unit < 0x20 || unit == 0x7F || unit == 0x2028 || unit == 0x2029 || (unit >= 0xD800 && unit <= 0xDFFF);
 }
 
 void AppendAssignment(std::string& script, char name, std::u16string_view value) {
@@ -46,8 +45,8 @@ ScriptRequest RequestOf(const QueryInput& input, const QueryOptions& options, bo
       {"minute", options.minute},
       {"calendar", std::u16string(options.calendar == InputCalendar::kLunar ? u"lunar" : u"gregorian")},
       {"leap", options.leap_month},
-      {"convention", std::u16string(options.convention == PillarConvention::kSolarTerms ? u"solar_terms"
-                                                                                        : u"lunar_months")},
+      {"convention",
+       std::u16string(options.convention == PillarConvention::kSolarTerms ? u"solar_terms" : u"lunar_months")},
       {"clock", options.clock},
       {"longitude", options.longitude},
       {"place", options.place},
@@ -72,10 +71,18 @@ std::string QuoteScriptString(std::u16string_view value) {
   escaped += u'"';
   for (char16_t unit : value) {
     switch (unit) {
-      case u'\\': escaped += u"\\\\"; break;
-      case u'"': escaped += u"\\\""; break;
-      case u'\r': escaped += u"\\r"; break;
-      case u'\n': escaped += u"\\n"; break;
+      case u'\\':
+        escaped += u"\\\\";
+        break;
+      case u'"':
+        escaped += u"\\\"";
+        break;
+      case u'\r':
+        escaped += u"\\r";
+        break;
+      case u'\n':
+        escaped += u"\\n";
+        break;
       default:
         if (NeedsUnicodeEscape(unit)) {
           char hex[7];
@@ -141,14 +148,15 @@ QueryAnswer Ask(const QueryInput& input, const QueryOptions& options, bool facts
   preludes[count++] = StagesBytecode();
   preludes[count++] = ClocksBytecode();
   if (options.calendar == InputCalendar::kLunar) preludes[count++] = LunarInputBytecode();
-  if (options.convention == PillarConvention::kSolarTerms || options.chart || options.uncertainty_minutes > 0 || facts) {
+  if (options.convention == PillarConvention::kSolarTerms || options.chart || options.uncertainty_minutes > 0 ||
+      facts) {
     preludes[count++] = SolarTermPillarsBytecode();
     preludes[count++] = SolarTermsBytecode();
   }
   if (options.chart) preludes[count++] = ChartBytecode();
   if (options.chart || options.uncertainty_minutes > 0) preludes[count++] = UncertaintyBytecode();
-  const ScriptRecord record = CallScript(std::span<const std::string_view>(preludes, count), "", "ask",
-                                         RequestOf(input, options, facts));
+  const ScriptRecord record =
+      CallScript(std::span<const std::string_view>(preludes, count), "", "ask", RequestOf(input, options, facts));
   answer.error = record.error;
   answer.message = record.message;
   if (const auto* rejected = record.Find("rejected"); rejected && !rejected->empty()) {

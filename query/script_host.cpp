@@ -45,9 +45,9 @@ struct EngineField {
 struct HostContext {
   EngineArena* arena = nullptr;
   std::span<const std::string_view> prelude_bytecodes;  // run in order, before `code`
-  std::string code;                                    // engine encoding
-  std::string expression;                              // evaluated when there is no request
-  std::string function;                                // called with the request
+  std::string code;                                     // engine encoding
+  std::string expression;                               // evaluated when there is no request
+  std::string function;                                 // called with the request
   const std::vector<EngineField>* request = nullptr;
   std::u16string message;
   // The function's answer, in the engine's encoding; false when keeping it
@@ -63,9 +63,7 @@ struct HostContext {
   }
 };
 
-void* ArenaAllocate(void* udata, duk_size_t size) {
-  return static_cast<HostContext*>(udata)->arena->Allocate(size);
-}
+void* ArenaAllocate(void* udata, duk_size_t size) { return static_cast<HostContext*>(udata)->arena->Allocate(size); }
 void* ArenaReallocate(void* udata, void* pointer, duk_size_t size) {
   return static_cast<HostContext*>(udata)->arena->Reallocate(pointer, size);
 }
@@ -295,8 +293,8 @@ duk_context* PristineEngine(ThreadEngines& engines) {
   }
   duk_pop(ctx);
   auto& once = engines.asked_once;
-  const auto asked = std::find_if(once.begin(), once.end(),
-                                  [&programs](const auto& kept) { return SamePrograms(kept, programs); });
+  const auto asked =
+      std::find_if(once.begin(), once.end(), [&programs](const auto& kept) { return SamePrograms(kept, programs); });
   if (asked == once.end()) {
     once.emplace_front(programs.begin(), programs.end());
     if (once.size() > kImagesKept) once.pop_back();

@@ -25,10 +25,10 @@ std::vector<std::pair<std::u16string, std::u16string>> ReadPairs(const char* cod
 const std::vector<LunarMonthName>& LunarMonthNames() {
   static const std::vector<LunarMonthName> names = [] {
     std::vector<LunarMonthName> list;
-    for (auto& [written, called] :
-         ReadPairs("function monthNames(){var a=[],b=[];for(var i=0;i<yn.length;i++){a.push(yn[i][0]);b.push(yn[i][1]);}"
-                   "return {a:a,b:b};}",
-                   "monthNames")) {
+    for (auto& [written, called] : ReadPairs(
+             "function monthNames(){var a=[],b=[];for(var i=0;i<yn.length;i++){a.push(yn[i][0]);b.push(yn[i][1]);}"
+             "return {a:a,b:b};}",
+             "monthNames")) {
       list.push_back({std::move(written), std::move(called)});
     }
     return list;

@@ -55,8 +55,8 @@ long long Minutes(int year, unsigned month, unsigned day, int hour, int minute) 
 
 std::string Evaluate(const std::string& expression) {
   const ScriptResult result = RunScript(
-      {QueryTemplateBytecode(), ClocksBytecode(), SolarTermPillarsBytecode(), SolarTermsBytecode(), ChartBytecode()}, "",
-      expression);
+      {QueryTemplateBytecode(), ClocksBytecode(), SolarTermPillarsBytecode(), SolarTermsBytecode(), ChartBytecode()},
+      "", expression);
   return Utf16ToUtf8(result.text);
 }
 
@@ -146,7 +146,8 @@ struct Decade {
 
 void ExpectDecade(const ordered_json& decades, const Decade& expected) {
   const ordered_json& decade = decades[expected.index];
-  EXPECT_EQ(Keys(decade), (std::vector<std::string>{"pillar", "start_year", "end_year", "start_age", "end_age", "years"}));
+  EXPECT_EQ(Keys(decade),
+            (std::vector<std::string>{"pillar", "start_year", "end_year", "start_age", "end_age", "years"}));
   EXPECT_EQ(Text(decade["pillar"]), expected.pillar) << "decade " << expected.index;
   EXPECT_EQ(decade["start_year"], expected.start_year) << "decade " << expected.index;
   EXPECT_EQ(decade["end_year"], expected.end_year) << "decade " << expected.index;
@@ -163,7 +164,7 @@ TEST(Chart, WorkedExampleWhole) {
   const ordered_json c = Chart(kExample, kExampleBirth, "male");
   ASSERT_TRUE(c.is_object());
   EXPECT_EQ(Keys(c), (std::vector<std::string>{"convention", "pillars", "fetal_origin", "fetal_breath", "life_palace",
-                                                "body_palace", "luck"}));
+                                               "body_palace", "luck"}));
   EXPECT_EQ(Text(c["convention"]), "solar_terms");
 
   struct Pillar {
@@ -179,7 +180,8 @@ TEST(Chart, WorkedExampleWhole) {
   for (int i = 0; i < 4; ++i) {
     const ordered_json& p = c["pillars"][i];
     const Pillar& want = pillars[i];
-    EXPECT_EQ(Keys(p), (std::vector<std::string>{"pillar", "ten_god", "hidden", "nayin", "growth", "self_growth", "void"}));
+    EXPECT_EQ(Keys(p),
+              (std::vector<std::string>{"pillar", "ten_god", "hidden", "nayin", "growth", "self_growth", "void"}));
     EXPECT_EQ(Text(p["pillar"]), want.pillar);
     EXPECT_EQ(Text(p["ten_god"]), want.ten_god) << want.pillar;
     EXPECT_EQ(Hidden(p), want.hidden) << want.pillar;
@@ -231,8 +233,8 @@ TEST(Chart, PillarFactsForEachDayStem) {
        "泉中水 屋上土 天河水 大驿土", "午未 午未 寅卯 寅卯"},
       {"癸亥 甲子 戊戌 丁巳", "正财 七杀 日主 正印", "绝 胎 墓 临官", "帝旺 沐浴 墓 帝旺",
        "大海水 海中金 平地木 沙中土", "子丑 戌亥 辰巳 子丑"},
-      {"庚辰 辛卯 己卯 壬申", "伤官 食神 日主 正财", "衰 病 病 沐浴", "养 绝 病 长生",
-       "白蜡金 松柏木 城头土 剑锋金", "申酉 午未 申酉 戌亥"},
+      {"庚辰 辛卯 己卯 壬申", "伤官 食神 日主 正财", "衰 病 病 沐浴", "养 绝 病 长生", "白蜡金 松柏木 城头土 剑锋金",
+       "申酉 午未 申酉 戌亥"},
       {"己未 戊午 庚寅 辛巳", "正印 偏印 日主 劫财", "冠带 沐浴 绝 长生", "冠带 帝旺 绝 死",
        "天上火 天上火 松柏木 白蜡金", "子丑 子丑 午未 申酉"},
       {"丙子 庚子 辛丑 丁酉", "正官 劫财 日主 七杀", "长生 长生 养 临官", "胎 死 养 长生",
@@ -327,8 +329,8 @@ TEST(Chart, LuckSpanAndStart) {
       {"yin year, 坤造: into a leap February", "癸酉 壬戌 乙酉 乙酉", Minutes(1993, 10, 31, 17, 45), "female", true, 2,
        4, 0, 2, "1996-02-29 19:45"},
       // Back to 立春 1990-02-04 10:14 (41746 minutes).
-      {"yang year, 坤造: backward", "庚午 戊寅 己巳 己巳", Minutes(1990, 3, 5, 10, 0), "female", false, 9, 7, 28,
-       20, "1999-11-03 06:00"},
+      {"yang year, 坤造: backward", "庚午 戊寅 己巳 己巳", Minutes(1990, 3, 5, 10, 0), "female", false, 9, 7, 28, 20,
+       "1999-11-03 06:00"},
   };
   for (const Case& want : cases) {
     const ordered_json c = Chart(want.pillars, want.birth, want.sex);
@@ -336,8 +338,9 @@ TEST(Chart, LuckSpanAndStart) {
     const ordered_json& luck = c["luck"];
     EXPECT_EQ(Text(luck["gender"]), want.sex) << want.what;
     EXPECT_EQ(luck["forward"], want.forward) << want.what;
-    EXPECT_EQ(luck["span"], (ordered_json{{"years", want.years}, {"months", want.months}, {"days", want.days},
-                                          {"hours", want.hours}}))
+    EXPECT_EQ(
+        luck["span"],
+        (ordered_json{{"years", want.years}, {"months", want.months}, {"days", want.days}, {"hours", want.hours}}))
         << want.what;
     EXPECT_EQ(Text(luck["start"]), want.start) << want.what;
   }

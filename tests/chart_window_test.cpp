@@ -78,7 +78,8 @@ class ChartWindowTest : public QObject {
   QStringList ReadYears(const QString& row) {
     QStringList cells;
     for (int column = 0; column < 10; ++column) {
-      if (Child(QString("Luck_%1%2").arg(row).arg(column))->isVisible()) cells << Read(QString("Luck_%1%2").arg(row).arg(column));
+      if (Child(QString("Luck_%1%2").arg(row).arg(column))->isVisible())
+        cells << Read(QString("Luck_%1%2").arg(row).arg(column));
     }
     return cells;
   }
@@ -196,7 +197,8 @@ class ChartWindowTest : public QObject {
   }
 
   void luckLineAndDecades() {
-    QCOMPARE(Read("Label_Luck"), QString("乾造（男）　逆排　起运：出生后6年5个月19天0小时　交运：1991-08-11 15:00（中国民用时）"));
+    QCOMPARE(Read("Label_Luck"),
+             QString("乾造（男）　逆排　起运：出生后6年5个月19天0小时　交运：1991-08-11 15:00（中国民用时）"));
     const struct {
       int decade;
       const char* caption;
@@ -216,7 +218,8 @@ class ChartWindowTest : public QObject {
     QTest::mouseClick(Child("Decade1"), Qt::LeftButton);
     QCOMPARE(form->ChosenDecade(), 1);
     QCOMPARE(Read("Label_Years"), QString("流年与小运：丁丑运（1991—2000年）"));
-    QCOMPARE(ReadYears("Year"), (QStringList{"1991", "1992", "1993", "1994", "1995", "1996", "1997", "1998", "1999", "2000"}));
+    QCOMPARE(ReadYears("Year"),
+             (QStringList{"1991", "1992", "1993", "1994", "1995", "1996", "1997", "1998", "1999", "2000"}));
     QCOMPARE(ReadYears("Age"), (QStringList{"7", "8", "9", "10", "11", "12", "13", "14", "15", "16"}));
     QCOMPARE(Bare(ReadYears("Flow").join(' ')), QString("辛未 壬申 癸酉 甲戌 乙亥 丙子 丁丑 戊寅 己卯 庚辰"));
     QCOMPARE(Bare(ReadYears("Minor").join(' ')), QString("癸丑 壬子 辛亥 庚戌 己酉 戊申 丁未 丙午 乙巳 甲辰"));
@@ -302,7 +305,8 @@ class ChartWindowTest : public QObject {
     for (QAbstractButton* button : form->findChildren<QAbstractButton*>()) {
       if (!button->isVisible()) continue;
       const QSize needed = button->minimumSizeHint();
-      QVERIFY2(button->width() >= needed.width() && button->height() >= needed.height(), qPrintable(button->objectName()));
+      QVERIFY2(button->width() >= needed.width() && button->height() >= needed.height(),
+               qPrintable(button->objectName()));
     }
   }
 

@@ -2,12 +2,12 @@
 // codes, one query at a time and in batch.
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -36,8 +36,8 @@ std::string ReadFile(const std::filesystem::path& path) {
 // Runs velmora-query with `args`, its standard input redirected as the shell
 // text `stdin_redirect` says, or else fed `input`.
 CliRun RunCliOn(const std::vector<std::string>& args, const std::string& input, const std::string& stdin_redirect) {
-  const auto dir = std::filesystem::temp_directory_path() /
-                   std::string("velmora-cli-").append(std::to_string(::getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / std::string("velmora-cli-").append(std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "in", std::ios::binary) << input;
   // Bounded, should a change make the program wait for input that never ends.
@@ -57,9 +57,7 @@ CliRun RunCliOn(const std::vector<std::string>& args, const std::string& input, 
 }
 
 // Runs velmora-query with `args`, feeding `input` on standard input.
-CliRun RunCli(const std::vector<std::string>& args, const std::string& input = "") {
-  return RunCliOn(args, input, "");
-}
+CliRun RunCli(const std::vector<std::string>& args, const std::string& input = "") { return RunCliOn(args, input, ""); }
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -211,14 +209,14 @@ TEST(Cli, HelpAndMissingArguments) {
 
 TEST(Cli, BatchAnswersEveryLineWithOneLine) {
   const CliRun run = RunCli({"--batch"},
-                         "1985\t2\t23\t15\r\n"
-                         "2001\t2\t29\t0\n"
-                         "abc\t1\t1\t0\n"
-                         "1985\t2\t23\n"
-                         "1985\t13\t1\t0\n"
-                         "\n"
-                         "1985 \r\t2\t23\t15\n"
-                         "2020\t5\t23\t12");
+                            "1985\t2\t23\t15\r\n"
+                            "2001\t2\t29\t0\n"
+                            "abc\t1\t1\t0\n"
+                            "1985\t2\t23\n"
+                            "1985\t13\t1\t0\n"
+                            "\n"
+                            "1985 \r\t2\t23\t15\n"
+                            "2020\t5\t23\t12");
   EXPECT_EQ(run.exit_code, 0);
   std::vector<std::string> lines;
   std::istringstream out(run.out);
@@ -264,9 +262,20 @@ TEST(Cli, JsonGivesTheFactsAsOneObject) {
 }
 
 TEST(Cli, JsonLinesStayValidForHostileYears) {
-  const std::vector<std::string> years = {
-      "\"", "\\", "\";alert(1);//", "</script>", "\u2028", "1985\x01", "\x7f", "{\"a\":1}",
-      "\xff\xfe", "\xed\xa0\x80", "1985\r", std::string(100000, '9'), "\xe5\xb9\xb4", " 1985\xe3\x80\x80"};
+  const std::vector<std::string> years = {"\"",
+                                          "\\",
+                                          "\";alert(1);//",
+                                          "</script>",
+                                          "\u2028",
+                                          "1985\x01",
+                                          "\x7f",
+                                          "{\"a\":1}",
+                                          "\xff\xfe",
+                                          "\xed\xa0\x80",
+                                          "1985\r",
+                                          std::string(100000, '9'),
+                                          "\xe5\xb9\xb4",
+                                          " 1985\xe3\x80\x80"};
   std::string input;
   for (const std::string& year : years) input += year + "\t2\t23\t15\n";
   input += "only\tthree\tfields\n";
@@ -299,9 +308,13 @@ TEST(Cli, JobsOptionIsCheckedAndKeepsTheOrder) {
     EXPECT_EQ(many.exit_code, 0);
     EXPECT_EQ(many.out, one.out) << "--jobs " << jobs;
   }
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"--batch", "--jobs", "0"}, {"--batch", "--jobs", "x"}, {"--batch", "--jobs"}, {"--batch", "--jobs", "257"},
-           {"--jobs", "2", "1985", "2", "23", "15"}, {"--frobnicate"}}) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--batch", "--jobs", "0"},
+                                             {"--batch", "--jobs", "x"},
+                                             {"--batch", "--jobs"},
+                                             {"--batch", "--jobs", "257"},
+                                             {"--jobs", "2", "1985", "2", "23", "15"},
+                                             {"--frobnicate"}}) {
     const CliRun run = RunCli(args);
     EXPECT_EQ(run.exit_code, 2) << args.back();
     EXPECT_NE(run.err.find("用法"), std::string::npos);
@@ -349,21 +362,31 @@ TEST(Cli, BirthplaceAndTrueSolarTime) {
     int exit_code;
     const char* expected;  // the last line of the output, or the start of standard error
   } cases[] = {
-      {{"--place", "乌鲁木齐", "1985", "2", "23", "15"}, 0, "真太阳时：1985年2月23日12:36（乌鲁木齐 东经87.60°，北京时间15:00）"},
-      {{"--place", "Urumqi", "--clock", "xinjiang", "1985", "2", "23", "13"}, 0,
+      {{"--place", "乌鲁木齐", "1985", "2", "23", "15"},
+       0,
+       "真太阳时：1985年2月23日12:36（乌鲁木齐 东经87.60°，北京时间15:00）"},
+      {{"--place", "Urumqi", "--clock", "xinjiang", "1985", "2", "23", "13"},
+       0,
        "真太阳时：1985年2月23日12:36（乌鲁木齐 东经87.60°，新疆时间13:00）"},
-      {{"--longitude", "126.65", "1988", "7", "1", "16:00"}, 0,
+      {{"--longitude", "126.65", "1988", "7", "1", "16:00"},
+       0,
        "真太阳时：1988年7月1日15:22（东经126.65°，北京时间16:00，夏令时，已减1小时）"},
-      {{"--place", "harbin", "1988", "4", "17", "2:30"}, 2,
+      {{"--place", "harbin", "1988", "4", "17", "2:30"},
+       2,
        "1988年4月17日2:30这一北京时间不存在：那天2:00时钟拨快一小时到3:00（夏令时开始）。"},
       {{"--longitude", "200", "1985", "2", "23", "15"}, 2, "经度应为-180到180之间的数，东经为正，西经为负。"},
       {{"--longitude", "east", "1985", "2", "23", "15"}, 2, "经度应为-180到180之间的数，东经为正，西经为负。"},
       {{"--longitude", "", "1985", "2", "23", "15"}, 2, "经度应为-180到180之间的数，东经为正，西经为负。"},
       {{"--place", "harbin", "--longitude", "", "--batch"}, 2, "经度应为-180到180之间的数，东经为正，西经为负。"},
-      {{"--place", "urmqi", "1985", "2", "23", "15"}, 2, "velmora-query: 不认识的地名“urmqi”。最接近的有：乌鲁木齐（wulumuqi）"},
-      {{"--place", "乌鲁", "1985", "2", "23", "15"}, 2, "velmora-query: 不认识的地名“乌鲁”。最接近的有：乌鲁木齐（wulumuqi）"},
+      {{"--place", "urmqi", "1985", "2", "23", "15"},
+       2,
+       "velmora-query: 不认识的地名“urmqi”。最接近的有：乌鲁木齐（wulumuqi）"},
+      {{"--place", "乌鲁", "1985", "2", "23", "15"},
+       2,
+       "velmora-query: 不认识的地名“乌鲁”。最接近的有：乌鲁木齐（wulumuqi）"},
       {{"--clock", "local", "1985", "2", "23", "15"}, 2, "当地平太阳时需要出生地：请给出经度或地名。"},
-      {{"--place", "拉萨", "--clock", "tibet", "1985", "2", "23", "15"}, 2,
+      {{"--place", "拉萨", "--clock", "tibet", "1985", "2", "23", "15"},
+       2,
        "velmora-query: --clock 只能是 beijing、utc8、xinjiang、local 或 solar，而不是“tibet”。"},
   };
   for (const auto& c : cases) {
@@ -398,7 +421,7 @@ TEST(Cli, BatchThatCannotWriteExitsOne) {
     const int full = std::system((lines + program + " --batch --jobs " + jobs + " >/dev/full").c_str());
     EXPECT_TRUE(WIFEXITED(full) && WEXITSTATUS(full) == 1) << jobs;
     const std::string closed = "bash -c " + ShellQuote("set -o pipefail; " + lines + program + " --batch --jobs " +
-                                                         jobs + " | head -n 1 >/dev/null; exit ${PIPESTATUS[2]}");
+                                                       jobs + " | head -n 1 >/dev/null; exit ${PIPESTATUS[2]}");
     const int pipe = std::system(closed.c_str());
     EXPECT_TRUE(WIFEXITED(pipe) && WEXITSTATUS(pipe) == 1) << jobs;
   }
@@ -503,9 +526,12 @@ TEST(Cli, ChartClocksAndUncertainty) {
       {{"--clock", "utc8", "--solar-terms", "1988", "6", "5", "23:30"}, 0, "八字：戊辰　戊午　壬辰　庚子"},
       // Beijing time named on its own reads the clock by the rule: an hour
       // of daylight saving off.
-      {{"--clock", "beijing", "1988", "7", "1", "13:30"}, 0, "时钟：北京时间（UTC+8）13:30，夏令时，已减1小时，按12:30排"},
+      {{"--clock", "beijing", "1988", "7", "1", "13:30"},
+       0,
+       "时钟：北京时间（UTC+8）13:30，夏令时，已减1小时，按12:30排"},
       {{"--zi", "split", "1985", "2", "23", "23:30"}, 0, "八字：乙丑　戊寅　癸巳　甲子"},
-      {{"--uncertainty", "30", "--solar-terms", "1985", "2", "4", "5:00"}, 0,
+      {{"--uncertainty", "30", "--solar-terms", "1985", "2", "4", "5:00"},
+       0,
        "出生时间前后30分钟内：1985-02-04 05:12起八字为乙丑　戊寅　甲戌　丁卯"},
       {{"--gender", "male", "1985", "2", "23", "15"}, 2, "velmora-query: --gender 只与 --chart 同用。"},
       {{"--chart", "--gender", "x", "1985", "2", "23", "15"}, 2, "velmora-query: --gender 只能是 male、female"},
@@ -531,7 +557,8 @@ TEST(Cli, ChartClocksAndUncertainty) {
   EXPECT_NE(first.find("\t生肖：牛\t命盘（按节气排）　坤造\t"), std::string::npos) << first;
   EXPECT_EQ(second, "error\t2001年是平年，2月只有28天。重新输入！");
   // JSON: the chart object.
-  const auto facts = nlohmann::json::parse(RunCli({"--json", "--chart", "--gender", "male", "1985", "2", "23", "15"}).out);
+  const auto facts =
+      nlohmann::json::parse(RunCli({"--json", "--chart", "--gender", "male", "1985", "2", "23", "15"}).out);
   EXPECT_EQ(facts["chart"]["luck"]["gender"], "male");
   EXPECT_EQ(facts["chart"]["luck"]["decades"].size(), 11u);
 }
@@ -543,7 +570,8 @@ TEST(Cli, NoZoneDatabaseRefusesWhatNeedsIt) {
   const std::string program = ShellQuote(VELMORA_QUERY_PATH);
   const auto err = std::filesystem::temp_directory_path() / ("velmora-zone-" + std::to_string(::getpid()));
   const auto run = [&](const std::string& args) {
-    return std::system(("TZDIR=/nonexistent " + program + " " + args + " >/dev/null 2>" + ShellQuote(err.string())).c_str());
+    return std::system(
+        ("TZDIR=/nonexistent " + program + " " + args + " >/dev/null 2>" + ShellQuote(err.string())).c_str());
   };
   const int refused = run("--solar-terms 1988 6 5 23:30");
   EXPECT_TRUE(WIFEXITED(refused) && WEXITSTATUS(refused) == 2);

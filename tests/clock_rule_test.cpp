@@ -49,7 +49,9 @@ TEST(ClockRule, LinesByCase) {
   const Case cases[] = {
       // A 节 is one instant everywhere: 6:00 Beijing time is after 立春 (5:12)
       // in Ürümqi too, though the local sun reads 3:36.
-      {"Ürümqi after 立春", Input("1985", "2", "4", "6"), BySolarTerms({.longitude = u"87.60", .place = u"乌鲁木齐"}),
+      {"Ürümqi after 立春",
+       Input("1985", "2", "4", "6"),
+       BySolarTerms({.longitude = u"87.60", .place = u"乌鲁木齐"}),
        11,
        {{3, "农历：甲子年十二月十五日寅时"},
         {6, "八字：乙丑　戊寅　甲戌　丙寅"},
@@ -57,64 +59,94 @@ TEST(ClockRule, LinesByCase) {
         {11, "真太阳时：1985年2月4日3:36（乌鲁木齐 东经87.60°，北京时间6:00）"}}},
       // Daylight saving is taken off without a birthplace too: 23:30 on the
       // summer clock of 1988 was 22:30, the 亥 hour of 5 June.
-      {"summer 1988", Input("1988", "6", "5", "23"), BySolarTerms({.minute = u"30"}),
+      {"summer 1988",
+       Input("1988", "6", "5", "23"),
+       BySolarTerms({.minute = u"30"}),
        11,
        {{3, "农历：戊辰年四月廿一日亥时"},
         {6, "八字：戊辰　戊午　辛卯　己亥"},
         {11, "时钟：北京时间（UTC+8）23:30，夏令时，已减1小时，按22:30排"}}},
-      {"summer 1947", Input("1947", "6", "15", "1"), BySolarTerms({.minute = u"30"}),
+      {"summer 1947",
+       Input("1947", "6", "15", "1"),
+       BySolarTerms({.minute = u"30"}),
        11,
        {{6, "八字：丁亥　丙午　乙丑　丙子"}, {11, "时钟：北京时间（UTC+8）1:30，夏令时，已减1小时，按0:30排"}}},
       // utc8 reads the clock as it is: no hour taken off.
-      {"summer 1988 on coast time", Input("1988", "6", "5", "23"), BySolarTerms({.clock = u"utc8", .minute = u"30"}),
+      {"summer 1988 on coast time",
+       Input("1988", "6", "5", "23"),
+       BySolarTerms({.clock = u"utc8", .minute = u"30"}),
        10,
        {{6, "八字：戊辰　戊午　壬辰　庚子"}}},
       // 立春 1920 was 10:13 Beijing mean time (02:27:20 UTC). 10:20 read on
       // each clock is another instant: on coast time (UTC+8), before it.
-      {"1920 Beijing mean time", Input("1920", "2", "5", "10"), BySolarTerms({.minute = u"20"}),
+      {"1920 Beijing mean time",
+       Input("1920", "2", "5", "10"),
+       BySolarTerms({.minute = u"20"}),
        11,
        {{6, "八字：庚申　戊寅　癸巳　丁巳"}, {11, "时钟：北京地方平时（UTC+7:45:40）10:20"}}},
-      {"1920 coast time", Input("1920", "2", "5", "10"), BySolarTerms({.clock = u"utc8", .minute = u"20"}),
+      {"1920 coast time",
+       Input("1920", "2", "5", "10"),
+       BySolarTerms({.clock = u"utc8", .minute = u"20"}),
        10,
        {{6, "八字：己未　丁丑　癸巳　丁巳"}}},
-      {"1920 Xinjiang time", Input("1920", "2", "5", "10"), BySolarTerms({.clock = u"xinjiang", .minute = u"20"}),
+      {"1920 Xinjiang time",
+       Input("1920", "2", "5", "10"),
+       BySolarTerms({.clock = u"xinjiang", .minute = u"20"}),
        11,
        {{6, "八字：庚申　戊寅　癸巳　丁巳"}, {11, "时钟：新疆时间（UTC+6）10:20"}}},
-      {"1920 local mean time", Input("1920", "2", "5", "10"),
+      {"1920 local mean time",
+       Input("1920", "2", "5", "10"),
        BySolarTerms({.clock = u"local", .longitude = u"116.40", .place = u"北京", .minute = u"20"}),
        11,
-       {{6, "八字：庚申　戊寅　癸巳　丁巳"}, {11, "真太阳时：1920年2月5日10:05（北京 东经116.40°，当地平太阳时10:20）"}}},
-      {"1920 apparent solar time", Input("1920", "2", "5", "10"),
+       {{6, "八字：庚申　戊寅　癸巳　丁巳"},
+        {11, "真太阳时：1920年2月5日10:05（北京 东经116.40°，当地平太阳时10:20）"}}},
+      {"1920 apparent solar time",
+       Input("1920", "2", "5", "10"),
        BySolarTerms({.clock = u"solar", .longitude = u"116.40", .place = u"北京", .minute = u"20"}),
        11,
-       {{6, "八字：庚申　戊寅　癸巳　丁巳"}, {11, "真太阳时：1920年2月5日10:20（北京 东经116.40°，当地真太阳时10:20）"}}},
+       {{6, "八字：庚申　戊寅　癸巳　丁巳"},
+        {11, "真太阳时：1920年2月5日10:20（北京 东经116.40°，当地真太阳时10:20）"}}},
       // True solar time reckons from the clock's own meridian: 116°25′ E for
       // Beijing mean time, so at Beijing it is the mean time and the equation
       // of time.
-      {"1920 at Beijing", Input("1920", "2", "5", "10"), BySolarTerms({.longitude = u"116.40", .place = u"北京", .minute = u"20"}),
+      {"1920 at Beijing",
+       Input("1920", "2", "5", "10"),
+       BySolarTerms({.longitude = u"116.40", .place = u"北京", .minute = u"20"}),
        11,
        {{11, "真太阳时：1920年2月5日10:05（北京 东经116.40°，北京地方平时10:20）"}}},
       // 早晚子时: 23:30 keeps its day, 癸巳, and its lunar date; the hour is
       // 子 with the next day's stem, 甲子. By default the day has turned.
-      {"23:30, the day turning at 23:00", Input("1985", "2", "23", "23"), BySolarTerms({.minute = u"30"}),
+      {"23:30, the day turning at 23:00",
+       Input("1985", "2", "23", "23"),
+       BySolarTerms({.minute = u"30"}),
        10,
        {{3, "农历：乙丑年正月初五日子时"}, {6, "八字：乙丑　戊寅　甲午　甲子"}}},
-      {"23:30, 早晚子时", Input("1985", "2", "23", "23"), BySolarTerms({.minute = u"30", .split = true}),
+      {"23:30, 早晚子时",
+       Input("1985", "2", "23", "23"),
+       BySolarTerms({.minute = u"30", .split = true}),
        10,
-       {{2, "公历：1985年2月23日（星期六）23点"}, {3, "农历：乙丑年正月初四日子时"}, {6, "八字：乙丑　戊寅　癸巳　甲子"}}},
+       {{2, "公历：1985年2月23日（星期六）23点"},
+        {3, "农历：乙丑年正月初四日子时"},
+        {6, "八字：乙丑　戊寅　癸巳　甲子"}}},
       // Half an hour either side of 5:00 on 4 February 1985: the 卯 hour
       // begins at 5:00 and 立春 at 5:12.
-      {"uncertainty", Input("1985", "2", "4", "5"), BySolarTerms({.minute = u"0", .uncertainty = 30}),
+      {"uncertainty",
+       Input("1985", "2", "4", "5"),
+       BySolarTerms({.minute = u"0", .uncertainty = 30}),
        12,
        {{6, "八字：甲子　丁丑　甲戌　丁卯"},
         {11, "出生时间前后30分钟内：1985-02-04 05:00起八字为甲子　丁丑　甲戌　丁卯"},
         {12, "出生时间前后30分钟内：1985-02-04 05:12起八字为乙丑　戊寅　甲戌　丁卯"}}},
-      {"nothing changes", Input("1985", "2", "23", "16"), BySolarTerms({.uncertainty = 30}),
+      {"nothing changes",
+       Input("1985", "2", "23", "16"),
+       BySolarTerms({.uncertainty = 30}),
        11,
        {{11, "出生时间前后30分钟内，八字不变"}}},
       // The window's end falls in the hour the clocks skipped (2:00-3:00 on
       // 17 April 1988): the 丑 hour from 1:00 is still found.
-      {"window ending in a skipped hour", Input("1988", "4", "17", "1"), BySolarTerms({.minute = u"30", .uncertainty = 45}),
+      {"window ending in a skipped hour",
+       Input("1988", "4", "17", "1"),
+       BySolarTerms({.minute = u"30", .uncertainty = 45}),
        11,
        {{11, "出生时间前后45分钟内：1988-04-17 01:00起八字为戊辰　丙辰　壬寅　辛丑"}}},
   };
@@ -174,8 +206,9 @@ TEST(ClockRule, FactsGiveTheBasisAndTheChanges) {
   // standard time, 24:00 on the clock, which the change gives.
   EXPECT_EQ(facts["uncertainty"], nlohmann::json::parse(R"({"minutes":40,"changes":[
       {"time":"1988-06-06 00:00","pillars":["戊辰","戊午","壬辰","庚子"]}]})"));
-  EXPECT_TRUE(nlohmann::json::parse(Ask(Input("1985", "2", "23", "15"), BySolarTerms({}), true).facts_json)["uncertainty"]
-                  .is_null());
+  EXPECT_TRUE(
+      nlohmann::json::parse(Ask(Input("1985", "2", "23", "15"), BySolarTerms({}), true).facts_json)["uncertainty"]
+          .is_null());
 }
 
 }  // namespace

@@ -1,13 +1,13 @@
 // The engines' arena: allocations that never overlap, keep their contents
 // when they move or grow, and spill to the general allocator when full.
 
+#include "query/engine_arena.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
 #include <vector>
-
-#include "query/engine_arena.h"
 
 namespace velmora {
 namespace {

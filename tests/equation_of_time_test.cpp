@@ -21,7 +21,8 @@ TEST(EquationOfTime, WithinThirtySecondsOfTheEphemeris) {
   // All the days at once: one engine, the script's eot() over each.
   std::string days = "var r=[];for(var jd=" + std::to_string(first) + ";jd<=" + std::to_string(last) +
                      ";jd+=5)r.push(eot((jd-2440587.5)*1440).toFixed(5));r.join(',')";
-  const std::string values = Utf16ToUtf8(RunScript({QueryTemplateBytecode(), StagesBytecode(), ClocksBytecode()}, "", days).text);
+  const std::string values =
+      Utf16ToUtf8(RunScript({QueryTemplateBytecode(), StagesBytecode(), ClocksBytecode()}, "", days).text);
   ASSERT_FALSE(values.empty());
   double worst = 0;
   std::size_t count = 0, pos = 0;

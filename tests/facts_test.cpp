@@ -13,7 +13,9 @@ namespace {
 
 using nlohmann::json;
 
-std::string Pillar(const json& pillar) { return pillar["stem"].get<std::string>() + pillar["branch"].get<std::string>(); }
+std::string Pillar(const json& pillar) {
+  return pillar["stem"].get<std::string>() + pillar["branch"].get<std::string>();
+}
 std::string Elements(const json& pillar) {
   return pillar["stem_element"].get<std::string>() + pillar["branch_element"].get<std::string>();
 }
@@ -44,8 +46,9 @@ TEST(Facts, SayWhatTheNineLinesSay) {
         "查询结果：",
         "公历：" + std::to_string(facts["gregorian"]["year"].get<int>()) + "年" +
             std::to_string(facts["gregorian"]["month"].get<int>()) + "月" +
-            std::to_string(facts["gregorian"]["day"].get<int>()) + "日（" + facts["gregorian"]["weekday"].get<std::string>() +
-            "）" + std::to_string(facts["gregorian"]["hour"].get<int>()) + "点",
+            std::to_string(facts["gregorian"]["day"].get<int>()) + "日（" +
+            facts["gregorian"]["weekday"].get<std::string>() + "）" +
+            std::to_string(facts["gregorian"]["hour"].get<int>()) + "点",
         "农历：" + lunar["year_name"].get<std::string>() + "年" + (lunar["leap"].get<bool>() ? "闰" : "") +
             lunar["month_name"].get<std::string>() + lunar["day_name"].get<std::string>() + "日" +
             lunar["hour_branch"].get<std::string>() + "时",

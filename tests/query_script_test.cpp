@@ -13,14 +13,12 @@ using testing::Input;
 
 TEST(QueryScript, IsTheTemplateThenFourAssignmentLines) {
   const std::string script = BuildQueryScript(Input("1985", "2", "23", "15"));
-  EXPECT_EQ(script, std::string(QueryTemplate()) +
-                        "\r\ny=\"1985\";\r\nm=\"2\";\r\nd=\"23\";\r\nh=\"15\";\r\n");
+  EXPECT_EQ(script, std::string(QueryTemplate()) + "\r\ny=\"1985\";\r\nm=\"2\";\r\nd=\"23\";\r\nh=\"15\";\r\n");
 }
 
 TEST(QueryScript, QuotingEscapesWhatWouldEndTheLiteral) {
   EXPECT_EQ(QuoteScriptString(u"a\\b\"c\r\nd"), "\"a\\\\b\\\"c\\r\\nd\"");
-  EXPECT_EQ(QuoteScriptString(std::u16string(u"\0\x1F\x7F\u2028\u2029", 5)),
-            "\"\\u0000\\u001F\\u007F\\u2028\\u2029\"");
+  EXPECT_EQ(QuoteScriptString(std::u16string(u"\0\x1F\x7F\u2028\u2029", 5)), "\"\\u0000\\u001F\\u007F\\u2028\\u2029\"");
   EXPECT_EQ(QuoteScriptString(u"\xD800\U0001F600"), "\"\\uD800\\uD83D\\uDE00\"");
   EXPECT_EQ(QuoteScriptString(u"年\u3000 "), "\"年\u3000 \"");
 }
@@ -44,7 +42,10 @@ TEST(QueryScript, HostileYearsReachTheScriptAsTheirOwnText) {
       {u"\\\";alert(2);//", false, out_of_range},
       {u"1985\u2028alert(3)", false, out_of_range},
       // The engine reads a number only up to a NUL: 19, below the range.
-      {std::u16string(u"19\0" u"85", 5), false, out_of_range},
+      {std::u16string(u"19\0"
+                      u"85",
+                      5),
+       false, out_of_range},
       {u"\r\nalert(4)\r\n", false, out_of_range},
       {u"</script>", false, out_of_range},
       {u"\xD800", false, out_of_range},
@@ -86,9 +87,9 @@ namespace {
 // answer exactly as the assembled script text does.
 TEST(QueryScript, CompiledTemplateAnswersAsTheScriptText) {
   const QueryInput inputs[] = {
-      testing::Input("1985", "2", "23", "15"), testing::Input("1901", "1", "1", "0"),
+      testing::Input("1985", "2", "23", "15"),  testing::Input("1901", "1", "1", "0"),
       testing::Input("2050", "12", "31", "23"), testing::Input("2001", "2", "29", "0"),
-      testing::Input("abc", "1", "1", "0"), testing::Input(" 2020", "5", "23", "12"),
+      testing::Input("abc", "1", "1", "0"),     testing::Input(" 2020", "5", "23", "12"),
   };
   for (const QueryInput& input : inputs) {
     const ScriptResult from_text = RunScript(BuildQueryScript(input), "inq()");

@@ -29,8 +29,8 @@ inline std::vector<std::string> AskLines(const QueryInput& input, const QueryOpt
   return lines;
 }
 
-inline std::vector<std::string> QueryLines(const std::string& year, const std::string& month,
-                                           const std::string& day, const std::string& hour) {
+inline std::vector<std::string> QueryLines(const std::string& year, const std::string& month, const std::string& day,
+                                           const std::string& hour) {
   return ResultLinesUtf8(RunQuery(Input(year, month, day, hour)));
 }
 

@@ -1,10 +1,11 @@
 // The script host: a fresh engine per call, the empty text on every failure,
 // alert recorded, and text that survives the trip through the engine.
 
+#include "query/script_host.h"
+
 #include <gtest/gtest.h>
 
 #include "query/query_action.h"
-#include "query/script_host.h"
 #include "query/template_program.h"
 
 namespace velmora {
@@ -21,15 +22,15 @@ TEST(ScriptHost, EveryFailureGivesTheEmptyText) {
     const char* expression;
   };
   const Case cases[] = {
-      {"a = ;", "1"},                                 // syntax error in the code
-      {"throw new Error('x')", "1"},                  // run-time error in the code
-      {"", "undefinedName"},                          // reference error in the expression
-      {"", "(function(){ throw 1; })()"},             // throwing expression
-      {"", "1 +"},                                    // syntax error in the expression
-      {"", "undefined"},                              // no value
-      {"", "null"},                                   // no value
-      {"", "({toString: function(){ throw 1; }})"},   // cannot become text
-      {"", "Symbol('s')"},                            // cannot become text
+      {"a = ;", "1"},                                // syntax error in the code
+      {"throw new Error('x')", "1"},                 // run-time error in the code
+      {"", "undefinedName"},                         // reference error in the expression
+      {"", "(function(){ throw 1; })()"},            // throwing expression
+      {"", "1 +"},                                   // syntax error in the expression
+      {"", "undefined"},                             // no value
+      {"", "null"},                                  // no value
+      {"", "({toString: function(){ throw 1; }})"},  // cannot become text
+      {"", "Symbol('s')"},                           // cannot become text
   };
   for (const Case& c : cases) {
     const ScriptResult result = RunScript(c.code, c.expression);
@@ -57,7 +58,9 @@ TEST(ScriptHost, TextKeepsEveryCodeUnit) {
   EXPECT_EQ(RunScript("s='\xF0\x9F\x98\x80'", "s").text, u"\U0001F600");
   EXPECT_EQ(RunScript("", "'\\uD83D' + '\\uDE00'").text, u"\U0001F600");
   // Unpaired surrogates and NUL come back as they are.
-  EXPECT_EQ(RunScript("", "'a\\uD800b\\u0000c\\uDFFF'").text, std::u16string(u"a\xD800" u"b\0c\xDFFF", 6));
+  EXPECT_EQ(RunScript("", "'a\\uD800b\\u0000c\\uDFFF'").text, std::u16string(u"a\xD800"
+                                                                             u"b\0c\xDFFF",
+                                                                             6));
   EXPECT_EQ(RunScript("", "'年\\u3000' + '\\u2028'").text, u"年\u3000\u2028");
 }
 
@@ -72,10 +75,11 @@ TEST(ScriptHost, CallsAFunctionWithARequestAndReadsItsAnswer) {
                                  {"number", 1.5},
                                  {"truth", true},
                                  {"numbers", std::vector<double>{1, 2.25}}};
-  const ScriptRecord record = CallScript(
-      {}, "function f(q){return {kinds:[typeof q.text,typeof q.number,typeof q.truth,Array.isArray(q.numbers)],"
-          "text:q.text,sum:[q.number+q.numbers[0]+q.numbers[1]],skipped:null,truth:String(q.truth)}}",
-      "f", request);
+  const ScriptRecord record =
+      CallScript({},
+                 "function f(q){return {kinds:[typeof q.text,typeof q.number,typeof q.truth,Array.isArray(q.numbers)],"
+                 "text:q.text,sum:[q.number+q.numbers[0]+q.numbers[1]],skipped:null,truth:String(q.truth)}}",
+                 "f", request);
   EXPECT_TRUE(record.error.empty()) << record.error;
   ASSERT_EQ(record.fields.size(), 4u);
   EXPECT_EQ(*record.Find("kinds"), (std::vector<std::u16string>{u"string", u"number", u"boolean", u"true"}));
@@ -97,13 +101,23 @@ TEST(ScriptHost, FailuresKeepTheEnginesErrorAndStack) {
 
   const std::vector<std::string_view> preludes = {QueryTemplateBytecode(), StagesBytecode(), ClocksBytecode(),
                                                   SolarTermPillarsBytecode(), SolarTermsBytecode()};
-  const ScriptRecord stage = CallScript(
-      preludes, "bySolarTerms=function brokenStage(v){ return v.no.such; }", "ask",
-      {{"year", std::u16string(u"1985")}, {"month", std::u16string(u"2")}, {"day", std::u16string(u"23")},
-       {"hour", std::u16string(u"15")}, {"minute", std::u16string()}, {"calendar", std::u16string(u"gregorian")},
-       {"leap", false}, {"convention", std::u16string(u"solar_terms")}, {"clock", std::u16string(u"utc8")},
-       {"longitude", std::u16string()}, {"zi", std::u16string(u"23:00")}, {"uncertainty", 0.0}, {"chart", false},
-       {"zone", false}, {"dst", std::vector<double>()}, {"json", false}});
+  const ScriptRecord stage = CallScript(preludes, "bySolarTerms=function brokenStage(v){ return v.no.such; }", "ask",
+                                        {{"year", std::u16string(u"1985")},
+                                         {"month", std::u16string(u"2")},
+                                         {"day", std::u16string(u"23")},
+                                         {"hour", std::u16string(u"15")},
+                                         {"minute", std::u16string()},
+                                         {"calendar", std::u16string(u"gregorian")},
+                                         {"leap", false},
+                                         {"convention", std::u16string(u"solar_terms")},
+                                         {"clock", std::u16string(u"utc8")},
+                                         {"longitude", std::u16string()},
+                                         {"zi", std::u16string(u"23:00")},
+                                         {"uncertainty", 0.0},
+                                         {"chart", false},
+                                         {"zone", false},
+                                         {"dst", std::vector<double>()},
+                                         {"json", false}});
   EXPECT_TRUE(stage.fields.empty());
   EXPECT_NE(stage.error.find("TypeError"), std::string::npos) << stage.error;
   EXPECT_NE(stage.error.find("brokenStage"), std::string::npos) << stage.error;
@@ -128,25 +142,38 @@ TEST(ScriptHost, NothingCarriesOverFromOneCallToTheNext) {
   // the third on, calls run in engines put back from the image.
   for (int call = 0; call < 2; ++call) EXPECT_EQ(RunScript(preludes, "", "tg[0]").text, u"甲");
   EXPECT_EQ(RunScript(preludes, spoil, "typeof leaked+[].extra+'甲'.charAt(0)+tg[0]").text, u"number2?X");
-  EXPECT_EQ(RunScript(preludes, "", "typeof leaked+','+typeof [].extra+','+'甲'.charAt(0)+','+tg[0]+','+typeof ({}).hidden")
-                .text,
-            u"undefined,undefined,甲,甲,undefined");
+  EXPECT_EQ(
+      RunScript(preludes, "", "typeof leaked+','+typeof [].extra+','+'甲'.charAt(0)+','+tg[0]+','+typeof ({}).hidden")
+          .text,
+      u"undefined,undefined,甲,甲,undefined");
 
   // A stage that spoils the engine in one option query; the next answers as
   // ever.
   const std::vector<std::string_view> stages = {QueryTemplateBytecode(), StagesBytecode(), ClocksBytecode()};
-  const ScriptRequest request = {
-      {"year", std::u16string(u"1985")}, {"month", std::u16string(u"2")}, {"day", std::u16string(u"23")},
-      {"hour", std::u16string(u"15")}, {"minute", std::u16string()}, {"calendar", std::u16string(u"gregorian")},
-      {"leap", false}, {"convention", std::u16string(u"lunar_months")}, {"clock", std::u16string()},
-      {"longitude", std::u16string()}, {"zi", std::u16string(u"23:00")}, {"uncertainty", 0.0}, {"chart", false},
-      {"zone", false}, {"dst", std::vector<double>()}, {"json", false}};
+  const ScriptRequest request = {{"year", std::u16string(u"1985")},
+                                 {"month", std::u16string(u"2")},
+                                 {"day", std::u16string(u"23")},
+                                 {"hour", std::u16string(u"15")},
+                                 {"minute", std::u16string()},
+                                 {"calendar", std::u16string(u"gregorian")},
+                                 {"leap", false},
+                                 {"convention", std::u16string(u"lunar_months")},
+                                 {"clock", std::u16string()},
+                                 {"longitude", std::u16string()},
+                                 {"zi", std::u16string(u"23:00")},
+                                 {"uncertainty", 0.0},
+                                 {"chart", false},
+                                 {"zone", false},
+                                 {"dst", std::vector<double>()},
+                                 {"json", false}};
   for (int call = 0; call < 2; ++call) ASSERT_NE(CallScript(stages, "", "ask", request).Find("lines"), nullptr);
-  const ScriptRecord spoiled = CallScript(stages, "Array.prototype.join=function(){return 'joined';};sz[0]='壹';", "ask", request);
+  const ScriptRecord spoiled =
+      CallScript(stages, "Array.prototype.join=function(){return 'joined';};sz[0]='壹';", "ask", request);
   ASSERT_NE(spoiled.Find("lines"), nullptr);
   QueryOptions options;
   options.minute = u"30";  // an option query, answered by the same image
-  EXPECT_EQ(Ask({u"1985", u"2", u"23", u"15"}, options).lines, ResultLines(RunQuery({u"1985", u"2", u"23", u"15"}).text));
+  EXPECT_EQ(Ask({u"1985", u"2", u"23", u"15"}, options).lines,
+            ResultLines(RunQuery({u"1985", u"2", u"23", u"15"}).text));
 }
 
 // An input too large for the engines' arena is answered as any other: the

@@ -3,6 +3,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QGroupBox>
@@ -14,7 +15,6 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSpinBox>
-#include <QCheckBox>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
@@ -31,10 +31,15 @@ namespace {
 
 const QString kVersion = QString::fromUtf8(velmora::kVersion.data(), qsizetype(velmora::kVersion.size()));
 
-const QStringList kWorkedExample = {
-    "查询结果：", "公历：1985年2月23日（星期六）15点", "农历：乙丑年正月初四日申时", "五行缺：什么都不缺",
-    "春节：2月20日 节前：甲子年 节后：乙丑年", "八字：乙丑　戊寅　癸巳　庚申", "五行：木土　土木　水火　金金",
-    "方位：东中　中东　北南　西西", "生肖：牛"};
+const QStringList kWorkedExample = {"查询结果：",
+                                    "公历：1985年2月23日（星期六）15点",
+                                    "农历：乙丑年正月初四日申时",
+                                    "五行缺：什么都不缺",
+                                    "春节：2月20日 节前：甲子年 节后：乙丑年",
+                                    "八字：乙丑　戊寅　癸巳　庚申",
+                                    "五行：木土　土木　水火　金金",
+                                    "方位：东中　中东　北南　西西",
+                                    "生肖：牛"};
 
 QStringList Numbers(int first, int last) {
   QStringList items;
@@ -151,8 +156,8 @@ class WindowTest : public QObject {
     QTest::addColumn<QRect>("geometry");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<bool>("visible");
-    const auto row = [](const char* name, const char* kind, const char* parent, QRect geometry,
-                        const QString& caption, bool visible = true) {
+    const auto row = [](const char* name, const char* kind, const char* parent, QRect geometry, const QString& caption,
+                        bool visible = true) {
       QTest::newRow(name) << QString(kind) << QString(parent) << geometry << caption << visible;
     };
     row("StatusBar1", "QStatusBar", "Form1", {0, 358, 506, 19}, "");
@@ -246,17 +251,38 @@ class WindowTest : public QObject {
   }
 
   void tabOrderFollowsTheDefinition() {
-    const QStringList expected = {"Button1",        "Button2",        "qt_tabwidget_tabbar",     "Edit_Y",
-                                  "Button3",        "ComboBox_T",     "ComboBox_M",              "ComboBox_D",
-                                  "Memo2",          "RadioButton_GL", "RadioButton_NL",          "CheckBox_Leap",
-                                  "RadioButton_LunarMonths", "RadioButton_SolarTerms", "ComboBox_Zi", "SpinBox_Minute",
-                                  "SpinBox_Uncertainty", "ComboBox_Clock", "CheckBox_TrueSolar", "ComboBox_Place",
-                                  "Edit_Longitude", "RadioButton_Male", "RadioButton_Female", "RadioButton_NoLuck",
-                                  "Button_Chart", "Button4", "Button5"};
+    const QStringList expected = {"Button1",
+                                  "Button2",
+                                  "qt_tabwidget_tabbar",
+                                  "Edit_Y",
+                                  "Button3",
+                                  "ComboBox_T",
+                                  "ComboBox_M",
+                                  "ComboBox_D",
+                                  "Memo2",
+                                  "RadioButton_GL",
+                                  "RadioButton_NL",
+                                  "CheckBox_Leap",
+                                  "RadioButton_LunarMonths",
+                                  "RadioButton_SolarTerms",
+                                  "ComboBox_Zi",
+                                  "SpinBox_Minute",
+                                  "SpinBox_Uncertainty",
+                                  "ComboBox_Clock",
+                                  "CheckBox_TrueSolar",
+                                  "ComboBox_Place",
+                                  "Edit_Longitude",
+                                  "RadioButton_Male",
+                                  "RadioButton_Female",
+                                  "RadioButton_NoLuck",
+                                  "Button_Chart",
+                                  "Button4",
+                                  "Button5"};
     QStringList order;
     QWidget* widget = Child<QWidget>("Button1");
     for (int steps = 0; steps < 200 && order.size() < expected.size(); ++steps, widget = widget->nextInFocusChain()) {
-      if (expected.contains(widget->objectName()) && !order.contains(widget->objectName())) order << widget->objectName();
+      if (expected.contains(widget->objectName()) && !order.contains(widget->objectName()))
+        order << widget->objectName();
     }
     QCOMPARE(order, expected);
   }
@@ -324,9 +350,15 @@ class WindowTest : public QObject {
     const struct {
       const char* control;
       const char* name;
-    } expected[] = {{"Edit_Y", "年份"},         {"ComboBox_M", "月"},         {"ComboBox_D", "日"},
-                    {"ComboBox_T", "时"},       {"Button3", "查询"},          {"Memo2", "查询结果"},
-                    {"Button1", "退出"},        {"Button2", "软件更新"},      {"Button4", "公历农历查询"},
+    } expected[] = {{"Edit_Y", "年份"},
+                    {"ComboBox_M", "月"},
+                    {"ComboBox_D", "日"},
+                    {"ComboBox_T", "时"},
+                    {"Button3", "查询"},
+                    {"Memo2", "查询结果"},
+                    {"Button1", "退出"},
+                    {"Button2", "软件更新"},
+                    {"Button4", "公历农历查询"},
                     {"Button5", "姓名五行查询"},
                     {"RadioButton_GL", "输入公历日期"},
                     {"RadioButton_NL", "输入农历日期"},
@@ -380,7 +412,8 @@ class WindowTest : public QObject {
     Child<QCheckBox>("CheckBox_Leap")->click();
     SetInputs("2020", "四", "1", "12");
     Query();
-    QCOMPARE(memo->toPlainText().section('\n', 1, 2), QString("公历：2020年5月23日（星期六）12点\n农历：庚子年闰四月初一日午时"));
+    QCOMPARE(memo->toPlainText().section('\n', 1, 2),
+             QString("公历：2020年5月23日（星期六）12点\n农历：庚子年闰四月初一日午时"));
     SetInputs("2021", "四", "1", "12");
     Query();
     QCOMPARE(box_text, QString("2021年没有闰四月。"));

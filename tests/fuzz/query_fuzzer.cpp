@@ -17,11 +17,11 @@
 // lines; the facts only with lines, and the chart's lines only when asked
 // for without the facts.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
-#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -34,8 +34,8 @@ std::u16string Decode(std::string_view bytes, bool utf16) {
   if (!utf16) return velmora::Utf8ToUtf16(bytes);
   std::u16string units;
   for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    units.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                          (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+    units.push_back(
+        static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8)));
   }
   return units;
 }
@@ -128,8 +128,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!result.message.empty()) Violation("a result and a message", result);
 
   // Nine lines; an input shown as typed may hold CR LF and add lines of its own.
-  const std::size_t typed_breaks =
-      CountLineBreaks(input.year) + CountLineBreaks(input.month) + CountLineBreaks(input.day) + CountLineBreaks(input.hour);
+  const std::size_t typed_breaks = CountLineBreaks(input.year) + CountLineBreaks(input.month) +
+                                   CountLineBreaks(input.day) + CountLineBreaks(input.hour);
   if (CountLineBreaks(result.text) != 8 + typed_breaks) Violation("not nine lines", result);
   const std::u16string second_line = u"查询结果：\r\n公历：" + input.year + u"年";
   if (!result.text.starts_with(second_line)) Violation("second line does not show the year as given", result);

@@ -21,8 +21,13 @@ CivilTime FromSeconds(long long local_seconds) {
   const long long day = local_seconds >= 0 ? local_seconds / 86400 : -((-local_seconds + 86399) / 86400);
   const long long second_of_day = local_seconds - day * 86400;
   const std::chrono::year_month_day date{std::chrono::sys_days{std::chrono::days{day}}};
-  return {int(date.year()), int(unsigned(date.month())), int(unsigned(date.day())), int(second_of_day / 3600),
-          int(second_of_day / 60 % 60), int(second_of_day % 60), DayNumber(day)};
+  return {int(date.year()),
+          int(unsigned(date.month())),
+          int(unsigned(date.day())),
+          int(second_of_day / 3600),
+          int(second_of_day / 60 % 60),
+          int(second_of_day % 60),
+          DayNumber(day)};
 }
 
 long long LocalSeconds(double jd_ut) {

@@ -53,7 +53,8 @@ const std::vector<MonthException>& MonthExceptions() {
       // 23 April; the Qing court's almanac, reckoned with its older lunar
       // theory, put it after midnight, and its 四月 began on 24 April
       // (三月 of 30 days, 四月 of 29, 闰四月 of 30).
-      {"1906-04-23", "1906-04-24", "Qing almanac: new moon 8 minutes before midnight by modern theory, after it by the court's"},
+      {"1906-04-23", "1906-04-24",
+       "Qing almanac: new moon 8 minutes before midnight by modern theory, after it by the court's"},
   };
   return exceptions;
 }
@@ -72,7 +73,7 @@ std::vector<LunarMonth> DeriveMonths(const Ephemeris& sky, int from, int to) {
     }
   }
   const double first = ChinaNewYear(from - 1) + 320.0;  // late November
-  const double last = ChinaNewYear(to + 2) + 40.0;       // after the following 11th month
+  const double last = ChinaNewYear(to + 2) + 40.0;      // after the following 11th month
   const std::vector<DayNumber> moons = NewMoonDays(sky, first, last);
 
   // The index of the month holding `day`.
@@ -112,7 +113,8 @@ std::vector<LunarMonth> DeriveMonths(const Ephemeris& sky, int from, int to) {
     if (month.number == 1 && !month.leap) year = YearOf(month.first_day);
     month.lunar_year = year;
   }
-  std::erase_if(months, [from, to](const LunarMonth& month) { return month.lunar_year < from || month.lunar_year > to; });
+  std::erase_if(months,
+                [from, to](const LunarMonth& month) { return month.lunar_year < from || month.lunar_year > to; });
   return months;
 }
 

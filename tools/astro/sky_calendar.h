@@ -41,7 +41,7 @@ struct LunarMonth {
   int number;      // 1 … 12
   bool leap;
   DayNumber first_day;
-  int length;      // 29 or 30
+  int length;  // 29 or 30
 };
 
 // A month where the historical calendar stands against the sky: the month

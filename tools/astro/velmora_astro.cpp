@@ -75,7 +75,8 @@ int Terms(const Ephemeris& sky, const std::vector<std::string_view>& years) {
   }
   if (chosen.empty()) return UsageError("terms needs at least one YEAR");
   for (int year : chosen) {
-    for (const SolarTerm& term : TermsOfYear(sky, year)) PrintTime(ToChinaTime(term.jd_ut), TermName(term.index).c_str());
+    for (const SolarTerm& term : TermsOfYear(sky, year))
+      PrintTime(ToChinaTime(term.jd_ut), TermName(term.index).c_str());
   }
   return kExitOk;
 }
@@ -187,8 +188,8 @@ int Check(const Ephemeris& sky) {
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::cout << "checked " << codes.size() << " lunar years (" << months.size() << " months) against the sky with "
-            << sky.Source() << ", " << MonthExceptions().size() << " listed exceptions, in " << seconds << " s: "
-            << (differences ? std::to_string(differences) + " differences" : "no difference") << "\n";
+            << sky.Source() << ", " << MonthExceptions().size() << " listed exceptions, in " << seconds
+            << " s: " << (differences ? std::to_string(differences) + " differences" : "no difference") << "\n";
   return differences ? kExitDifferences : kExitOk;
 }
 
@@ -219,8 +220,8 @@ int Table(const Ephemeris& sky) {
       const CivilTime minute = ToChinaMinute(term.jd_ut);
       const CivilTime second = ToChinaTime(term.jd_ut);
       const long at_minute = (minute.day_number - january_first) * 1440 + minute.hour * 60 + minute.minute;
-      const long at_second = ((second.day_number - january_first) * 1440 + second.hour * 60 + second.minute) * 60 +
-                             second.second;
+      const long at_second =
+          ((second.day_number - january_first) * 1440 + second.hour * 60 + second.minute) * 60 + second.second;
       minute_groups += Base36(at_minute, 4);
       second_groups += Base36(at_minute * 60 - at_second, 2);
     }
@@ -247,7 +248,8 @@ int NearMidnight(const Ephemeris& sky) {
   for (int year = kFirstLunarYear; year <= kLastLunarYear; ++year) {
     std::vector<std::pair<double, std::string>> events;
     for (const SolarTerm& term : TermsOfYear(sky, year)) events.emplace_back(term.jd_ut, TermName(term.index));
-    for (; ToChinaTime(moon).year == year; moon = sky.NewMoonNear(moon + 29.530588861)) events.emplace_back(moon, "朔（新月）");
+    for (; ToChinaTime(moon).year == year; moon = sky.NewMoonNear(moon + 29.530588861))
+      events.emplace_back(moon, "朔（新月）");
     std::sort(events.begin(), events.end());
     for (const auto& [when, name] : events) {
       const CivilTime t = ToChinaTime(when);

@@ -33,7 +33,8 @@ std::vector<MonthCode> MonthCodes() {
 }
 
 Date Epoch() {
-  const json date = Evaluate("(function(g){return [g.getUTCFullYear(),g.getUTCMonth()+1,g.getUTCDate()];})(new Date(e0))");
+  const json date =
+      Evaluate("(function(g){return [g.getUTCFullYear(),g.getUTCMonth()+1,g.getUTCDate()];})(new Date(e0))");
   return {date[0].get<int>(), date[1].get<int>(), date[2].get<int>()};
 }
 
@@ -43,7 +44,9 @@ std::vector<std::string> MonthNames() {
   return names;
 }
 
-std::vector<std::string> TermNames() { return Evaluate("jqn", SolarTermPillarsBytecode()).get<std::vector<std::string>>(); }
+std::vector<std::string> TermNames() {
+  return Evaluate("jqn", SolarTermPillarsBytecode()).get<std::vector<std::string>>();
+}
 
 std::vector<ClockEra> ChinaClockEras() {
   std::vector<ClockEra> eras;

@@ -21,7 +21,6 @@ const int kStemElement[10] = {0, 0, 1, 1, 2, 2, 3, 3, 4, 4};
 const int kBranchElement[12] = {4, 2, 0, 0, 2, 1, 1, 2, 3, 3, 2, 4};
 const char16_t kSpace = u'\u3000';
 
-
 // A pillar as its place in the sixty-cycle (0 = 甲子), or -1.
 int CycleIndex(std::u16string_view pillar) {
   if (pillar.size() != 2) return -1;
@@ -34,8 +33,6 @@ int CycleIndex(std::u16string_view pillar) {
   return -1;
 }
 
-
-
 }  // namespace
 
 Checker::Checker(int first_day_hour, std::map<int, int> leap_months)
@@ -47,8 +44,8 @@ void Checker::Finish() {
     if (!whole_years_.count(year)) continue;
     const int expected = leap_months_.count(year) ? leap_months_.at(year) : 0;
     if (seen != expected) {
-      Fail("lunar year " + std::to_string(year), "leap month " + std::to_string(seen) + ", codes say " +
-                                                       std::to_string(expected));
+      Fail("lunar year " + std::to_string(year),
+           "leap month " + std::to_string(seen) + ", codes say " + std::to_string(expected));
     }
   }
 }
@@ -104,13 +101,13 @@ void Checker::CheckAlone(sys_days date, int hour, const Facts& f) {
     if (elements.find(element) == std::u16string::npos) absent += element;
   }
   if (absent.empty()) absent = u"什么都不缺";
-  if (f.absent != absent || (absent.size() > 4 && absent != u"什么都不缺")) Fail(where, "absent " + Utf16ToUtf8(f.absent));
+  if (f.absent != absent || (absent.size() > 4 && absent != u"什么都不缺"))
+    Fail(where, "absent " + Utf16ToUtf8(f.absent));
   if (f.animal != kAnimals.substr(cycle[0] % 12, 1)) Fail(where, "animal " + Utf16ToUtf8(f.animal));
   if (CycleIndex(f.after) != (CycleIndex(f.before) + 1) % 60 || CycleIndex(f.before) < 0) {
     Fail(where, "festival year names");
   }
 }
-
 
 // Whether `next` is the lunar day after `day`: the day count goes on, or a
 // new month begins after 廿九 or 三十, the leap month right after its own.
@@ -179,7 +176,8 @@ void Checker::CheckOne(sys_days date, int hour, const Facts& f) {
     return;
   }
   if (hour != first_day_hour_) {
-    if (date == day_date_ && (lunar != day_lunar_ || day_cycle != day_cycle_)) Fail(where, "date changes within the day");
+    if (date == day_date_ && (lunar != day_lunar_ || day_cycle != day_cycle_))
+      Fail(where, "date changes within the day");
     return;
   }
   // The first of this day's hours 0–22: the day moves on by one.
@@ -227,6 +225,5 @@ int Checker::LunarYearOf(sys_days date, const LunarDay& lunar) {
   // The year pillar of Gregorian year Y's lunar year is (Y - 4) mod 60.
   return (((year - 4) % 60 + 60) % 60 == CycleIndex(lunar.year)) ? year : year - 1;
 }
-
 
 }  // namespace velmora::verify

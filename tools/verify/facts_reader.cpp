@@ -9,10 +9,10 @@ namespace {
 
 using nlohmann::json;
 
-const std::u16string kNumerals[] = {u"一", u"二", u"三", u"四", u"五", u"六", u"七", u"八", u"九", u"十",
-                                    u"十一", u"十二", u"十三", u"十四", u"十五", u"十六", u"十七", u"十八",
-                                    u"十九", u"二十", u"廿一", u"廿二", u"廿三", u"廿四", u"廿五", u"廿六",
-                                    u"廿七", u"廿八", u"廿九", u"三十"};
+const std::u16string kNumerals[] = {u"一",   u"二",   u"三",   u"四",   u"五",   u"六",   u"七",   u"八",
+                                    u"九",   u"十",   u"十一", u"十二", u"十三", u"十四", u"十五", u"十六",
+                                    u"十七", u"十八", u"十九", u"二十", u"廿一", u"廿二", u"廿三", u"廿四",
+                                    u"廿五", u"廿六", u"廿七", u"廿八", u"廿九", u"三十"};
 constexpr char16_t kSpace = u'\u3000';
 
 // 1…12 for 正月 … 十二月, 0 if not a month's name.

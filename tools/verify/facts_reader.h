@@ -10,13 +10,13 @@
 namespace velmora::verify {
 
 struct Facts {
-  std::string error;  // what did not read; empty when all did
+  std::string error;                                         // what did not read; empty when all did
   int year = 0, month_number = 0, day_number = 0, hour = 0;  // the Gregorian date and hour
-  std::u16string weekday;      // 日 一 … 六
-  std::u16string year_pillar;  // the lunar year's name
+  std::u16string weekday;                                    // 日 一 … 六
+  std::u16string year_pillar;                                // the lunar year's name
   bool leap = false;
-  int month = 0;  // the lunar month, 1…12
-  int day = 0;    // the lunar day, 1…30
+  int month = 0;                        // the lunar month, 1…12
+  int day = 0;                          // the lunar day, 1…30
   std::u16string month_name, day_name;  // 正月, 初四
   std::u16string hour_branch;
   std::u16string absent;  // the absent elements, or 什么都不缺

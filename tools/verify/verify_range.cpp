@@ -159,7 +159,8 @@ int main(int argc, char** argv) {
       const sys_days date = first + days(static_cast<int>(block + static_cast<long>(i / hours)));
       const int hour = options.hours[i % hours];
       if (!results[i].lines_differ.empty()) {
-        checker.Fail(velmora::verify::Checker::Where(date, hour), "the lines do not say the facts: " + results[i].lines_differ);
+        checker.Fail(velmora::verify::Checker::Where(date, hour),
+                     "the lines do not say the facts: " + results[i].lines_differ);
       }
       checker.CheckOne(date, hour, results[i].facts);
     }
