@@ -88,8 +88,7 @@ void BM_QueryChart(benchmark::State& state) {
 }
 BENCHMARK(BM_QueryChart)->Unit(benchmark::kMicrosecond)->Repetitions(10)->ReportAggregatesOnly(true);
 
-void BM_QueryClockRule(benchmark::State& state) {
-  const velmora::QueryInput input{u"1985", u"2", u"4", u"5"};
+velmora::QueryOptions ClockRuleOptions(bool chart) {
   velmora::QueryOptions options;
   options.convention = velmora::PillarConvention::kSolarTerms;
   options.minute = u"30";
@@ -97,21 +96,21 @@ void BM_QueryClockRule(benchmark::State& state) {
   options.place = u"乌鲁木齐";
   options.zi_split = true;
   options.uncertainty_minutes = 180;
+  options.chart = chart;
+  if (chart) options.sex = u"female";
+  return options;
+}
+
+void BM_QueryClockRule(benchmark::State& state) {
+  const velmora::QueryInput input{u"1985", u"2", u"4", u"5"};
+  const velmora::QueryOptions options = ClockRuleOptions(false);
   for (auto _ : state) benchmark::DoNotOptimize(velmora::Ask(input, options, true));
 }
 BENCHMARK(BM_QueryClockRule)->Unit(benchmark::kMicrosecond)->Repetitions(10)->ReportAggregatesOnly(true);
 
 void BM_QueryEverything(benchmark::State& state) {
   const velmora::QueryInput input{u"1985", u"2", u"4", u"5"};
-  velmora::QueryOptions options;
-  options.convention = velmora::PillarConvention::kSolarTerms;
-  options.minute = u"30";
-  options.longitude = u"87.60";
-  options.place = u"乌鲁木齐";
-  options.zi_split = true;
-  options.uncertainty_minutes = 180;
-  options.chart = true;
-  options.sex = u"female";
+  const velmora::QueryOptions options = ClockRuleOptions(true);
   for (auto _ : state) benchmark::DoNotOptimize(velmora::Ask(input, options, true));
 }
 BENCHMARK(BM_QueryEverything)->Unit(benchmark::kMicrosecond)->Repetitions(10)->ReportAggregatesOnly(true);

@@ -89,6 +89,27 @@ TEST(ScriptHost, CallsAFunctionWithARequestAndReadsItsAnswer) {
   EXPECT_EQ(*record.Find("truth"), std::vector<std::u16string>{u"true"});
 }
 
+// A request for the query script's ask(): 15:00 on 23 February 1985 with
+// the pillars by `convention` and the time on `clock`.
+ScriptRequest AskRequest(const char16_t* convention, const char16_t* clock) {
+  return {{"year", std::u16string(u"1985")},
+          {"month", std::u16string(u"2")},
+          {"day", std::u16string(u"23")},
+          {"hour", std::u16string(u"15")},
+          {"minute", std::u16string()},
+          {"calendar", std::u16string(u"gregorian")},
+          {"leap", false},
+          {"convention", std::u16string(convention)},
+          {"clock", std::u16string(clock)},
+          {"longitude", std::u16string()},
+          {"zi", std::u16string(u"23:00")},
+          {"uncertainty", 0.0},
+          {"chart", false},
+          {"zone", false},
+          {"dst", std::vector<double>()},
+          {"json", false}};
+}
+
 // A failing script keeps the engine's message and the script's stack, also
 // when the failure is deep in a stage of the query.
 TEST(ScriptHost, FailuresKeepTheEnginesErrorAndStack) {
@@ -102,22 +123,7 @@ TEST(ScriptHost, FailuresKeepTheEnginesErrorAndStack) {
   const std::vector<std::string_view> preludes = {QueryTemplateBytecode(), StagesBytecode(), ClocksBytecode(),
                                                   SolarTermPillarsBytecode(), SolarTermsBytecode()};
   const ScriptRecord stage = CallScript(preludes, "bySolarTerms=function brokenStage(v){ return v.no.such; }", "ask",
-                                        {{"year", std::u16string(u"1985")},
-                                         {"month", std::u16string(u"2")},
-                                         {"day", std::u16string(u"23")},
-                                         {"hour", std::u16string(u"15")},
-                                         {"minute", std::u16string()},
-                                         {"calendar", std::u16string(u"gregorian")},
-                                         {"leap", false},
-                                         {"convention", std::u16string(u"solar_terms")},
-                                         {"clock", std::u16string(u"utc8")},
-                                         {"longitude", std::u16string()},
-                                         {"zi", std::u16string(u"23:00")},
-                                         {"uncertainty", 0.0},
-                                         {"chart", false},
-                                         {"zone", false},
-                                         {"dst", std::vector<double>()},
-                                         {"json", false}});
+                                        AskRequest(u"solar_terms", u"utc8"));
   EXPECT_TRUE(stage.fields.empty());
   EXPECT_NE(stage.error.find("TypeError"), std::string::npos) << stage.error;
   EXPECT_NE(stage.error.find("brokenStage"), std::string::npos) << stage.error;
@@ -150,22 +156,7 @@ TEST(ScriptHost, NothingCarriesOverFromOneCallToTheNext) {
   // A stage that spoils the engine in one option query; the next answers as
   // ever.
   const std::vector<std::string_view> stages = {QueryTemplateBytecode(), StagesBytecode(), ClocksBytecode()};
-  const ScriptRequest request = {{"year", std::u16string(u"1985")},
-                                 {"month", std::u16string(u"2")},
-                                 {"day", std::u16string(u"23")},
-                                 {"hour", std::u16string(u"15")},
-                                 {"minute", std::u16string()},
-                                 {"calendar", std::u16string(u"gregorian")},
-                                 {"leap", false},
-                                 {"convention", std::u16string(u"lunar_months")},
-                                 {"clock", std::u16string()},
-                                 {"longitude", std::u16string()},
-                                 {"zi", std::u16string(u"23:00")},
-                                 {"uncertainty", 0.0},
-                                 {"chart", false},
-                                 {"zone", false},
-                                 {"dst", std::vector<double>()},
-                                 {"json", false}};
+  const ScriptRequest request = AskRequest(u"lunar_months", u"");
   for (int call = 0; call < 2; ++call) ASSERT_NE(CallScript(stages, "", "ask", request).Find("lines"), nullptr);
   const ScriptRecord spoiled =
       CallScript(stages, "Array.prototype.join=function(){return 'joined';};sz[0]='壹';", "ask", request);
