@@ -364,8 +364,12 @@ bool Run(ThreadEngines& engines, std::string& error, const Answer& answer) {
       answer(ctx);
       return true;
     }
-    if (!engines.arena.Overflowed()) error = ErrorText(ctx);
-    if (!engines.arena.Overflowed()) return false;
+    // A failure of the script's own: its error, unless reading that too
+    // outgrew the arena.
+    if (!engines.arena.Overflowed()) {
+      error = ErrorText(ctx);
+      if (!engines.arena.Overflowed()) return false;
+    }
   }
   // Too big for the arena: as a new engine, with room to spill.
   engines.host.Clear();
