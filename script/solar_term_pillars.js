@@ -18,8 +18,8 @@ jqc={}
 function jieOf(yr){
 var c=jqc[yr];
 if(c!=undefined)return c;
-var row=jqt[yr-jq0],jan1=Date.UTC(yr,0,1)/60000,civil=new Array(12),at=new Array(12);
-for(var j=0;j<12;j++){civil[j]=jan1+parseInt(row.substr(8*j,4),36);at[j]=civilInstant(civil[j]);}
+var jan1=Date.UTC(yr,0,1)/60000,civil=new Array(12),at=new Array(12);
+for(var j=0;j<12;j++){civil[j]=jan1+jqm(yr,2*j);at[j]=civilInstant(civil[j]);}
 return jqc[yr]={civil:civil,at:at};
 }
 
