@@ -1,13 +1,13 @@
 #pragma once
-// The chart window's texts, made from one query's facts (JSON): the heading,
+// The chart window's texts, made from one query's facts: the heading,
 // the luck line, the decades, and the stems and branches in their element's
 // colour with the element's name beside them, so that the colour is never
 // the only sign of the element.
 
 #include <QColor>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QString>
+
+#include "velmora/value.h"
 
 namespace velmora::chart {
 
@@ -15,7 +15,7 @@ namespace velmora::chart {
 inline constexpr int kElementCount = 5;
 
 // The element of a heavenly stem or an earthly branch, -1 for any other
-// character.
+// character (from the calendar's table of stems and branches).
 int ElementOf(QChar character);
 QString ElementName(int element);
 QColor ElementColour(int element);
@@ -31,23 +31,25 @@ QString LegendHtml(int element);
 QString LegendMembersHtml(int element);
 
 // 公历 1985年2月23日 15时　农历 乙丑年正月初四 申时
-QString HeadingText(const QJsonObject& facts);
+QString HeadingText(const Value& facts);
 // 按节气排 or 按农历月排; empty for anything else.
 QString ConventionText(const QString& convention);
 
 // The hidden stems of a branch, one per line, each with its ten god.
-QString HiddenStemsHtml(const QJsonArray& hidden);
+QString HiddenStemsHtml(const Value& hidden);
 
 // 乾造（男）　逆排　起运：出生后…　交运：…, or the line that says there is no
 // luck without a sex.
-QString LuckLine(const QJsonValue& luck);
-inline constexpr char16_t kNoLuckLine[] = u"大运：未给性别，不排大运（需指定乾造或坤造）";
+QString LuckLine(const Value& luck);
 
 // A decade's cell: its pillar (起运前 for decade 0), its first year and its
 // ages; the same as plain text for its accessible name.
-QString DecadeHtml(const QJsonObject& decade);
-QString DecadeAccessibleName(const QJsonObject& decade, int index);
+QString DecadeHtml(const Value& decade);
+QString DecadeAccessibleName(const Value& decade, int index);
 // The caption above a decade's years.
-QString YearsTitle(const QJsonObject& decade);
+QString YearsTitle(const Value& decade);
+
+// A text of the facts as a QString.
+QString TextOf(const Value& value);
 
 }  // namespace velmora::chart

@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "app/chart_text.h"
+#include "query/script_lists.h"
 #include "ui_chart_form.h"
 
 using namespace velmora::chart;
@@ -98,85 +99,85 @@ void TChartForm::setVisible(bool visible) {
   QWidget::setVisible(visible);
 }
 
-void TChartForm::ShowFacts(const QJsonObject& facts) {
-  const QJsonObject chart = facts[QLatin1String("chart")].toObject();
+void TChartForm::ShowFacts(const velmora::Value& facts) {
+  const velmora::Value& chart = facts["chart"];
   ui->Label_Heading->setText(HeadingText(facts));
-  const QString convention = ConventionText(chart[QLatin1String("convention")].toString());
+  const QString convention = ConventionText(TextOf(chart["convention"]));
   ui->Label_Convention->setText(convention);
   ui->Label_Convention->setVisible(!convention.isEmpty());
-  ShowPillars(chart[QLatin1String("pillars")].toArray());
+  ShowPillars(chart["pillars"]);
   ShowPalaces(chart);
-  ShowLuck(chart[QLatin1String("luck")]);
+  ShowLuck(chart["luck"]);
   QVector<bool> uncertain;
-  for (const QJsonValue pillar : chart[QLatin1String("uncertain")].toArray()) uncertain << pillar.toBool();
+  for (const velmora::Value& pillar : chart["uncertain"].Items()) uncertain << pillar.Bool();
   SetUncertainPillars(uncertain);
-  ShowNear(chart[QLatin1String("near")].toArray());
+  ShowNear(chart["near"]);
 
-  const QJsonObject gregorian = facts[QLatin1String("gregorian")].toObject();
+  const velmora::Value& gregorian = facts["gregorian"];
   birth_name_ = QStringLiteral("命盘-%1-%2-%3-%4时")
-                    .arg(gregorian[QLatin1String("year")].toInt())
-                    .arg(gregorian[QLatin1String("month")].toInt(), 2, 10, QLatin1Char('0'))
-                    .arg(gregorian[QLatin1String("day")].toInt(), 2, 10, QLatin1Char('0'))
-                    .arg(gregorian[QLatin1String("hour")].toInt());
+                    .arg(gregorian["year"].Int())
+                    .arg(gregorian["month"].Int(), 2, 10, QLatin1Char('0'))
+                    .arg(gregorian["day"].Int(), 2, 10, QLatin1Char('0'))
+                    .arg(gregorian["hour"].Int());
 }
 
-void TChartForm::ShowPillars(const QJsonArray& pillars) {
+void TChartForm::ShowPillars(const velmora::Value& pillars) {
   for (int column = 0; column < 4; ++column) {
-    const QJsonObject pillar = pillars.at(column).toObject();
-    const QString text = pillar[QLatin1String("pillar")].toString();
+    const velmora::Value& pillar = pillars[column];
+    const QString text = TextOf(pillar["pillar"]);
     const auto cell = [&](const char* row) {
       return Cell(this, kColumns[column] + QLatin1Char('_') + QLatin1String(row));
     };
-    cell("TenGod")->setText(pillar[QLatin1String("ten_god")].toString());
+    cell("TenGod")->setText(TextOf(pillar["ten_god"]));
     cell("Stem")->setText(PillarHtml(text.left(1), kPillarPoints));
     cell("Branch")->setText(PillarHtml(text.mid(1, 1), kPillarPoints));
-    cell("Hidden")->setText(HiddenStemsHtml(pillar[QLatin1String("hidden")].toArray()));
-    cell("Nayin")->setText(pillar[QLatin1String("nayin")].toString());
-    cell("Growth")->setText(pillar[QLatin1String("growth")].toString());
-    cell("SelfGrowth")->setText(pillar[QLatin1String("self_growth")].toString());
-    cell("Void")->setText(PillarHtml(pillar[QLatin1String("void")].toString(), kVoidPoints));
+    cell("Hidden")->setText(HiddenStemsHtml(pillar["hidden"]));
+    cell("Nayin")->setText(TextOf(pillar["nayin"]));
+    cell("Growth")->setText(TextOf(pillar["growth"]));
+    cell("SelfGrowth")->setText(TextOf(pillar["self_growth"]));
+    cell("Void")->setText(PillarHtml(TextOf(pillar["void"]), kVoidPoints));
   }
 }
 
-void TChartForm::ShowPalaces(const QJsonObject& chart) {
+void TChartForm::ShowPalaces(const velmora::Value& chart) {
   const std::pair<QLabel*, const char*> palaces[] = {{ui->Palace_FetalOrigin, "fetal_origin"},
                                                      {ui->Palace_FetalBreath, "fetal_breath"},
                                                      {ui->Palace_LifePalace, "life_palace"},
                                                      {ui->Palace_BodyPalace, "body_palace"}};
   for (const auto& [cell, key] : palaces)
-    cell->setText(PillarHtml(chart[QLatin1String(key)].toString(), kPalacePoints));
+    cell->setText(PillarHtml(TextOf(chart[key]), kPalacePoints));
 }
 
-void TChartForm::ShowLuck(const QJsonValue& luck) {
+void TChartForm::ShowLuck(const velmora::Value& luck) {
   ui->Label_Luck->setText(LuckLine(luck));
-  decades_ = luck[QLatin1String("decades")].toArray();
+  decades_ = luck["decades"].Items();
   const QList<QAbstractButton*> buttons = ui->DecadeGroup->buttons();
   for (int i = 0; i < buttons.size(); ++i) {
     auto* button = static_cast<TRichButton*>(buttons[i]);
-    button->setVisible(i < decades_.size());
-    if (i >= decades_.size()) continue;
-    const QJsonObject decade = decades_[i].toObject();
+    button->setVisible(i < int(decades_.size()));
+    if (i >= int(decades_.size())) continue;
+    const velmora::Value& decade = decades_[std::size_t(i)];
     button->SetHtml(DecadeHtml(decade));
     button->setAccessibleName(DecadeAccessibleName(decade, i));
   }
-  ui->Label_Years->setVisible(!decades_.isEmpty());
-  ui->YearSheet->setVisible(!decades_.isEmpty());
-  if (decades_.isEmpty()) return;
-  if (chosen_decade_ < 0 || chosen_decade_ >= decades_.size()) {
+  ui->Label_Years->setVisible(!decades_.empty());
+  ui->YearSheet->setVisible(!decades_.empty());
+  if (decades_.empty()) return;
+  if (chosen_decade_ < 0 || chosen_decade_ >= int(decades_.size())) {
     // At first the decade of the current year: the last one begun by now.
     const int this_year = QDate::currentDate().year();
     chosen_decade_ = 0;
-    for (int i = 0; i < decades_.size(); ++i) {
-      if (decades_[i].toObject()[QLatin1String("start_year")].toInt() <= this_year) chosen_decade_ = i;
+    for (int i = 0; i < int(decades_.size()); ++i) {
+      if (decades_[std::size_t(i)]["start_year"].Int() <= this_year) chosen_decade_ = i;
     }
   }
   ChooseDecade(chosen_decade_);
 }
 
-int TChartForm::ChosenDecade() const { return decades_.isEmpty() ? -1 : chosen_decade_; }
+int TChartForm::ChosenDecade() const { return decades_.empty() ? -1 : chosen_decade_; }
 
 void TChartForm::ChooseDecade(int index) {
-  if (index < 0 || index >= decades_.size()) return;
+  if (index < 0 || index >= int(decades_.size())) return;
   chosen_decade_ = index;
   QAbstractButton* chosen = ui->DecadeGroup->button(index);
   chosen->setChecked(true);
@@ -194,38 +195,30 @@ void TChartForm::DecadeToggled(int index, bool checked) {
 }
 
 void TChartForm::ShowYears(int decade_index) {
-  const QJsonObject decade = decades_[decade_index].toObject();
-  const QJsonArray years = decade[QLatin1String("years")].toArray();
+  const velmora::Value& decade = decades_[std::size_t(decade_index)];
+  const velmora::Value::List& years = decade["years"].Items();
   ui->Label_Years->setText(YearsTitle(decade));
-  ui->YearSheet->setVisible(!years.isEmpty());
+  ui->YearSheet->setVisible(!years.empty());
   for (int column = 0; column < kYearColumns; ++column) {
-    const bool used = column < years.size();
-    const QJsonObject year = years.at(column).toObject();
+    const bool used = std::size_t(column) < years.size();
+    const velmora::Value& year = decade["years"][column];
     const auto cell = [&](const char* row) {
       QLabel* label = Cell(this, QStringLiteral("Luck_%1%2").arg(QLatin1String(row)).arg(column));
       label->setVisible(used);
       return label;
     };
-    cell("Year")->setText(QString::number(year[QLatin1String("year")].toInt()));
-    cell("Age")->setText(QString::number(year[QLatin1String("age")].toInt()));
-    cell("Flow")->setText(PillarHtml(year[QLatin1String("pillar")].toString(), kYearPoints));
-    cell("Minor")->setText(PillarHtml(year[QLatin1String("minor")].toString(), kYearPoints));
+    cell("Year")->setText(QString::number(year["year"].Int()));
+    cell("Age")->setText(QString::number(year["age"].Int()));
+    cell("Flow")->setText(PillarHtml(TextOf(year["pillar"]), kYearPoints));
+    cell("Minor")->setText(PillarHtml(TextOf(year["minor"]), kYearPoints));
     // An unused column takes no share of the width.
     ui->YearGrid->setColumnStretch(column + 1, used ? 1 : 0);
   }
 }
 
-void TChartForm::ShowNear(const QJsonArray& changes) {
+void TChartForm::ShowNear(const velmora::Value& changes) {
   QStringList notes;
-  for (const QJsonValue change : changes) {
-    const auto pillars = [&change](const char* key) {
-      QStringList four;
-      for (const QJsonValue pillar : change[QLatin1String(key)].toArray()) four << pillar.toString();
-      return four.join(QChar(u'\u3000'));
-    };
-    notes << QStringLiteral("出生时刻前后15分钟内有交界：%1前八字为%2，起为%3")
-                 .arg(change[QLatin1String("time")].toString(), pillars("before"), pillars("pillars"));
-  }
+  for (const velmora::Value& change : changes.Items()) notes << QString::fromStdU16String(velmora::NearLine(change));
   ui->Label_Near->setText(notes.join(u'\n'));
   ui->Label_Near->setVisible(!notes.isEmpty());
 }

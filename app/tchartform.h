@@ -3,11 +3,11 @@
 // form chart_form.ui; this class fills the cells from one query's facts and
 // holds the handlers: choosing a decade, saving a picture or a PDF, printing.
 
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QVector>
 #include <QWidget>
 #include <memory>
+
+#include "velmora/value.h"
 
 class QPagedPaintDevice;
 
@@ -39,7 +39,7 @@ class TChartForm : public QWidget {
  public slots:
   // Replaces everything shown with one query's facts; the chosen decade stays
   // chosen when the new chart has it. Marks of uncertain pillars are cleared.
-  void ShowFacts(const QJsonObject& facts);
+  void ShowFacts(const velmora::Value& facts);
   // Marks the pillars (year, month, day, hour) that a different birth time
   // within its uncertainty would change.
   void SetUncertainPillars(const QVector<bool>& four);
@@ -54,19 +54,19 @@ class TChartForm : public QWidget {
   void DecadeToggled(int index, bool checked);
 
  private:
-  void ShowPillars(const QJsonArray& pillars);
-  void ShowPalaces(const QJsonObject& chart);
-  void ShowLuck(const QJsonValue& luck);
+  void ShowPillars(const velmora::Value& pillars);
+  void ShowPalaces(const velmora::Value& chart);
+  void ShowLuck(const velmora::Value& luck);
   void ShowYears(int decade);
   // Says when the birth lies within 15 minutes of a change of the pillars.
-  void ShowNear(const QJsonArray& changes);
+  void ShowNear(const velmora::Value& changes);
   // Draws the chart area onto one page, as large as the page allows.
   bool PaintOnPage(QPagedPaintDevice& device);
   // A file name for the save dialogs, from the birth date: 命盘-1985-02-23-15时.
   QString SuggestedName(const QString& suffix) const;
 
   std::unique_ptr<Ui::TChartForm> ui;
-  QJsonArray decades_;
+  velmora::Value::List decades_;
   int chosen_decade_ = -1;
   QString birth_name_;
   bool opened_ = false;

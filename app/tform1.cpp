@@ -2,7 +2,6 @@
 
 #include <QDesktopServices>
 #include <QGuiApplication>
-#include <QJsonDocument>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTabBar>
@@ -55,8 +54,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     QWidget::setTabOrder(ui->Button2, tabs);
     QWidget::setTabOrder(tabs, ui->Edit_Y);
   }
-  // The clocks and the birthplaces come from the core's lists; the last
-  // place takes a longitude typed by hand.
+  // The clocks and the birthplaces come from the core's lists, after the
+  // form's first clock, the time as entered; the last place takes a
+  // longitude typed by hand.
   for (const velmora::ClockChoice& clock : velmora::ClockChoices()) {
     ui->ComboBox_Clock->addItem(QString::fromStdU16String(clock.choice), QString::fromStdU16String(clock.name));
   }
@@ -85,11 +85,15 @@ void TForm1::Button3Click() {
   const velmora::QueryInput input = ReadInput();
   // Emptied first, so a failed query never leaves the previous result.
   ui->Memo2->clear();
-  const velmora::QueryAnswer answer = velmora::Ask(input, ReadOptions());
+  ui->Label_DstNote->hide();
+  const std::optional<velmora::QueryOptions> options = ReadOptions();
+  if (!options) return SayBadLongitude();
+  const velmora::QueryAnswer answer = velmora::Ask(input, *options);
   QStringList lines;
-  for (const std::u16string& line : answer.lines) lines << QString::fromStdU16String(line);
+  for (const std::string& line : answer.lines) lines << QString::fromStdString(line);
   ui->Memo2->appendPlainText(lines.join(u'\n'));
   if (answer.lines.empty()) return SayNoResult(answer);
+  ui->Label_DstNote->setVisible(ReadsDaylightSavingTime(input, *options));
   // An open chart follows the queries.
   if (chart_form_ && chart_form_->isVisible()) ShowChart(input);
 }
@@ -116,52 +120,75 @@ velmora::QueryInput TForm1::ReadInput() const {
 // Queries the chart of `input` with the options and the sex chosen, and
 // shows it; false, having said why, when there is none.
 bool TForm1::ShowChart(const velmora::QueryInput& input) {
-  velmora::QueryOptions options = ReadOptions();
-  options.chart = true;
-  if (ui->RadioButton_Male->isChecked()) options.sex = u"male";
-  if (ui->RadioButton_Female->isChecked()) options.sex = u"female";
-  const velmora::QueryAnswer answer = velmora::Ask(input, options, true);
-  if (answer.facts_json.empty()) {
+  std::optional<velmora::QueryOptions> options = ReadOptions();
+  if (!options) {
+    SayBadLongitude();
+    return false;
+  }
+  options->chart = true;
+  if (ui->RadioButton_Male->isChecked()) options->sex = velmora::Sex::kMale;
+  if (ui->RadioButton_Female->isChecked()) options->sex = velmora::Sex::kFemale;
+  const velmora::QueryAnswer answer = velmora::Ask(input, *options, true);
+  if (!answer.HasResult()) {
     SayNoResult(answer);
     return false;
   }
-  chart_form_->ShowFacts(QJsonDocument::fromJson(QByteArray::fromStdString(answer.facts_json)).object());
+  chart_form_->ShowFacts(answer.facts);
   return true;
+}
+
+// Whether the query read the time as entered on a date and hour inside a
+// daylight-saving period: the same time as Beijing time has daylight saving
+// taken off.
+bool TForm1::ReadsDaylightSavingTime(const velmora::QueryInput& input, const velmora::QueryOptions& options) const {
+  if (velmora::ClockRead(options)) return false;
+  velmora::QueryOptions beijing = options;
+  beijing.clock = velmora::Clock::kBeijing;
+  const velmora::QueryAnswer answer = velmora::Ask(input, beijing, true);
+  return answer.HasResult() && answer.facts["basis"]["daylight_saving_removed"].Bool();
+}
+
+// The note's offer taken: the same query by Beijing time.
+void TForm1::Label_DstNoteClick() {
+  ui->ComboBox_Clock->setCurrentIndex(ui->ComboBox_Clock->findData(QString::fromUtf8(velmora::NameOf(velmora::Clock::kBeijing))));
+  Button3Click();
 }
 
 // Says why a query gave no result.
 void TForm1::SayNoResult(const velmora::QueryAnswer& answer) {
-  const std::u16string_view reason = answer.message.empty() ? velmora::kNoResultMessage : answer.message;
-  QMessageBox::warning(this, SoftName,
-                       ShortenEcho(QString::fromStdU16String(std::u16string(reason)), ui->Edit_Y->text()));
+  const std::string& reason = answer.message.empty() ? std::string(velmora::kNoResultMessage) : answer.message;
+  QMessageBox::warning(this, SoftName, ShortenEcho(QString::fromStdString(reason), ui->Edit_Y->text()));
+}
+
+void TForm1::SayBadLongitude() {
+  ui->Memo2->clear();
+  QMessageBox::warning(this, SoftName, QString::fromStdU16String(std::u16string(velmora::kBadLongitude)));
 }
 
 // The options page, read as one value; its defaults give the plain query.
-velmora::QueryOptions TForm1::ReadOptions() const {
+// None when the longitude typed by hand is not one.
+std::optional<velmora::QueryOptions> TForm1::ReadOptions() const {
   velmora::QueryOptions options;
   if (ui->RadioButton_NL->isChecked()) {
     options.calendar = velmora::InputCalendar::kLunar;
     options.leap_month = ui->CheckBox_Leap->isChecked();
   }
   if (ui->RadioButton_SolarTerms->isChecked()) options.convention = velmora::PillarConvention::kSolarTerms;
-  if (ui->SpinBox_Minute->value() >= 0) options.minute = QString::number(ui->SpinBox_Minute->value()).toStdU16String();
-  // The first clock, the default, is left unsaid, so that a query with no
-  // other option stays the default query.
-  if (ui->ComboBox_Clock->currentIndex() > 0) {
-    options.clock = ui->ComboBox_Clock->currentData().toString().toStdU16String();
-  }
-  options.zi_split = ui->ComboBox_Zi->currentIndex() == 1;
-  options.uncertainty_minutes = ui->SpinBox_Uncertainty->value();
+  if (ui->SpinBox_Minute->value() >= 0) options.minute = ui->SpinBox_Minute->value();
+  // The first clock, the time as entered, has no name: the query is left
+  // without a clock, so that a query with no other option stays the plain
+  // query.
+  options.clock = velmora::ClockNamed(ui->ComboBox_Clock->currentData().toString().toStdString());
+  if (ui->ComboBox_Zi->currentIndex() == 1) options.zi = velmora::ZiConvention::kSplit;
+  if (ui->SpinBox_Uncertainty->value() > 0) options.uncertainty_minutes = ui->SpinBox_Uncertainty->value();
   if (ui->CheckBox_TrueSolar->isChecked()) {
     if (const int index = ui->ComboBox_Place->currentData().toInt(); index >= 0) {
-      const velmora::Place& chosen = velmora::Places()[std::size_t(index)];
-      options.longitude = QString::number(chosen.longitude, 'f', 2).toStdU16String();
-      options.place = chosen.name;
+      options.birthplace = velmora::BirthplaceOf(velmora::Places()[std::size_t(index)]);
     } else {
-      // Typed by hand: the script checks it and says what is wrong, also when
-      // nothing was typed (a blank, as the option is on).
-      const QString typed = ui->Edit_Longitude->text().trimmed();
-      options.longitude = (typed.isEmpty() ? QStringLiteral(" ") : typed).toStdU16String();
+      const std::optional<velmora::Longitude> typed =
+          velmora::ReadLongitude(ui->Edit_Longitude->text().trimmed().toStdU16String());
+      if (!typed) return std::nullopt;
+      options.birthplace = velmora::Birthplace{*typed, std::nullopt};
     }
   }
   return options;

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 #include "query/query_action.h"
 
@@ -35,13 +36,16 @@ class TForm1 : public QWidget {
   void RadioButton_NLClick();      // input calendar switched (options page)
   void CheckBox_TrueSolarClick();  // true solar time or the birthplace changed (options page)
   void Button_ChartClick();        // open the chart (options page)
+  void Label_DstNoteClick();       // the daylight-saving note's offer: query by Beijing time
 
  private:
   void OpenPage(const QString& address_setting);
   velmora::QueryInput ReadInput() const;
-  velmora::QueryOptions ReadOptions() const;
+  std::optional<velmora::QueryOptions> ReadOptions() const;
   bool ShowChart(const velmora::QueryInput& input);
+  bool ReadsDaylightSavingTime(const velmora::QueryInput& input, const velmora::QueryOptions& options) const;
   void SayNoResult(const velmora::QueryAnswer& answer);
+  void SayBadLongitude();
 
   std::unique_ptr<Ui::TForm1> ui;
   std::unique_ptr<TChartForm> chart_form_;  // the chart window, once opened

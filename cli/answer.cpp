@@ -3,7 +3,6 @@
 #include <nlohmann/json.hpp>
 
 #include "query/input_lists.h"
-#include "query/query_action.h"
 #include "query/text_codec.h"
 
 namespace velmora::cli {
@@ -55,7 +54,7 @@ std::string ReadFields(const Fields& fields, const AskOptions& ask, QueryInput& 
     if (!two_digits) {
       return "分（HOUR 的 :MM）应为 00 到 59 之间的两位数，而不是“" + std::string(fields[3]) + "”。";
     }
-    options.minute = Utf8ToUtf16(minute[0] == '0' ? minute.substr(1) : minute);
+    options.minute = (minute[0] - '0') * 10 + (minute[1] - '0');
   }
   hour = WithoutLeadingZeros(hour);
   const ListField month_field{lunar ? "农历月（MONTH）" : "月（MONTH）", kMonthList};
@@ -76,22 +75,17 @@ Answer Ask(const Fields& fields, const AskOptions& ask) {
   QueryInput input;
   QueryOptions options;
   if (std::string problem = ReadFields(fields, ask, input, options); !problem.empty()) {
-    return {Outcome::kRejected, {}, std::move(problem), {}};
+    return {Outcome::kRejected, {}, {}, std::move(problem), {}};
   }
-  const bool json = ask.json;
-  QueryAnswer answer = velmora::Ask(input, options, json);
-  if (!answer.lines.empty()) {
-    std::vector<std::string> lines;
-    if (json) {
-      lines.push_back(std::move(answer.facts_json));
-    } else {
-      for (const std::u16string& line : answer.lines) lines.push_back(Utf16ToUtf8(line));
-      for (const std::u16string& line : answer.chart_lines) lines.push_back(Utf16ToUtf8(line));
-    }
-    return {Outcome::kResult, std::move(lines), {}, {}};
+  QueryAnswer answer = velmora::Ask(input, options, ask.json);
+  if (answer.HasResult()) {
+    std::vector<std::string> lines = std::move(answer.lines);
+    lines.insert(lines.end(), std::make_move_iterator(answer.chart_lines.begin()),
+                 std::make_move_iterator(answer.chart_lines.end()));
+    return {Outcome::kResult, std::move(lines), std::move(answer.facts), {}, {}};
   }
-  if (!answer.message.empty()) return {Outcome::kRejected, {}, Utf16ToUtf8(answer.message), {}};
-  return {Outcome::kNoResult, {}, Utf16ToUtf8(kNoResultMessage), std::move(answer.error)};
+  if (!answer.message.empty()) return {Outcome::kRejected, {}, {}, std::move(answer.message), {}};
+  return {Outcome::kNoResult, {}, {}, std::string(kNoResultMessage), std::move(answer.error)};
 }
 
 std::string FieldCountReason(std::size_t count) {
@@ -99,23 +93,22 @@ std::string FieldCountReason(std::size_t count) {
 }
 
 std::string JsonLine(const Fields& fields, const Answer& answer) {
-  Json object;
-  object["input"] = {{"year", fields[0]}, {"month", fields[1]}, {"day", fields[2]}, {"hour", fields[3]}};
-  if (answer.outcome == Outcome::kResult) {
-    // The script's own JSON text: parsed, so that it is written once, in one
-    // style; `input` stays the fields as given.
-    Json facts = Json::parse(answer.lines.front(), nullptr, false);
-    if (facts.is_object()) {
-      for (auto& [key, value] : facts.items()) {
-        if (key != "input") object[key] = std::move(value);
-      }
-    } else {
-      object["error"] = Utf16ToUtf8(kNoResultMessage);
+  // `input`, the fields as given (any bytes: what is not UTF-8 is replaced),
+  // then the facts' members, each written once, or the reason.
+  const Json input = {{"year", fields[0]}, {"month", fields[1]}, {"day", fields[2]}, {"hour", fields[3]}};
+  std::string line = "{\"input\":" + Dump(input);
+  if (answer.outcome == Outcome::kResult && answer.facts.IsObject()) {
+    for (const auto& [key, value] : answer.facts.Fields()) {
+      if (key == "input") continue;
+      line += ',';
+      AppendJson(Value(key), line);
+      line += ':';
+      AppendJson(value, line);
     }
   } else {
-    object["error"] = answer.reason;
+    line += ",\"error\":" + Dump(Json(answer.outcome == Outcome::kResult ? std::string(kNoResultMessage) : answer.reason));
   }
-  return Dump(object);
+  return line + '}';
 }
 
 std::string JsonLine(std::string_view line, const std::string& reason) {

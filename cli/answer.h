@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "query/query_action.h"
+#include "velmora/query.h"
 
 namespace velmora::cli {
 
@@ -17,8 +17,9 @@ enum class Outcome { kResult, kRejected, kNoResult };
 
 struct Answer {
   Outcome outcome;
-  // kResult: the result's lines, or one line, the JSON facts text.
+  // kResult: the result's lines (and the chart's), or with JSON the facts.
   std::vector<std::string> lines;
+  Value facts;
   // kRejected, kNoResult: why, in Chinese.
   std::string reason;
   // kNoResult from a failing script: the engine's error and stack.

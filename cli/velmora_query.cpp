@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -107,10 +108,6 @@ struct ArgumentProblem {
   ArgumentProblem(const char* problem) : text(problem) {}
 };
 
-// The script's own words for a longitude it cannot read; an empty one is
-// rejected here in the same words, for the script takes empty as none.
-constexpr std::string_view kBadLongitude = "经度应为-180到180之间的数，东经为正，西经为负。";
-
 // An argument that starts with "-" is an option, except "-" itself and a
 // negative number (rejected later as a year, month, day or hour, with the
 // field named); so "-x" is never taken for the year.
@@ -127,26 +124,11 @@ std::string ClockNames() {
   return names;
 }
 
-bool SetClock(std::string_view name, velmora::QueryOptions& query) {
-  for (const velmora::ClockChoice& clock : velmora::ClockChoices()) {
-    if (velmora::Utf16ToUtf8(clock.name) == name) {
-      query.clock = clock.name;
-      return true;
-    }
-  }
-  return false;
-}
-
 // The sex for the chart's luck, as people write it.
-bool SetSex(std::string_view value, velmora::QueryOptions& query) {
-  if (value == "male" || value == "男" || value == "乾") {
-    query.sex = u"male";
-  } else if (value == "female" || value == "女" || value == "坤") {
-    query.sex = u"female";
-  } else {
-    return false;
-  }
-  return true;
+std::optional<velmora::Sex> SexNamed(std::string_view value) {
+  if (value == "male" || value == "男" || value == "乾") return velmora::Sex::kMale;
+  if (value == "female" || value == "女" || value == "坤") return velmora::Sex::kFemale;
+  return std::nullopt;
 }
 
 ArgumentProblem ParseArguments(int argc, char** argv, Options& options) {
@@ -179,18 +161,19 @@ ArgumentProblem ParseArguments(int argc, char** argv, Options& options) {
       if (i + 1 >= argc) return std::string(arg) + " 后面应有一个值。";
       const std::string_view value = argv[++i];
       if (arg == "--longitude") {
-        if (value.empty()) return {std::string(kBadLongitude), false, false};
-        query.longitude = velmora::Utf8ToUtf16(value);
-        query.place.clear();
+        const std::optional<velmora::Longitude> longitude = velmora::ReadLongitude(velmora::Utf8ToUtf16(value));
+        if (!longitude) return {velmora::Utf16ToUtf8(velmora::kBadLongitude), false, false};
+        query.birthplace = velmora::Birthplace{*longitude, std::nullopt};
       } else if (arg == "--clock") {
-        if (!SetClock(value, query)) return "--clock 只能是 " + ClockNames() + "，而不是“" + std::string(value) + "”。";
+        query.clock = velmora::ClockNamed(value);
+        if (!query.clock) return "--clock 只能是 " + ClockNames() + "，而不是“" + std::string(value) + "”。";
       } else if (arg == "--zi") {
         if (value != "split" && value != "23")
           return "--zi 只能是 23（23点换日，默认）或 split（早晚子时），而不是“" + std::string(value) + "”。";
-        query.zi_split = value == "split";
+        query.zi = value == "split" ? velmora::ZiConvention::kSplit : velmora::ZiConvention::kAt23;
       } else if (arg == "--gender") {
-        if (!SetSex(value, query))
-          return "--gender 只能是 male、female（或 男、女，乾、坤），而不是“" + std::string(value) + "”。";
+        query.sex = SexNamed(value);
+        if (!query.sex) return "--gender 只能是 male、female（或 男、女，乾、坤），而不是“" + std::string(value) + "”。";
       } else if (arg == "--uncertainty") {
         int minutes = 0;
         for (char c : value) minutes = c >= '0' && c <= '9' && minutes < 1000 ? minutes * 10 + (c - '0') : 1000;
@@ -199,10 +182,7 @@ ArgumentProblem ParseArguments(int argc, char** argv, Options& options) {
         }
         query.uncertainty_minutes = minutes;
       } else if (const velmora::Place* place = velmora::FindPlace(value)) {
-        char degrees[16];
-        std::snprintf(degrees, sizeof degrees, "%.2f", place->longitude);
-        query.longitude = velmora::Utf8ToUtf16(degrees);
-        query.place = place->name;
+        query.birthplace = velmora::BirthplaceOf(*place);
       } else {
         std::string known;
         for (const velmora::Place* near : velmora::NearestPlaces(value)) {
@@ -228,7 +208,7 @@ ArgumentProblem ParseArguments(int argc, char** argv, Options& options) {
   if (options.batch && !options.positional.empty()) return "--batch 从标准输入读取查询，不另带年月日时。";
   if (!options.batch && options.jobs) return "--jobs 只用于 --batch。";
   if (query.leap_month && query.calendar != velmora::InputCalendar::kLunar) return "--leap 只与 --lunar 同用。";
-  if (!query.sex.empty() && !query.chart) return "--gender 只与 --chart 同用。";
+  if (query.sex && !query.chart) return "--gender 只与 --chart 同用。";
   if (!options.batch && options.positional.size() != 4) return "应给出年、月、日、时四项。";
   return {};
 }

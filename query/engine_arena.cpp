@@ -8,9 +8,13 @@ namespace velmora {
 namespace {
 
 // Each allocation is preceded by its room (its size rounded up) and aligned
-// for any engine value. A freed one holds the next freed one of its list.
-constexpr std::size_t kAlign = 16;
-constexpr std::size_t kHeader = 16;
+// for any engine value: the engine aligns its values by 8 bytes on the
+// machines it runs on here. A freed one holds the next freed one of its
+// list. Most of an engine's allocations are small (strings, property
+// tables), so the header and the rounding are kept to 8 bytes: an engine's
+// image, copied back for every query, is that much smaller.
+constexpr std::size_t kAlign = 8;
+constexpr std::size_t kHeader = 8;
 
 constexpr std::size_t RoundUp(std::size_t size) { return (size + kAlign - 1) & ~(kAlign - 1); }
 
@@ -25,6 +29,8 @@ std::size_t ListOf(std::size_t room) { return std::min(room / kAlign, EngineAren
 }  // namespace
 
 static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ >= kAlign);
+static_assert(kHeader % kAlign == 0 && kHeader >= sizeof(std::size_t));
+static_assert(alignof(double) <= kAlign && alignof(void*) <= kAlign);
 
 // The block is not cleared: its pages are touched only as engines use them.
 EngineArena::EngineArena(std::size_t capacity) : block_(new std::byte[capacity]), capacity_(capacity) {}
@@ -112,6 +118,28 @@ void EngineArena::Free(void* pointer) {
   const std::size_t list = ListOf(RoomOf(pointer));
   NextFreed(pointer) = state_.freed[list];
   state_.freed[list] = block;
+}
+
+std::vector<EngineArena::Span> EngineArena::KeptSpans(std::size_t least) const {
+  // The contents of the large freed blocks, by offset.
+  std::vector<Span> skipped;
+  for (std::byte* first : state_.freed) {
+    for (std::byte* block = first; block; block = NextFreed(block)) {
+      const std::size_t room = RoomOf(block);
+      if (room < least || room <= sizeof(std::byte*)) continue;
+      const std::size_t start = static_cast<std::size_t>(block - block_.get()) + sizeof(std::byte*);
+      skipped.push_back({start, room - sizeof(std::byte*)});
+    }
+  }
+  std::sort(skipped.begin(), skipped.end(), [](const Span& a, const Span& b) { return a.offset < b.offset; });
+  std::vector<Span> kept;
+  std::size_t at = 0;
+  for (const Span& gap : skipped) {
+    if (gap.offset > at) kept.push_back({at, gap.offset - at});
+    at = gap.offset + gap.length;
+  }
+  if (state_.used > at) kept.push_back({at, state_.used - at});
+  return kept;
 }
 
 }  // namespace velmora

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 namespace velmora {
 
@@ -30,9 +31,9 @@ class EngineArena {
   void SetSpill(bool spill) { spill_ = spill; }
   bool Overflowed() const { return overflowed_; }
 
-  // Freed blocks are listed by their size in steps of 16 bytes up to this;
+  // Freed blocks are listed by their size in steps of 8 bytes up to this;
   // larger ones on one list of their own.
-  static constexpr std::size_t kListedSizes = 64;
+  static constexpr std::size_t kListedSizes = 128;
 
   // The allocator's state, with the block's first Used() bytes: what an
   // image of the engine in it needs to be put back.
@@ -48,6 +49,16 @@ class EngineArena {
   }
   std::byte* Block() const { return block_.get(); }
   std::size_t Used() const { return state_.used; }
+
+  // The parts of the block's used bytes an image must put back, as
+  // {offset, length}, in order: all of them but the contents of freed blocks
+  // of `least` bytes or more (a freed block's header and its link to the next
+  // are kept; what it held before is of no use to anyone).
+  struct Span {
+    std::size_t offset;
+    std::size_t length;
+  };
+  std::vector<Span> KeptSpans(std::size_t least) const;
 
  private:
   bool Owns(const void* pointer) const { return pointer >= block_.get() && pointer < block_.get() + capacity_; }

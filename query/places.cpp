@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <sstream>
 
 #include "query/places_data.h"
@@ -102,6 +103,14 @@ std::vector<const Place*> NearestPlaces(std::string_view name, std::size_t count
   std::vector<const Place*> nearest;
   for (std::size_t i = 0; i < ranked.size() && i < count; ++i) nearest.push_back(ranked[i].place);
   return nearest;
+}
+
+Birthplace BirthplaceOf(const Place& place) {
+  // Written without the locale, whose decimal point may be a comma.
+  char digits[32];
+  const auto end = std::to_chars(digits, digits + sizeof digits, place.longitude, std::chars_format::fixed, 2).ptr;
+  const std::u16string written = Utf8ToUtf16(std::string_view(digits, std::size_t(end - digits)));
+  return {ReadLongitude(written).value_or(Longitude{place.longitude, written}), place.name};
 }
 
 }  // namespace velmora

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "velmora/request.h"
+
 namespace velmora {
 
 struct Place {
@@ -27,5 +29,9 @@ const Place* FindPlace(std::string_view name);
 // pinyin or other spelling begins with it, then by nearness in spelling (edit
 // distance), nearest first.
 std::vector<const Place*> NearestPlaces(std::string_view name, std::size_t count = 3);
+
+// The birthplace a query takes for `place`: its longitude written with two
+// decimals (as results show it) and its name.
+Birthplace BirthplaceOf(const Place& place);
 
 }  // namespace velmora

@@ -1,12 +1,13 @@
 #include "query/query_action.h"
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 
 #include "query/clock_changes.h"
 #include "query/query_template.h"
-#include "query/template_program.h"
+#include "query/script_modules.h"
 #include "query/text_codec.h"
 
 namespace velmora {
@@ -36,32 +37,33 @@ std::optional<std::vector<double>> ClockChangesFor(const std::u16string& year_ty
   return typed >= 1900 && typed <= 2051 ? DaylightSavingPeriodsNear(typed) : DaylightSavingPeriods();
 }
 
-ScriptRequest RequestOf(const QueryInput& input, const QueryOptions& options, bool facts) {
-  ScriptRequest request = {
-      {"year", input.year},
-      {"month", input.month},
-      {"day", input.day},
-      {"hour", input.hour},
-      {"minute", options.minute},
-      {"calendar", std::u16string(options.calendar == InputCalendar::kLunar ? u"lunar" : u"gregorian")},
-      {"leap", options.leap_month},
-      {"convention",
-       std::u16string(options.convention == PillarConvention::kSolarTerms ? u"solar_terms" : u"lunar_months")},
-      {"clock", options.clock},
-      {"longitude", options.longitude},
-      {"place", options.place},
-      {"zi", std::u16string(options.zi_split ? u"split" : u"23:00")},
-      {"uncertainty", double(options.uncertainty_minutes)},
-      {"chart", options.chart},
-      {"sex", options.sex},
-      {"json", facts},
-  };
-  // China's clock changes, for the clock that takes daylight saving off.
-  const std::optional<std::vector<double>> changes = ClockChangesFor(input.year);
-  request.emplace_back("zone", changes.has_value());
-  request.emplace_back("dst", changes.value_or(std::vector<double>()));
-  return request;
-}
+// A text of the request as the script is to see it: every UTF-16 unit as
+// it is (CESU-8, which the host passes through), so that a year typed with
+// an unpaired surrogate reaches the calendar unchanged.
+Value ScriptText(std::u16string_view text) { return Utf16ToEngine(text); }
+
+// Which modules an option query loads, by what it asks; each brings the
+// modules it needs. "ask" is the entry; the others are used only by some
+// requests. The 节 serve the pillars by the solar terms, the chart, the
+// changes near the birth, and the facts' basis of a query that reads a clock.
+struct LoadingRow {
+  std::string_view module;
+  bool (*used)(const QueryOptions& options, bool facts);
+};
+constexpr LoadingRow kLoadingTable[] = {
+    {"ask", [](const QueryOptions&, bool) { return true; }},
+    {"lunar_input", [](const QueryOptions& o, bool) { return o.calendar == InputCalendar::kLunar; }},
+    {"terms",
+     [](const QueryOptions& o, bool facts) {
+       return o.convention == PillarConvention::kSolarTerms || o.chart || o.uncertainty_minutes ||
+              (facts && ClockRead(o));
+     }},
+    {"chart", [](const QueryOptions& o, bool) { return o.chart; }},
+    {"chart_text", [](const QueryOptions& o, bool facts) { return o.chart && !facts; }},
+    {"uncertainty", [](const QueryOptions& o, bool) { return o.chart || o.uncertainty_minutes.has_value(); }},
+};
+constexpr std::size_t kLoadingRows = std::size(kLoadingTable);
+static_assert(kLoadingRows < 16, "the programs of each set of rows are kept by the rows used, as bits");
 
 }  // namespace
 
@@ -130,45 +132,91 @@ ScriptResult RunQuery(const QueryInput& input) {
   return RunScript({QueryTemplateBytecode()}, BuildAssignments(input), "inq()");
 }
 
+Value RequestValue(const QueryInput& input, const QueryOptions& options, bool facts) {
+  Value q;
+  q.Add("year", ScriptText(input.year));
+  q.Add("month", ScriptText(input.month));
+  q.Add("day", ScriptText(input.day));
+  q.Add("hour", ScriptText(input.hour));
+  if (options.minute) q.Add("minute", *options.minute);
+  q.Add("calendar", options.calendar == InputCalendar::kLunar ? "lunar" : "gregorian");
+  q.Add("leap", options.leap_month);
+  q.Add("pillars", std::string(NameOf(options.convention)));
+  q.Add("zi", std::string(NameOf(options.zi)));
+  const std::optional<Clock> clock = ClockRead(options);
+  if (clock) q.Add("clock", std::string(NameOf(*clock)));
+  if (const auto& place = options.birthplace) {
+    q.Add("longitude", place->longitude.degrees);
+    q.Add("longitude_written", ScriptText(place->longitude.written));
+    if (place->name) q.Add("place", ScriptText(*place->name));
+  }
+  // China's clock changes, read only for the clock that takes daylight
+  // saving off; without them that clock refuses to guess.
+  if (clock == Clock::kBeijing) {
+    if (const std::optional<std::vector<double>> changes = ClockChangesFor(input.year)) {
+      Value& periods = q.Add("dst", Value::List());
+      for (const double minute : *changes) periods.Append(minute);
+    }
+  }
+  if (options.uncertainty_minutes) q.Add("uncertainty", *options.uncertainty_minutes);
+  q.Add("chart", options.chart);
+  if (options.sex) q.Add("sex", std::string(NameOf(*options.sex)));
+  q.Add("luck", std::string(NameOf(options.luck)));
+  q.Add("facts", facts);
+  return q;
+}
+
+const std::vector<std::string_view>& ProgramsOfQuery(const QueryOptions& options, bool facts) {
+  unsigned rows = 0;
+  for (std::size_t i = 0; i < kLoadingRows; ++i) {
+    if (kLoadingTable[i].used(options, facts)) rows |= 1u << i;
+  }
+  // Worked out once per set of rows used, in each thread.
+  thread_local std::array<std::vector<std::string_view>, 1u << kLoadingRows> programs;
+  std::vector<std::string_view>& kept = programs[rows];
+  if (kept.empty()) {
+    std::vector<std::string_view> wanted;
+    for (std::size_t i = 0; i < kLoadingRows; ++i) {
+      if (rows & (1u << i)) wanted.push_back(kLoadingTable[i].module);
+    }
+    kept = ProgramsFor(wanted);
+  }
+  return kept;
+}
+
 QueryAnswer Ask(const QueryInput& input, const QueryOptions& options, bool facts) {
   QueryAnswer answer;
   if (options == QueryOptions{} && !facts) {
     ScriptResult result = RunQuery(input);
-    answer.lines = ResultLines(result.text);
-    answer.message = std::move(result.message);
+    for (const std::u16string& line : ResultLines(result.text)) answer.lines.push_back(Utf16ToUtf8(line));
+    answer.message = Utf16ToUtf8(result.message);
     answer.error = std::move(result.error);
     return answer;
   }
-  // Each option's stages are loaded only when used, so that every option
-  // pays for its own alone. The 节 serve the pillars by the solar terms, the
-  // chart, the changes near the birth and the facts' basis.
-  std::string_view preludes[8];
-  std::size_t count = 0;
-  preludes[count++] = QueryTemplateBytecode();
-  preludes[count++] = StagesBytecode();
-  preludes[count++] = ClocksBytecode();
-  if (options.calendar == InputCalendar::kLunar) preludes[count++] = LunarInputBytecode();
-  if (options.convention == PillarConvention::kSolarTerms || options.chart || options.uncertainty_minutes > 0 ||
-      facts) {
-    preludes[count++] = SolarTermPillarsBytecode();
-    preludes[count++] = SolarTermsBytecode();
+  if (options.uncertainty_minutes && (*options.uncertainty_minutes < 1 || *options.uncertainty_minutes > 180)) {
+    answer.message = "出生时间的误差应在1到180分钟之间。";
+    return answer;
   }
-  if (options.chart) preludes[count++] = ChartBytecode();
-  if (options.chart || options.uncertainty_minutes > 0) preludes[count++] = UncertaintyBytecode();
-  const ScriptRecord record =
-      CallScript(std::span<const std::string_view>(preludes, count), "", "ask", RequestOf(input, options, facts));
-  answer.error = record.error;
-  answer.message = record.message;
-  if (const auto* rejected = record.Find("rejected"); rejected && !rejected->empty()) {
-    answer.message = rejected->front();
-  } else if (const auto* lines = record.Find("lines")) {
-    // A line break typed into the year shows as one more line.
-    for (const std::u16string& line : *lines) {
-      for (std::u16string& part : ResultLines(line)) answer.lines.push_back(std::move(part));
+  ScriptCall call = CallScript(ProgramsOfQuery(options, facts), "ask.ask", RequestValue(input, options, facts));
+  answer.error = std::move(call.error);
+  answer.message = Utf16ToUtf8(call.message);
+  const Value& reply = call.answer;
+  if (const Value& rejected = reply["rejected"]; rejected.IsText()) {
+    answer.message = rejected.Text();
+    return answer;
+  }
+  // A line break typed into the year shows as one more line.
+  for (const Value& line : reply["lines"].Items()) {
+    const std::string& text = line.Text();
+    for (std::size_t pos = 0; !text.empty();) {
+      const std::size_t end = text.find("\r\n", pos);
+      answer.lines.push_back(text.substr(pos, end == std::string::npos ? std::string::npos : end - pos));
+      if (end == std::string::npos) break;
+      pos = end + 2;
     }
-    if (const auto* chart = record.Find("chart")) answer.chart_lines = *chart;
-    if (const auto* json = record.Find("json"); json && !json->empty()) answer.facts_json = Utf16ToUtf8(json->front());
   }
+  for (const Value& line : reply["chart_lines"].Items()) answer.chart_lines.push_back(line.Text());
+  if (!answer.lines.empty() && facts) answer.facts = call.answer.Take("facts");
   return answer;
 }
 

@@ -3,9 +3,12 @@
 // DescribeError). A throw unwinds to that call, which returns non-zero; the
 // caller then answers with no value and the engine's error text. Engine
 // errors unwind with longjmp, so code that runs under a protected call keeps
-// no C++ object with a destructor alive across an engine call: what it reads
-// goes into the HostContext, which lives outside, and C++ exceptions never
-// cross into the engine.
+// no C++ object with a destructor alive across an engine call: what it
+// pushes was made ready before the call (texts already in the engine's
+// encoding), what it reads goes into the HostContext, which lives outside,
+// and C++ exceptions never cross into the engine: running out of memory
+// while keeping the answer is noted in the context and thrown as an engine
+// error once the C++ work is done.
 //
 // Every call runs in an engine indistinguishable from a new one. Building
 // one (its built-in objects, then the programs compiled ahead) is most of
@@ -34,12 +37,6 @@
 namespace velmora {
 namespace {
 
-// A request field with its texts already in the engine's encoding.
-struct EngineField {
-  std::string name;
-  std::variant<std::string, double, bool, std::vector<double>> value;
-};
-
 // What the engine can reach of the host during one call: the arena its heap
 // lives in, what to run, and what the script said and answered.
 struct HostContext {
@@ -47,18 +44,19 @@ struct HostContext {
   std::span<const std::string_view> prelude_bytecodes;  // run in order, before `code`
   std::string code;                                     // engine encoding
   std::string expression;                               // evaluated when there is no request
+  std::string module;                                   // "" for a global function
   std::string function;                                 // called with the request
-  const std::vector<EngineField>* request = nullptr;
+  const Value* request = nullptr;                       // texts in the engine's encoding
   std::u16string message;
-  // The function's answer, in the engine's encoding; false when keeping it
-  // ran out of memory.
-  std::vector<std::pair<std::string, std::vector<std::string>>> record;
+  // The function's answer; false when keeping it ran out of memory or it
+  // was nested too deep.
+  Value answer;
   bool kept = true;
 
   // Ready for the next call, what to run aside.
   void Clear() {
     message.clear();
-    record.clear();
+    answer = Value();
     kept = true;
   }
 };
@@ -105,33 +103,63 @@ duk_ret_t RecordAlert(duk_context* ctx) {
   return 0;
 }
 
-void PushRequest(duk_context* ctx, const std::vector<EngineField>& request) {
-  duk_push_object(ctx);
-  for (const EngineField& field : request) {
-    if (const auto* text = std::get_if<std::string>(&field.value)) {
-      duk_push_lstring(ctx, text->data(), text->size());
-    } else if (const auto* number = std::get_if<double>(&field.value)) {
-      duk_push_number(ctx, *number);
-    } else if (const auto* truth = std::get_if<bool>(&field.value)) {
-      duk_push_boolean(ctx, *truth);
-    } else {
-      const auto& numbers = std::get<std::vector<double>>(field.value);
-      duk_push_array(ctx);
-      for (std::size_t i = 0; i < numbers.size(); ++i) {
-        duk_push_number(ctx, numbers[i]);
-        duk_put_prop_index(ctx, -2, static_cast<duk_uarridx_t>(i));
-      }
+// Pushes a value whose texts are in the engine's encoding.
+void PushValue(duk_context* ctx, const Value& value) {
+  if (value.IsBool()) {
+    duk_push_boolean(ctx, value.Bool());
+  } else if (value.IsNumber()) {
+    duk_push_number(ctx, value.Number());
+  } else if (value.IsText()) {
+    duk_push_lstring(ctx, value.Text().data(), value.Text().size());
+  } else if (value.IsList()) {
+    duk_push_array(ctx);
+    duk_uarridx_t index = 0;
+    for (const Value& item : value.Items()) {
+      PushValue(ctx, item);
+      duk_put_prop_index(ctx, -2, index++);
     }
-    duk_put_prop_string(ctx, -2, field.name.c_str());
+  } else if (value.IsObject()) {
+    duk_push_object(ctx);
+    for (const auto& [key, member] : value.Fields()) {
+      PushValue(ctx, member);
+      duk_put_prop_lstring(ctx, -2, key.data(), key.size());
+    }
+  } else {
+    duk_push_null(ctx);
   }
 }
 
-// Appends to the host's record without letting a C++ exception reach the
-// engine; false when memory ran out.
-bool Keep(HostContext& host, const char* key, const char* text, duk_size_t length, bool new_field) {
+// The request with its texts in the engine's encoding.
+Value EngineForm(const Value& value) {
+  if (value.IsText()) return Utf8ToEngine(value.Text());
+  if (value.IsList()) {
+    Value list = Value::List();
+    for (const Value& item : value.Items()) list.Append(EngineForm(item));
+    return list;
+  }
+  if (value.IsObject()) {
+    Value object = Value::Members();
+    for (const auto& [key, member] : value.Fields()) object.Add(key, EngineForm(member));
+    return object;
+  }
+  return value;
+}
+
+// Deeper than this, an answer is taken to be no answer (a cycle, say).
+constexpr int kDeepestAnswer = 32;
+
+// Whether the value at `index` is one JSON.stringify leaves out of an object.
+bool Unwritten(duk_context* ctx, duk_idx_t index) {
+  return duk_is_undefined(ctx, index) || duk_is_function(ctx, index);
+}
+
+// A text of the engine as UTF-8 into `out`, without letting a C++ exception
+// reach the engine; false when memory ran out.
+bool KeepText(HostContext& host, duk_context* ctx, duk_idx_t index, Value& out) {
+  duk_size_t length = 0;
+  const char* text = duk_get_lstring(ctx, index, &length);
   try {
-    if (new_field) host.record.emplace_back(key, std::vector<std::string>());
-    if (text) host.record.back().second.emplace_back(text, length);
+    out = EngineToUtf8({text, length});
     return true;
   } catch (...) {
     host.kept = false;
@@ -139,31 +167,79 @@ bool Keep(HostContext& host, const char* key, const char* text, duk_size_t lengt
   }
 }
 
-// Reads the object on the stack top into the host's record: each own
-// property holding a text, or an array whose elements are read as texts.
-void ReadRecord(duk_context* ctx, HostContext& host) {
-  if (!duk_is_object(ctx, -1)) return;
-  duk_enum(ctx, -1, DUK_ENUM_OWN_PROPERTIES_ONLY);
-  while (duk_next(ctx, -1, 1)) {
-    const char* key = duk_get_string(ctx, -2);
-    if (duk_is_string(ctx, -1)) {
-      duk_size_t length = 0;
-      const char* text = duk_get_lstring(ctx, -1, &length);
-      if (!Keep(host, key, text, length, true)) return;
-    } else if (duk_is_array(ctx, -1)) {
-      if (!Keep(host, key, nullptr, 0, true)) return;
-      const duk_size_t count = duk_get_length(ctx, -1);
-      for (duk_size_t i = 0; i < count; ++i) {
-        duk_get_prop_index(ctx, -1, static_cast<duk_uarridx_t>(i));
-        duk_size_t length = 0;
-        const char* text = duk_safe_to_lstring(ctx, -1, &length);
-        if (!Keep(host, key, text, length, false)) return;
-        duk_pop(ctx);
+// Reads the value at `index` into `out`, which lives outside the engine:
+// members and elements in their order. False when the answer cannot be
+// kept (memory ran out, or it is nested too deep).
+bool ReadValue(duk_context* ctx, duk_idx_t index, Value& out, HostContext& host, int depth) {
+  index = duk_normalize_index(ctx, index);
+  switch (duk_get_type(ctx, index)) {
+    case DUK_TYPE_BOOLEAN:
+      out = Value(bool(duk_get_boolean(ctx, index)));
+      return true;
+    case DUK_TYPE_NUMBER:
+      out = Value(double(duk_get_number(ctx, index)));
+      return true;
+    case DUK_TYPE_STRING:
+      return KeepText(host, ctx, index, out);
+    case DUK_TYPE_OBJECT:
+      break;
+    default:
+      out = Value();
+      return true;
+  }
+  if (duk_is_function(ctx, index)) {
+    out = Value();
+    return true;
+  }
+  if (depth >= kDeepestAnswer) {
+    host.kept = false;
+    return false;
+  }
+  Value* child = nullptr;
+  if (duk_is_array(ctx, index)) {
+    const duk_size_t count = duk_get_length(ctx, index);
+    try {
+      out = Value::List();
+    } catch (...) {
+      host.kept = false;
+      return false;
+    }
+    for (duk_size_t i = 0; i < count; ++i) {
+      duk_get_prop_index(ctx, index, static_cast<duk_uarridx_t>(i));
+      try {
+        child = &out.Append(Value());
+      } catch (...) {
+        host.kept = false;
+        return false;
       }
+      if (!Unwritten(ctx, -1) && !ReadValue(ctx, -1, *child, host, depth + 1)) return false;
+      duk_pop(ctx);
+    }
+    return true;
+  }
+  try {
+    out = Value::Members();
+  } catch (...) {
+    host.kept = false;
+    return false;
+  }
+  duk_enum(ctx, index, DUK_ENUM_OWN_PROPERTIES_ONLY);
+  while (duk_next(ctx, -1, 1)) {
+    if (!Unwritten(ctx, -1)) {
+      duk_size_t length = 0;
+      const char* key = duk_get_lstring(ctx, -2, &length);
+      try {
+        child = &out.Add(EngineToUtf8({key, length}), Value());
+      } catch (...) {
+        host.kept = false;
+        return false;
+      }
+      if (!ReadValue(ctx, -1, *child, host, depth + 1)) return false;
     }
     duk_pop_2(ctx);
   }
   duk_pop(ctx);
+  return true;
 }
 
 // Runs under duk_safe_call: what a pristine engine holds, the host's alert
@@ -184,23 +260,33 @@ duk_ret_t LoadPrograms(duk_context* ctx, void* udata) {
 }
 
 // Runs under duk_safe_call in an engine that holds the programs: runs the
-// code, then either evaluates the expression and leaves its value, as a
-// string or undefined, on the stack, or calls the function with the request
-// and reads what it returned into the host's record.
+// code, if any, then either evaluates the expression and leaves its value,
+// as a string or undefined, on the stack, or calls the function with the
+// request and reads what it returned into the host's answer.
 duk_ret_t RunQuery(duk_context* ctx, void* udata) {
   auto& host = *static_cast<HostContext*>(udata);
-  duk_push_lstring(ctx, host.code.data(), host.code.size());
-  duk_push_string(ctx, "code");
-  duk_compile(ctx, 0);
-  duk_call(ctx, 0);
-  duk_pop(ctx);
+  if (!host.code.empty()) {
+    duk_push_lstring(ctx, host.code.data(), host.code.size());
+    duk_push_string(ctx, "code");
+    duk_compile(ctx, 0);
+    duk_call(ctx, 0);
+    duk_pop(ctx);
+  }
 
   if (host.request) {
-    duk_get_global_lstring(ctx, host.function.data(), host.function.size());
-    PushRequest(ctx, *host.request);
+    if (host.module.empty()) {
+      duk_get_global_lstring(ctx, host.function.data(), host.function.size());
+    } else {
+      duk_get_global_string(ctx, "need");
+      duk_push_lstring(ctx, host.module.data(), host.module.size());
+      duk_call(ctx, 1);
+      duk_get_prop_lstring(ctx, -1, host.function.data(), host.function.size());
+    }
+    PushValue(ctx, *host.request);
     duk_call(ctx, 1);
-    ReadRecord(ctx, host);
-    if (!host.kept) return duk_error(ctx, DUK_ERR_RANGE_ERROR, "out of memory keeping the answer");
+    if (!ReadValue(ctx, -1, host.answer, host, 0)) {
+      return duk_error(ctx, DUK_ERR_RANGE_ERROR, "the answer could not be kept (out of memory, or nested too deep)");
+    }
     return 0;
   }
   duk_push_lstring(ctx, host.expression.data(), host.expression.size());
@@ -234,9 +320,14 @@ std::string ErrorText(duk_context* ctx) {
 
 // A pristine engine as the used part of the arena it was built in, with the
 // arena's state and the engine's context; it holds `programs`, in order.
+// Putting it back copies the spans that matter: building an engine frees
+// some large buffers (the loader's, the value stack's first sizes), whose
+// old contents need no copy, only their headers.
+constexpr std::size_t kLeastSkippedHole = 256;
 struct EngineImage {
   std::vector<std::string_view> programs;
   std::vector<std::byte> bytes;
+  std::vector<EngineArena::Span> spans;
   EngineArena::State state;
   duk_context* ctx;
 };
@@ -273,7 +364,8 @@ duk_context* PristineEngine(ThreadEngines& engines) {
   const auto same = [&programs](const EngineImage& image) { return SamePrograms(image.programs, programs); };
   if (const auto image = std::find_if(engines.images.begin(), engines.images.end(), same);
       image != engines.images.end()) {
-    std::memcpy(engines.arena.Block(), image->bytes.data(), image->bytes.size());
+    for (const EngineArena::Span& span : image->spans)
+      std::memcpy(engines.arena.Block() + span.offset, image->bytes.data() + span.offset, span.length);
     engines.arena.Restore(image->state);
     duk_context* ctx = image->ctx;
     if (image != engines.images.begin()) {
@@ -307,6 +399,7 @@ duk_context* PristineEngine(ThreadEngines& engines) {
   EngineImage& image = engines.images.emplace_front();
   image.programs.assign(programs.begin(), programs.end());
   image.bytes.assign(engines.arena.Block(), engines.arena.Block() + engines.arena.Used());
+  image.spans = engines.arena.KeptSpans(kLeastSkippedHole);
   image.state = engines.arena.Save();
   image.ctx = ctx;
   if (engines.images.size() > kImagesKept) engines.images.pop_back();
@@ -379,13 +472,6 @@ bool Run(ThreadEngines& engines, std::string& error, const Answer& answer) {
 
 }  // namespace
 
-const std::vector<std::u16string>* ScriptRecord::Find(std::string_view name) const {
-  for (const auto& [key, values] : fields) {
-    if (key == name) return &values;
-  }
-  return nullptr;
-}
-
 ScriptResult RunScript(std::string_view code, std::string_view expression) {
   return RunScript(std::span<const std::string_view>(), code, expression);
 }
@@ -416,39 +502,23 @@ ScriptResult RunScript(std::span<const std::string_view> prelude_bytecodes, std:
   return result;
 }
 
-ScriptRecord CallScript(std::span<const std::string_view> prelude_bytecodes, std::string_view code,
-                        std::string_view function, const ScriptRequest& request) {
-  std::vector<EngineField> fields;
-  fields.reserve(request.size());
-  for (const auto& [name, value] : request) {
-    EngineField& field = fields.emplace_back(EngineField{name, {}});
-    if (const auto* text = std::get_if<std::u16string>(&value)) {
-      field.value = Utf16ToEngine(*text);
-    } else if (const auto* number = std::get_if<double>(&value)) {
-      field.value = *number;
-    } else if (const auto* truth = std::get_if<bool>(&value)) {
-      field.value = *truth;
-    } else {
-      field.value = std::get<std::vector<double>>(value);
-    }
-  }
+ScriptCall CallScript(std::span<const std::string_view> programs, std::string_view function, const Value& request) {
+  const Value engine_request = EngineForm(request);
   ThreadEngines& engines = Engines();
   HostContext& host = engines.host;
   host.Clear();
-  host.prelude_bytecodes = prelude_bytecodes;
-  host.code = Utf8ToEngine(code);
-  host.function = function;
-  host.request = &fields;
-  ScriptRecord record;
-  if (Run(engines, record.error, [](duk_context*) {})) {
-    for (auto& [key, values] : host.record) {
-      auto& field = record.fields.emplace_back(key, std::vector<std::u16string>());
-      for (const std::string& value : values) field.second.push_back(EngineToUtf16(value));
-    }
-  }
+  host.prelude_bytecodes = programs;
+  host.code.clear();
+  const std::size_t dot = function.find('.');
+  host.module = dot == std::string_view::npos ? std::string() : std::string(function.substr(0, dot));
+  host.function = dot == std::string_view::npos ? function : function.substr(dot + 1);
+  host.request = &engine_request;
+  ScriptCall call;
+  if (Run(engines, call.error, [](duk_context*) {})) call.answer = std::move(host.answer);
   host.request = nullptr;
-  record.message = std::move(host.message);
-  return record;
+  host.answer = Value();
+  call.message = std::move(host.message);
+  return call;
 }
 
 }  // namespace velmora

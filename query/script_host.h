@@ -1,15 +1,15 @@
 #pragma once
 // The script host: runs JavaScript in a fresh engine and gives back what it
 // answered: an expression's value as text, or what a function called with a
-// request object returned.
+// request returned, as a value.
 
 #include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <variant>
 #include <vector>
+
+#include "velmora/value.h"
 
 namespace velmora {
 
@@ -40,26 +40,20 @@ ScriptResult RunScript(std::span<const std::string_view> prelude_bytecodes, std:
 ScriptResult RunScript(std::initializer_list<std::string_view> prelude_bytecodes, std::string_view code,
                        std::string_view expression);
 
-// A request for a script function: an object whose named fields hold a text,
-// a number, a truth value or a list of numbers. Field names are ASCII.
-using ScriptField = std::variant<std::u16string, double, bool, std::vector<double>>;
-using ScriptRequest = std::vector<std::pair<std::string, ScriptField>>;
-
-// What a script function returned: its own properties that hold a text or an
-// array (each element as text; a text is a list of one), in their order.
-struct ScriptRecord {
-  std::vector<std::pair<std::string, std::vector<std::u16string>>> fields;
+// What a script function answered: its return value, read through the
+// engine's API into a value (as JSON.stringify would see it: members whose
+// value is undefined or a function are left out, such elements of a list
+// are null); null on every failure.
+struct ScriptCall {
+  Value answer;
   std::u16string message;  // as ScriptResult::message
-  std::string error;       // as ScriptResult::error; fields is then empty
-
-  // The field named `name`, or null.
-  const std::vector<std::u16string>* Find(std::string_view name) const;
+  std::string error;       // as ScriptResult::error
 };
 
-// Runs the programs and `code` as RunScript does, then calls the global
-// function `function` with `request` as its one argument, in the same new
-// engine. Never throws for script failures.
-ScriptRecord CallScript(std::span<const std::string_view> prelude_bytecodes, std::string_view code,
-                        std::string_view function, const ScriptRequest& request);
+// Loads the programs compiled ahead (as RunScript does, in a new engine),
+// then calls `function` with `request` pushed as the one argument. The
+// function is a global one, or "module.name": need("module").name. Never
+// throws for script failures.
+ScriptCall CallScript(std::span<const std::string_view> programs, std::string_view function, const Value& request);
 
 }  // namespace velmora

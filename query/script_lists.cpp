@@ -1,36 +1,26 @@
 #include "query/script_lists.h"
 
 #include "query/script_host.h"
-#include "query/template_program.h"
+#include "query/script_modules.h"
+#include "query/text_codec.h"
 
 namespace velmora {
 namespace {
 
-// Calls `function`, defined by `code` after the query script and the clocks,
-// and pairs up the two lists it answers.
-std::vector<std::pair<std::u16string, std::u16string>> ReadPairs(const char* code, const char* function) {
-  const std::string_view preludes[] = {QueryTemplateBytecode(), ClocksBytecode()};
-  const ScriptRecord record = CallScript(preludes, code, function, {});
-  const auto* first = record.Find("a");
-  const auto* second = record.Find("b");
-  std::vector<std::pair<std::u16string, std::u16string>> pairs;
-  for (std::size_t i = 0; first && second && i < first->size() && i < second->size(); ++i) {
-    pairs.emplace_back((*first)[i], (*second)[i]);
-  }
-  return pairs;
+// What the function `name` of the module "lists" answers.
+Value ReadList(const char* name) {
+  const std::vector<std::string_view> programs = ProgramsFor({"lists"});
+  return CallScript(programs, std::string("lists.") + name, Value()).answer;
 }
+
+std::u16string Text16(const Value& value) { return Utf8ToUtf16(value.Text()); }
 
 }  // namespace
 
 const std::vector<LunarMonthName>& LunarMonthNames() {
   static const std::vector<LunarMonthName> names = [] {
     std::vector<LunarMonthName> list;
-    for (auto& [written, called] : ReadPairs(
-             "function monthNames(){var a=[],b=[];for(var i=0;i<yn.length;i++){a.push(yn[i][0]);b.push(yn[i][1]);}"
-             "return {a:a,b:b};}",
-             "monthNames")) {
-      list.push_back({std::move(written), std::move(called)});
-    }
+    for (const Value& month : ReadList("monthNames").Items()) list.push_back({Text16(month["written"]), Text16(month["called"])});
     return list;
   }();
   return names;
@@ -39,15 +29,43 @@ const std::vector<LunarMonthName>& LunarMonthNames() {
 const std::vector<ClockChoice>& ClockChoices() {
   static const std::vector<ClockChoice> clocks = [] {
     std::vector<ClockChoice> list;
-    for (auto& [name, choice] :
-         ReadPairs("function clockChoices(){var a=[],b=[];for(var c in cks){a.push(c);b.push(cks[c].choice);}"
-                   "return {a:a,b:b};}",
-                   "clockChoices")) {
-      list.push_back({std::move(name), std::move(choice)});
+    for (const Value& clock : ReadList("clocks").Items()) {
+      // A clock the request cannot name is not offered.
+      if (const std::optional<Clock> named = ClockNamed(clock["name"].Text())) {
+        list.push_back({*named, Text16(clock["name"]), Text16(clock["choice"])});
+      }
     }
     return list;
   }();
   return clocks;
+}
+
+const Elements& StemAndBranchElements() {
+  static const Elements elements = [] {
+    const Value read = ReadList("elements");
+    Elements table;
+    for (const Value& name : read["names"].Items()) table.names.push_back(Text16(name));
+    for (const Value& stem : read["stems"].Items()) {
+      table.stems += Text16(stem["name"]);
+      table.stem_elements.push_back(stem["element"].Int());
+    }
+    for (const Value& branch : read["branches"].Items()) {
+      table.branches += Text16(branch["name"]);
+      table.branch_elements.push_back(branch["element"].Int());
+    }
+    return table;
+  }();
+  return elements;
+}
+
+const std::u16string& NoLuckLine() {
+  static const std::u16string line = Text16(ReadList("chartSentences")["noLuck"]);
+  return line;
+}
+
+std::u16string NearLine(const Value& change) {
+  static const std::vector<std::string_view> programs = ProgramsFor({"chart_text"});
+  return Text16(CallScript(programs, "chart_text.nearLine", change).answer);
 }
 
 }  // namespace velmora

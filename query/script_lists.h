@@ -1,9 +1,13 @@
 #pragma once
 // Lists the calendar script holds, for the front ends to offer: the lunar
-// months' names and the clocks a birth time may be given in.
+// months' names, the clocks a birth time may be given in, and the stems and
+// branches with their elements.
 
 #include <string>
 #include <vector>
+
+#include "velmora/request.h"
+#include "velmora/value.h"
 
 namespace velmora {
 
@@ -16,12 +20,29 @@ struct LunarMonthName {
 const std::vector<LunarMonthName>& LunarMonthNames();
 
 struct ClockChoice {
+  Clock clock;
   std::u16string name;    // as options name it: beijing, utc8, …
   std::u16string choice;  // how a list offers it, in Chinese
 };
 
-// The clocks, the default (beijing) first.
+// The clocks, in the calendar's order (beijing first).
 const std::vector<ClockChoice>& ClockChoices();
+
+// The five elements and which stems and branches are of each.
+struct Elements {
+  std::vector<std::u16string> names;  // 木 火 土 金 水
+  std::u16string stems;               // 甲 … 癸
+  std::vector<int> stem_elements;     // index into names, per stem
+  std::u16string branches;            // 子 … 亥
+  std::vector<int> branch_elements;
+};
+const Elements& StemAndBranchElements();
+
+// The line a chart shows when it has no luck (no sex was given).
+const std::u16string& NoLuckLine();
+// The line a chart shows for a change of its pillars near the birth: one
+// element of the facts' chart.near.
+std::u16string NearLine(const Value& change);
 
 // Each list is read from the script once, on first use; safe to call from
 // several threads.

@@ -138,4 +138,13 @@ std::u16string EngineToUtf16(std::string_view engine) {
   return out;
 }
 
+std::string EngineToUtf8(std::string_view engine) {
+  // CESU-8 differs from UTF-8 only in surrogates (and the engine writes no
+  // malformed bytes): a text that reads as UTF-8 is copied as it is.
+  for (std::size_t pos = 0; pos < engine.size();) {
+    if (DecodeOne(engine, pos, false) == kReplacement) return Utf16ToUtf8(EngineToUtf16(engine));
+  }
+  return std::string(engine);
+}
+
 }  // namespace velmora

@@ -32,4 +32,9 @@ std::string Utf16ToEngine(std::u16string_view utf16);
 // a malformed sequence becomes U+FFFD.
 std::u16string EngineToUtf16(std::string_view engine);
 
+// The engine's string bytes to UTF-8: a surrogate pair becomes the 4-byte
+// sequence of its character; an unpaired surrogate or a malformed sequence
+// becomes U+FFFD.
+std::string EngineToUtf8(std::string_view engine);
+
 }  // namespace velmora

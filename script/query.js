@@ -216,3 +216,7 @@ var v=cal(y,m,d,h);
 if(v.rejected!=undefined){alert(v.rejected);return;}
 return draw(v).join("\r\n");
 }
+
+// For the option queries, whose scripts are modules: the calendar's tables
+// and rules as the module "calendar". The plain query loads no modules.
+if(typeof define=="function")define("calendar",[],function(){return {tg:tg,dz:dz,sx:sx,w:w,f:f,sz:sz,ms:ms,mc:mc,ly:ly,tw:tw,dw:dw,e0:e0,e1:e1,yn:yn,cal:cal,dayHour:dayHour,pillars:pillars,draw:draw};})

@@ -18,7 +18,7 @@ TEST(EngineArena, AllocationsAreAlignedAndApart) {
   for (std::size_t size : {1, 7, 16, 33, 100}) {
     auto* block = static_cast<char*>(arena.Allocate(size));
     ASSERT_NE(block, nullptr);
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % 16, 0u);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % alignof(double), 0u);
     std::memset(block, static_cast<int>(size), size);
     blocks.push_back(block);
   }
@@ -61,6 +61,41 @@ TEST(EngineArena, SpillsToTheGeneralAllocatorWhenFull) {
   arena.Free(grown);
   arena.Reset();
   EXPECT_NE(arena.Allocate(200), nullptr);
+}
+
+// An image puts back all but the old contents of large freed blocks: the
+// live allocations and every freed block's header and link, so that the
+// arena, restored over other bytes, hands out the same blocks again.
+TEST(EngineArena, KeptSpansLeaveOutOnlyLargeFreedContents) {
+  EngineArena arena(8192);
+  auto* live = static_cast<char*>(arena.Allocate(40));
+  auto* large = static_cast<char*>(arena.Allocate(1000));
+  auto* small = static_cast<char*>(arena.Allocate(100));
+  auto* last = static_cast<char*>(arena.Allocate(24));
+  std::memcpy(live, "live", 5);
+  std::memcpy(last, "last", 5);
+  arena.Free(large);
+  arena.Free(small);
+  const EngineArena::State state = arena.Save();
+  const std::vector<std::byte> image(arena.Block(), arena.Block() + arena.Used());
+  const std::vector<EngineArena::Span> spans = arena.KeptSpans(256);
+
+  ASSERT_EQ(spans.size(), 2u);
+  const std::size_t large_at = std::size_t(reinterpret_cast<std::byte*>(large) - arena.Block());
+  EXPECT_EQ(spans[0].offset, 0u);
+  EXPECT_EQ(spans[0].length, large_at + sizeof(void*));
+  EXPECT_EQ(spans[1].offset + spans[1].length, arena.Used());
+  EXPECT_GE(spans[1].offset, large_at + 1000);
+
+  // Scribbled over, then put back by the spans alone.
+  std::memset(arena.Block(), 0x5a, arena.Used());
+  for (const EngineArena::Span& span : spans)
+    std::memcpy(arena.Block() + span.offset, image.data() + span.offset, span.length);
+  arena.Restore(state);
+  EXPECT_STREQ(live, "live");
+  EXPECT_STREQ(last, "last");
+  EXPECT_EQ(arena.Allocate(100), small);
+  EXPECT_EQ(arena.Allocate(1000), large);
 }
 
 TEST(EngineArena, ZeroCapacityUsesTheGeneralAllocatorThroughout) {

@@ -457,7 +457,7 @@ class WindowTest : public QObject {
              QString("真太阳时：1985年2月23日12:36（乌鲁木齐 东经87.60°，北京时间15:00）"));
     QCOMPARE(memo->toPlainText().section('\n', 5, 5), QString("八字：乙丑　戊寅　癸巳　戊午"));
     auto* clocks = Child<QComboBox>("ComboBox_Clock");
-    QCOMPARE(clocks->currentData().toString(), QString("beijing"));
+    QCOMPARE(clocks->currentIndex(), 0);
     clocks->setCurrentIndex(clocks->findData("xinjiang"));
     SetInputs("1985", "2", "23", "13");
     Query();
@@ -481,7 +481,7 @@ class WindowTest : public QObject {
   // The 子 hour, the clock and the uncertainty on the options page.
   void optionsPageReadsTheClockAndTheHour() {
     auto* memo = Child<QPlainTextEdit>("Memo2");
-    QCOMPARE(Child<QComboBox>("ComboBox_Clock")->count(), 5);
+    QCOMPARE(Child<QComboBox>("ComboBox_Clock")->count(), 6);
     Child<QComboBox>("ComboBox_Zi")->setCurrentIndex(1);
     SetInputs("1985", "2", "23", "23");
     Query();
@@ -492,6 +492,39 @@ class WindowTest : public QObject {
     SetInputs("1985", "2", "4", "5");
     Query();
     QVERIFY(memo->toPlainText().endsWith("出生时间前后30分钟内：1985-02-04 05:12起八字为乙丑　戊寅　甲戌　丁卯"));
+  }
+
+  // The first clock is the time as entered: inside a daylight-saving period
+  // the hour is not moved, and a note beside the result offers Beijing
+  // time, the entry that takes daylight saving off.
+  void clockListTellsTheTimeAsEnteredFromBeijingTime() {
+    auto* memo = Child<QPlainTextEdit>("Memo2");
+    auto* clocks = Child<QComboBox>("ComboBox_Clock");
+    auto* note = Child<QLabel>("Label_DstNote");
+    QCOMPARE(clocks->currentIndex(), 0);
+    QVERIFY(clocks->currentText().contains("不去夏令时"));
+    QVERIFY(!clocks->currentData().isValid());
+    QCOMPARE(clocks->itemData(1).toString(), QString("beijing"));
+    QVERIFY(clocks->itemText(1).contains("去夏令时"));
+
+    SetInputs("1988", "6", "5", "23");
+    Query();
+    QCOMPARE(memo->toPlainText().section('\n', 2, 2), QString("农历：戊辰年四月廿二日子时"));
+    QCOMPARE(memo->toPlainText().section('\n', 5, 5), QString("八字：戊辰　丁巳　壬辰　庚子"));
+    QVERIFY(!note->isHidden());
+    QVERIFY(!memo->toPlainText().contains("夏令时"));
+
+    QMetaObject::invokeMethod(form.get(), "Label_DstNoteClick");
+    QCOMPARE(clocks->currentData().toString(), QString("beijing"));
+    QCOMPARE(memo->toPlainText().section('\n', 2, 2), QString("农历：戊辰年四月廿一日亥时"));
+    QCOMPARE(memo->toPlainText().section('\n', 5, 5), QString("八字：戊辰　丁巳　辛卯　己亥"));
+    QVERIFY(note->isHidden());
+
+    // Outside daylight saving the time as entered needs no note.
+    clocks->setCurrentIndex(0);
+    SetInputs("1988", "12", "5", "23");
+    Query();
+    QVERIFY(note->isHidden());
   }
 
   // The chart opens in its own window, follows the queries, and shows a

@@ -206,13 +206,13 @@ int Table(const Ephemeris& sky) {
       "// The 24 solar terms of each Gregorian year from %d to %d, to the minute in\n"
       "// China civil time (UTC+8 from 1929, Beijing mean time UTC+7:45:40 before).\n"
       "// Made by `velmora_astro table` from Swiss Ephemeris; do not edit by hand.\n"
-      "// jqt[year-jq0] holds 24 groups of four base-36 digits, 小寒 first: the\n"
-      "// minutes from 00:00 on 1 January of that year to the first whole minute\n"
-      "// at or after the term. jqs[year-jq0] holds 24 groups of two: the seconds\n"
-      "// by which the term, to the second, came before that minute.\n"
-      "jq0=%d\n",
+      "// minutes[year-first] holds 24 groups of four base-36 digits, 小寒 first:\n"
+      "// the minutes from 00:00 on 1 January of that year to the first whole minute\n"
+      "// at or after the term. seconds[year-first] holds 24 groups of two: the\n"
+      "// seconds by which the term, to the second, came before that minute.\n"
+      "define(\"solar_term_table\",[],function(){\"use strict\";return {first:%d,\n",
       kFirstTermYear, kLastTermYear, kFirstTermYear);
-  std::string minutes = "jqt=new Array(\n", seconds = "jqs=new Array(\n";
+  std::string minutes = "minutes:[\n", seconds = "seconds:[\n";
   for (int year = kFirstTermYear; year <= kLastTermYear; ++year) {
     std::string minute_groups, second_groups;
     const DayNumber january_first = DayNumberOf(year, 1, 1);
@@ -225,9 +225,9 @@ int Table(const Ephemeris& sky) {
       minute_groups += Base36(at_minute, 4);
       second_groups += Base36(at_minute * 60 - at_second, 2);
     }
-    const char* end = year == kLastTermYear ? ")\n" : ",\n";
-    minutes += "\"" + minute_groups + "\"" + end;
-    seconds += "\"" + second_groups + "\"" + end;
+    const bool last = year == kLastTermYear;
+    minutes += "\"" + minute_groups + "\"" + (last ? "],\n" : ",\n");
+    seconds += "\"" + second_groups + "\"" + (last ? "]};});\n" : ",\n");
   }
   std::fputs(minutes.c_str(), stdout);
   std::fputs(seconds.c_str(), stdout);

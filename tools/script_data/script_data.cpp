@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "query/script_host.h"
-#include "query/template_program.h"
+#include "query/script_modules.h"
 #include "query/text_codec.h"
 
 namespace velmora::script_data {
@@ -13,11 +13,13 @@ namespace {
 
 using nlohmann::json;
 
-// `name`, a global of the query script (and of `stage`, when given), as JSON.
-json Evaluate(const std::string& name, std::string_view stage = {}) {
-  std::vector<std::string_view> preludes = {QueryTemplateBytecode()};
-  if (!stage.empty()) preludes.push_back(stage);
-  const ScriptResult result = RunScript(preludes, "", "JSON.stringify(" + name + ")");
+// `name`, a global of the query script, or an export of a module of the
+// calendar ("module.name"), as JSON.
+json Evaluate(const std::string& name, std::string_view module = {}) {
+  const std::vector<std::string_view> programs =
+      module.empty() ? std::vector<std::string_view>{QueryTemplateBytecode()} : ProgramsFor({module});
+  const std::string expression = module.empty() ? name : "need(\"" + std::string(module) + "\")." + name;
+  const ScriptResult result = RunScript(programs, "", "JSON.stringify(" + expression + ")");
   if (result.text.empty()) throw std::runtime_error("the script has no " + name + ": " + result.error);
   return json::parse(Utf16ToUtf8(result.text));
 }
@@ -45,13 +47,13 @@ std::vector<std::string> MonthNames() {
 }
 
 std::vector<std::string> TermNames() {
-  return Evaluate("jqn", SolarTermPillarsBytecode()).get<std::vector<std::string>>();
+  return Evaluate("names", "terms").get<std::vector<std::string>>();
 }
 
 std::vector<ClockEra> ChinaClockEras() {
   std::vector<ClockEra> eras;
   // JSON writes the first era's start, minus infinity, as null.
-  for (const json& era : Evaluate("cn", ClocksBytecode())) {
+  for (const json& era : Evaluate("china", "clocks")) {
     const double meridian = era[1].get<double>();
     eras.push_back({!era[0].is_null(), era[0].is_null() ? 0.0 : era[0].get<double>() * 60, meridian,
                     int(std::lround(meridian * 240))});

@@ -1,0 +1,188 @@
+#include "velmora/value.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+namespace velmora {
+namespace {
+
+const Value kNull;
+const std::string kNoText;
+const Value::List kNoItems;
+const Value::Members kNoFields;
+
+void AppendText(std::string_view text, std::string& out) {
+  out += '"';
+  for (const char c : text) {
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          char escaped[8];
+          std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+          out += escaped;
+        } else {
+          out += c;
+        }
+    }
+  }
+  out += '"';
+}
+
+// A number as JSON writes it: whole numbers as integers; others in the
+// fewest digits that read back as the same number, in positional notation
+// from 1e-5 to 1e15 and with an exponent outside.
+void AppendNumber(double number, std::string& out) {
+  if (!std::isfinite(number)) {
+    out += "null";
+    return;
+  }
+  if (number == std::trunc(number) && number > -9.2e18 && number < 1.8e19) {
+    char digits[32];
+    const int length = std::snprintf(digits, sizeof digits, "%.0f", number == 0 ? 0.0 : number);
+    out.append(digits, std::size_t(length));
+    return;
+  }
+  // The shortest digits, as "d.ddde±x", read apart into digits and exponent.
+  char scientific[40];
+  const auto written = std::to_chars(scientific, scientific + sizeof scientific, number, std::chars_format::scientific);
+  std::string_view text(scientific, std::size_t(written.ptr - scientific));
+  if (text.front() == '-') {
+    out += '-';
+    text.remove_prefix(1);
+  }
+  const std::size_t e = text.find('e');
+  std::string digits(text.substr(0, e));
+  if (digits.size() > 1) digits.erase(1, 1);  // the point
+  const int exponent = std::atoi(std::string(text.substr(e + 1)).c_str());
+  const int k = int(digits.size()), n = exponent + 1;  // the point comes after n digits
+  if (k <= n && n <= 15) {
+    out += digits + std::string(std::size_t(n - k), '0') + ".0";
+  } else if (0 < n && n <= 15) {
+    out += digits.substr(0, std::size_t(n)) + "." + digits.substr(std::size_t(n));
+  } else if (-4 < n && n <= 0) {
+    out += "0." + std::string(std::size_t(-n), '0') + digits;
+  } else {
+    out += digits[0];
+    if (k > 1) {
+      out += '.';
+      out.append(digits, 1);
+    }
+    char tail[16];
+    std::snprintf(tail, sizeof tail, "e%c%02d", n - 1 < 0 ? '-' : '+', std::abs(n - 1));
+    out += tail;
+  }
+}
+
+}  // namespace
+
+bool Value::Bool() const { return IsBool() && std::get<bool>(data_); }
+double Value::Number() const { return IsNumber() ? std::get<double>(data_) : 0; }
+int Value::Int() const { return int(Number()); }
+const std::string& Value::Text() const { return IsText() ? std::get<std::string>(data_) : kNoText; }
+const Value::List& Value::Items() const { return IsList() ? std::get<List>(data_) : kNoItems; }
+const Value::Members& Value::Fields() const { return IsObject() ? std::get<Members>(data_) : kNoFields; }
+
+const Value& Value::operator[](std::string_view key) const {
+  for (const auto& [name, value] : Fields()) {
+    if (name == key) return value;
+  }
+  return kNull;
+}
+
+const Value& Value::operator[](std::size_t index) const {
+  const List& items = Items();
+  return index < items.size() ? items[index] : kNull;
+}
+
+Value Value::Take(std::string_view key) {
+  if (IsObject()) {
+    for (auto& [name, value] : std::get<Members>(data_)) {
+      if (name == key) {
+        Value taken;
+        taken.data_.swap(value.data_);
+        return taken;
+      }
+    }
+  }
+  return Value();
+}
+
+std::size_t Value::size() const { return IsList() ? Items().size() : IsObject() ? Fields().size() : 0; }
+
+Value& Value::Add(std::string key, Value value) {
+  if (!IsObject()) data_ = Members();
+  auto& members = std::get<Members>(data_);
+  members.emplace_back(std::move(key), std::move(value));
+  return members.back().second;
+}
+
+Value& Value::Append(Value value) {
+  if (!IsList()) data_ = List();
+  auto& items = std::get<List>(data_);
+  items.push_back(std::move(value));
+  return items.back();
+}
+
+void AppendJson(const Value& value, std::string& out) {
+  if (value.IsBool()) {
+    out += value.Bool() ? "true" : "false";
+  } else if (value.IsNumber()) {
+    AppendNumber(value.Number(), out);
+  } else if (value.IsText()) {
+    AppendText(value.Text(), out);
+  } else if (value.IsList()) {
+    out += '[';
+    bool first = true;
+    for (const Value& item : value.Items()) {
+      if (!first) out += ',';
+      first = false;
+      AppendJson(item, out);
+    }
+    out += ']';
+  } else if (value.IsObject()) {
+    out += '{';
+    bool first = true;
+    for (const auto& [key, member] : value.Fields()) {
+      if (!first) out += ',';
+      first = false;
+      AppendText(key, out);
+      out += ':';
+      AppendJson(member, out);
+    }
+    out += '}';
+  } else {
+    out += "null";
+  }
+}
+
+std::string ToJson(const Value& value) {
+  std::string out;
+  AppendJson(value, out);
+  return out;
+}
+
+}  // namespace velmora

@@ -1,0 +1,130 @@
+// The solar terms: the 节 of a year from the solar-term table, the 节 around
+// an instant, and the year and month pillars by the solar terms (the year
+// turning at 立春, the month at each 节).
+define("terms", ["calendar", "stems_branches", "clocks", "time_formats", "solar_term_table"],
+  function (calendar, stemsBranches, clocks, formats, table) {
+  "use strict";
+  var tg = calendar.tg, dz = calendar.dz, first = table.first;
+
+  // The names of the 24 solar terms in a Gregorian year's order, 小寒 first.
+  var names = ["小寒", "大寒", "立春", "雨水", "惊蛰", "春分", "清明", "谷雨", "立夏", "小满", "芒种", "夏至", "小暑",
+    "大暑", "立秋", "处暑", "白露", "秋分", "寒露", "霜降", "立冬", "小雪", "大雪", "冬至"];
+
+  // The minutes from 00:00 on 1 January of year yr to its solar term k
+  // (0 小寒 … 23 冬至), China civil time, from the solar-term table: the
+  // first whole minute at or after the term. termSeconds gives the seconds
+  // by which the term came before that minute.
+  function termMinute(yr, k) { return parseInt(table.minutes[yr - first].substr(4 * k, 4), 36); }
+  function termSeconds(yr, k) { return parseInt(table.seconds[yr - first].substr(2 * k, 2), 36); }
+
+  // The twelve 节 (the even terms, 小寒 立春 … 大雪) of year yr as
+  // {civil: China civil minutes since 1970, at: their instants}, each read
+  // from the table once in a query.
+  var read = {};
+  function jieOf(yr) {
+    var c = read[yr];
+    if (c != undefined) return c;
+    var jan1 = Date.UTC(yr, 0, 1) / 60000, civil = new Array(12), at = new Array(12);
+    for (var j = 0; j < 12; j++) {
+      civil[j] = jan1 + termMinute(yr, 2 * j);
+      at[j] = clocks.civilInstant(civil[j]);
+    }
+    return read[yr] = {civil: civil, at: at};
+  }
+
+  // The year pillar of year `sui` (from 立春) and the month pillar of the
+  // month begun by 节 k, set into r with sui: {sui, ys, yb, ms, mb} as stem
+  // and branch indices.
+  function pillarsOf(sui, k, r) {
+    var ys = (sui - 4) % 10, mb = (k / 2 + 1) % 12;
+    r.sui = sui;
+    r.ys = ys;
+    r.yb = (sui - 4) % 12;
+    r.ms = stemsBranches.monthStem(ys, mb);
+    r.mb = mb;
+    return r;
+  }
+
+  // The 节 that began the month at instant x and the next one, each
+  // {year, k (its term index), civil, at}; with the year and month pillars
+  // as stem and branch indices: {ys, yb, ms, mb, sui (the year from 立春),
+  // now, next}.
+  function termPillars(x) {
+    var yr = new Date(clocks.civilAt(x) * 60000).getUTCFullYear(), c = jieOf(yr), j = 0;
+    var one = function (y, j) { var d = jieOf(y); return {year: y, k: 2 * j, civil: d.civil[j], at: d.at[j]}; };
+    var now, next;
+    if (x < c.at[0]) {
+      now = one(yr - 1, 11);
+      next = one(yr, 0);
+    } else {
+      while (j < 11 && c.at[j + 1] <= x) j++;
+      now = one(yr, j);
+      next = j < 11 ? one(yr, j + 1) : one(yr + 1, 0);
+    }
+    var r = pillarsOf(x >= c.at[1] ? yr : yr - 1, now.k, {});
+    r.now = now;
+    r.next = next;
+    return r;
+  }
+
+  // The stage: the year and month pillars of v taken by the solar terms at
+  // instant x, compared to the minute (that of the birth, or the hour's
+  // start when no minute was `given`). When the next 节 falls inside the
+  // hour and no minute was given, the facts say so and name the pillars on
+  // either side.
+  function bySolarTerms(v, x, given) {
+    var now = termPillars(x), next = now.next;
+    v._.t[0] = now.ys;
+    v._.z[0] = now.yb;
+    v._.t[1] = now.ms;
+    v._.z[1] = now.mb;
+    calendar.pillars(v);
+    v.convention = "solar_terms";
+    if (given || next.at > x + 59) {
+      v.solar_term = {term: names[now.now.k], time: formats.isoText(now.now.civil), ambiguous: false};
+      v._.jie = now.now.civil;
+      return v;
+    }
+    // The next 节 falls inside the given hour: the pillars above are for its start.
+    var after = pillarsOf(next.k == 2 ? next.year : now.sui, next.k, {});
+    var side = function (p) { return (next.k == 2 ? tg[p.ys] + dz[p.yb] + "年" : "") + tg[p.ms] + dz[p.mb] + "月"; };
+    v.solar_term = {term: names[next.k], time: formats.isoText(next.civil), ambiguous: true, before: side(now),
+      after: side(after)};
+    v._.jie = next.civil;
+    v._.asked = formats.clockText(Math.floor(clocks.civilAt(x) + 1e-6));
+    return v;
+  }
+
+  // The 节 before (or at) and after instant x, to the second in China civil
+  // time.
+  function jieBasis(x) {
+    var r = termPillars(x);
+    var one = function (j) {
+      return {term: names[j.k], time: formats.isoText(j.civil - termSeconds(j.year, j.k) / 60, true)};
+    };
+    return {before: one(r.now), after: one(r.next)};
+  }
+
+  // The instants of the 节 from instant x0 (excluded) to x1 (included).
+  function jieBetween(x0, x1) {
+    var list = [], y0 = new Date(clocks.civilAt(x0) * 60000).getUTCFullYear();
+    var y1 = new Date(clocks.civilAt(x1) * 60000).getUTCFullYear();
+    for (var y = y0; y <= y1; y++) {
+      var c = jieOf(y);
+      for (var j = 0; j < 12; j++) {
+        if (c.at[j] > x0 && c.at[j] <= x1) list.push(c.at[j]);
+      }
+    }
+    return list;
+  }
+
+  // The four pillars of v as indices of the sixty: the year and month by the
+  // solar terms at instant x, the day and hour as v has them.
+  function chartPillars(v, x) {
+    var tp = termPillars(x), six = stemsBranches.pillarIndex;
+    return [six(tp.ys, tp.yb), six(tp.ms, tp.mb), six(v._.t[2], v._.z[2]), six(v._.t[3], v._.z[3])];
+  }
+
+  return {names: Object.freeze(names), jieOf: jieOf, termPillars: termPillars, pillarsOf: pillarsOf,
+    bySolarTerms: bySolarTerms, jieBasis: jieBasis, jieBetween: jieBetween, chartPillars: chartPillars};
+});
