@@ -107,7 +107,7 @@ define("ask", ["calendar", "clocks", "conventions", "reading", "time_formats", "
       true_solar_correction: t.atPlace ?
         Math.round((t.instant + t.degrees * 4 + clocks.eot(t.instant) - (t.entered - t.dst)) * 10) / 10 : null,
       jie: need("terms").jieBasis(t.instant),
-      conventions: {calendar: q.calendar, pillars: v.convention, zi: c.zi.name}};
+      conventions: {calendar: q.calendar, pillars: v.convention, zi: c.zi.name, clock: t.clock, luck: c.luck.name}};
   }
 
   // The facts without what only drawing needs.
