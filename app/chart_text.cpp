@@ -37,7 +37,9 @@ int ElementOf(QChar character) {
   return -1;
 }
 
-QString ElementName(int element) { return QString::fromStdU16String(StemAndBranchElements().names[std::size_t(element)]); }
+QString ElementName(int element) {
+  return QString::fromStdU16String(StemAndBranchElements().names[std::size_t(element)]);
+}
 
 QColor ElementColour(int element) { return QColor::fromRgb(kElementColours[element]); }
 
@@ -133,9 +135,7 @@ QString DecadeHtml(const Value& decade) {
       QStringLiteral("<div align=\"center\">") +
       (pillar.isEmpty() ? QStringLiteral("<span style=\"font-size:14pt\">起运前</span>") : PillarHtml(pillar, 14));
   if (HasYears(decade)) {
-    html += QStringLiteral("<br>%1<br>%2岁")
-                .arg(decade["start_year"].Int())
-                .arg(Range(decade, "start_age", "end_age"));
+    html += QStringLiteral("<br>%1<br>%2岁").arg(decade["start_year"].Int()).arg(Range(decade, "start_age", "end_age"));
   }
   return html + QStringLiteral("</div>");
 }

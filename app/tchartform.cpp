@@ -144,8 +144,7 @@ void TChartForm::ShowPalaces(const velmora::Value& chart) {
                                                      {ui->Palace_FetalBreath, "fetal_breath"},
                                                      {ui->Palace_LifePalace, "life_palace"},
                                                      {ui->Palace_BodyPalace, "body_palace"}};
-  for (const auto& [cell, key] : palaces)
-    cell->setText(PillarHtml(TextOf(chart[key]), kPalacePoints));
+  for (const auto& [cell, key] : palaces) cell->setText(PillarHtml(TextOf(chart[key]), kPalacePoints));
 }
 
 void TChartForm::ShowLuck(const velmora::Value& luck) {

@@ -150,7 +150,8 @@ bool TForm1::ReadsDaylightSavingTime(const velmora::QueryInput& input, const vel
 
 // The note's offer taken: the same query by Beijing time.
 void TForm1::Label_DstNoteClick() {
-  ui->ComboBox_Clock->setCurrentIndex(ui->ComboBox_Clock->findData(QString::fromUtf8(velmora::NameOf(velmora::Clock::kBeijing))));
+  ui->ComboBox_Clock->setCurrentIndex(
+      ui->ComboBox_Clock->findData(QString::fromUtf8(velmora::NameOf(velmora::Clock::kBeijing))));
   Button3Click();
 }
 

@@ -1,6 +1,6 @@
 // Where a query's time goes: the whole query action (a fresh engine, the
 // template from its build-time bytecode, the assignments, inq()), the same
-// with the options' stages, and its parts: a bare engine's creation and
+// with the options' modules, and its parts: a bare engine's creation and
 // destruction, the same plus running the template, and what the bytecode
 // saves (compiling the template from its text, and the whole query from the
 // assembled script text).
@@ -9,9 +9,10 @@
 #include <duktape.h>
 
 #include "query/engine_arena.h"
+#include "query/places.h"
 #include "query/query_action.h"
 #include "query/query_template.h"
-#include "query/template_program.h"
+#include "query/script_modules.h"
 
 namespace {
 
@@ -29,19 +30,22 @@ void DestroyEngine(duk_context* ctx) {
   arena.Reset();
 }
 
+// Ürümqi, from the built-in places, as a front end picks it.
+velmora::Birthplace Urumqi() { return velmora::BirthplaceOf(*velmora::FindPlace("乌鲁木齐")); }
+
 void BM_Query(benchmark::State& state) {
   const velmora::QueryInput input{u"1985", u"2", u"23", u"15"};
   for (auto _ : state) benchmark::DoNotOptimize(velmora::RunQuery(input));
 }
 BENCHMARK(BM_Query)->Unit(benchmark::kMicrosecond)->Repetitions(10)->ReportAggregatesOnly(true);
 
-// The options' stages: pillars by the solar terms (the table loaded as a
-// second bytecode, a minute given), and a lunar date as input.
+// The options' modules: pillars by the solar terms (the table loaded as a
+// module of its own, a minute given), and a lunar date as input.
 void BM_QuerySolarTerms(benchmark::State& state) {
   const velmora::QueryInput input{u"1985", u"2", u"4", u"5"};
   velmora::QueryOptions options;
   options.convention = velmora::PillarConvention::kSolarTerms;
-  options.minute = u"30";
+  options.minute = 30;
   for (auto _ : state) benchmark::DoNotOptimize(velmora::Ask(input, options));
 }
 BENCHMARK(BM_QuerySolarTerms)->Unit(benchmark::kMicrosecond)->Repetitions(10)->ReportAggregatesOnly(true);
@@ -55,14 +59,13 @@ void BM_QueryLunarInput(benchmark::State& state) {
 }
 BENCHMARK(BM_QueryLunarInput)->Unit(benchmark::kMicrosecond)->Repetitions(10)->ReportAggregatesOnly(true);
 
-// True solar time at a birthplace, and the same query with the stages loaded
-// but no birthplace (a minute alone): the birthplace's own cost is the
-// difference.
+// True solar time at a birthplace, and the same query with the option
+// query's modules loaded but no birthplace (a minute alone): the
+// birthplace's own cost is the difference.
 void BM_QueryTrueSolarTime(benchmark::State& state) {
   const velmora::QueryInput input{u"1985", u"2", u"23", u"15"};
   velmora::QueryOptions options;
-  options.longitude = u"87.60";
-  options.place = u"乌鲁木齐";
+  options.birthplace = Urumqi();
   for (auto _ : state) benchmark::DoNotOptimize(velmora::Ask(input, options));
 }
 BENCHMARK(BM_QueryTrueSolarTime)->Unit(benchmark::kMicrosecond)->Repetitions(10)->ReportAggregatesOnly(true);
@@ -70,7 +73,7 @@ BENCHMARK(BM_QueryTrueSolarTime)->Unit(benchmark::kMicrosecond)->Repetitions(10)
 void BM_QueryStagesOnly(benchmark::State& state) {
   const velmora::QueryInput input{u"1985", u"2", u"23", u"15"};
   velmora::QueryOptions options;
-  options.minute = u"30";
+  options.minute = 30;
   for (auto _ : state) benchmark::DoNotOptimize(velmora::Ask(input, options));
 }
 BENCHMARK(BM_QueryStagesOnly)->Unit(benchmark::kMicrosecond)->Repetitions(10)->ReportAggregatesOnly(true);
@@ -83,7 +86,7 @@ void BM_QueryChart(benchmark::State& state) {
   const velmora::QueryInput input{u"1985", u"2", u"23", u"15"};
   velmora::QueryOptions options;
   options.chart = true;
-  options.sex = u"male";
+  options.sex = velmora::Sex::kMale;
   for (auto _ : state) benchmark::DoNotOptimize(velmora::Ask(input, options));
 }
 BENCHMARK(BM_QueryChart)->Unit(benchmark::kMicrosecond)->Repetitions(10)->ReportAggregatesOnly(true);
@@ -91,13 +94,12 @@ BENCHMARK(BM_QueryChart)->Unit(benchmark::kMicrosecond)->Repetitions(10)->Report
 velmora::QueryOptions ClockRuleOptions(bool chart) {
   velmora::QueryOptions options;
   options.convention = velmora::PillarConvention::kSolarTerms;
-  options.minute = u"30";
-  options.longitude = u"87.60";
-  options.place = u"乌鲁木齐";
-  options.zi_split = true;
+  options.minute = 30;
+  options.birthplace = Urumqi();
+  options.zi = velmora::ZiConvention::kSplit;
   options.uncertainty_minutes = 180;
   options.chart = chart;
-  if (chart) options.sex = u"female";
+  if (chart) options.sex = velmora::Sex::kFemale;
   return options;
 }
 
@@ -152,7 +154,7 @@ BENCHMARK(BM_RunTemplateAlone)->Unit(benchmark::kMicrosecond)->Repetitions(10)->
 duk_ret_t CompileTemplate(duk_context* ctx, void*) {
   const std::string_view text = velmora::QueryTemplate();
   duk_push_lstring(ctx, text.data(), text.size());
-  duk_push_string(ctx, velmora::kTemplateFileName);
+  duk_push_string(ctx, "query");  // the name the build compiles it under
   duk_compile(ctx, 0);
   return 1;
 }

@@ -106,7 +106,8 @@ std::string JsonLine(const Fields& fields, const Answer& answer) {
       AppendJson(value, line);
     }
   } else {
-    line += ",\"error\":" + Dump(Json(answer.outcome == Outcome::kResult ? std::string(kNoResultMessage) : answer.reason));
+    line +=
+        ",\"error\":" + Dump(Json(answer.outcome == Outcome::kResult ? std::string(kNoResultMessage) : answer.reason));
   }
   return line + '}';
 }

@@ -173,7 +173,8 @@ ArgumentProblem ParseArguments(int argc, char** argv, Options& options) {
         query.zi = value == "split" ? velmora::ZiConvention::kSplit : velmora::ZiConvention::kAt23;
       } else if (arg == "--gender") {
         query.sex = SexNamed(value);
-        if (!query.sex) return "--gender 只能是 male、female（或 男、女，乾、坤），而不是“" + std::string(value) + "”。";
+        if (!query.sex)
+          return "--gender 只能是 male、female（或 男、女，乾、坤），而不是“" + std::string(value) + "”。";
       } else if (arg == "--uncertainty") {
         int minutes = 0;
         for (char c : value) minutes = c >= '0' && c <= '9' && minutes < 1000 ? minutes * 10 + (c - '0') : 1000;

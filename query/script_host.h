@@ -34,7 +34,11 @@ ScriptResult RunScript(std::string_view code, std::string_view expression);
 // The same, with programs compiled ahead: their bytecode dumps, made by this
 // same engine, are loaded and run in the new engine, in the order given,
 // before `code`. The result equals running the programs' texts followed by
-// `code`, without compiling those texts again.
+// `code`, without compiling those texts again. A thread keeps images of the
+// engines it built, known by the addresses of their programs: a program's
+// bytecode must stay where it is, unchanged, as long as the thread may ask
+// for it again (the built-in ones are static; a caller's own must outlive
+// its threads' calls).
 ScriptResult RunScript(std::span<const std::string_view> prelude_bytecodes, std::string_view code,
                        std::string_view expression);
 ScriptResult RunScript(std::initializer_list<std::string_view> prelude_bytecodes, std::string_view code,

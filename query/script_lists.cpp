@@ -20,7 +20,8 @@ std::u16string Text16(const Value& value) { return Utf8ToUtf16(value.Text()); }
 const std::vector<LunarMonthName>& LunarMonthNames() {
   static const std::vector<LunarMonthName> names = [] {
     std::vector<LunarMonthName> list;
-    for (const Value& month : ReadList("monthNames").Items()) list.push_back({Text16(month["written"]), Text16(month["called"])});
+    const Value months = ReadList("monthNames");
+    for (const Value& month : months.Items()) list.push_back({Text16(month["written"]), Text16(month["called"])});
     return list;
   }();
   return names;
@@ -29,7 +30,8 @@ const std::vector<LunarMonthName>& LunarMonthNames() {
 const std::vector<ClockChoice>& ClockChoices() {
   static const std::vector<ClockChoice> clocks = [] {
     std::vector<ClockChoice> list;
-    for (const Value& clock : ReadList("clocks").Items()) {
+    const Value clocks = ReadList("clocks");
+    for (const Value& clock : clocks.Items()) {
       // A clock the request cannot name is not offered.
       if (const std::optional<Clock> named = ClockNamed(clock["name"].Text())) {
         list.push_back({*named, Text16(clock["name"]), Text16(clock["choice"])});

@@ -12,7 +12,7 @@
 namespace velmora {
 
 struct ScriptModule {
-  std::string_view name;                  // as define() names it
+  std::string_view name;                    // as define() names it
   std::span<const std::string_view> needs;  // the modules it needs
   std::string_view bytecode;
 };

@@ -1,7 +1,8 @@
-// The chart (命盘) stage, script/chart.js: every field of chartOf() for a
-// known birth, the ten gods, growth stages, 纳音 and 旬空 with each stem as
-// day stem, the palaces where their counts wrap, the luck in both directions
-// and at its edges, and the lines that chartLines() draws.
+// The chart (命盘), the module "chart" (script/chart.js): every field of
+// chartOf() for a known birth, the ten gods, growth stages, 纳音 and 旬空 with
+// each stem as day stem, the palaces where their counts wrap, the luck in both
+// directions and at its edges, and the lines that chart_text's chartLines()
+// draws.
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,8 @@
 
 #include "query/query_action.h"
 #include "query/script_host.h"
-#include "query/template_program.h"
 #include "query/text_codec.h"
+#include "tests/query_test_support.h"
 
 namespace velmora {
 namespace {
@@ -54,27 +55,27 @@ long long Minutes(int year, unsigned month, unsigned day, int hour, int minute) 
 }
 
 std::string Evaluate(const std::string& expression) {
-  const ScriptResult result = RunScript(
-      {QueryTemplateBytecode(), ClocksBytecode(), SolarTermPillarsBytecode(), SolarTermsBytecode(), ChartBytecode()},
-      "", expression);
-  return Utf16ToUtf8(result.text);
+  return testing::Evaluate({"chart", "chart_text", "conventions"}, expression);
 }
 
-// The call's arguments from pillars written as "乙丑 戊寅 癸巳 庚申".
-std::string Arguments(const std::string& pillars, long long minutes, const std::string& sex) {
+// The chart's call from pillars written as "乙丑 戊寅 癸巳 庚申", the luck
+// reckoned as queries reckon it by default.
+std::string ChartCall(const std::string& pillars, long long minutes, const std::string& sex) {
   std::string list;
   for (const std::string& pillar : Words(pillars)) Append(list, std::to_string(Sixty(pillar)), ',');
-  return "[" + list + "]," + std::to_string(minutes) + ",'" + sex + "'";
+  return "need('chart').chartOf([" + list + "]," + std::to_string(minutes) + ",'" + sex +
+         "',need('conventions').luck.minutes)";
 }
 
 ordered_json Chart(const std::string& pillars, long long minutes, const std::string& sex) {
-  const std::string text = Evaluate("JSON.stringify(chartOf(" + Arguments(pillars, minutes, sex) + "))");
+  const std::string text = Evaluate("JSON.stringify(" + ChartCall(pillars, minutes, sex) + ")");
   EXPECT_FALSE(text.empty()) << pillars;
   return text.empty() ? ordered_json() : ordered_json::parse(text);
 }
 
 std::vector<std::string> Lines(const std::string& pillars, long long minutes, const std::string& sex) {
-  const std::string text = Evaluate("JSON.stringify(chartLines(chartOf(" + Arguments(pillars, minutes, sex) + ")))");
+  const std::string text =
+      Evaluate("JSON.stringify(need('chart_text').chartLines(" + ChartCall(pillars, minutes, sex) + "))");
   EXPECT_FALSE(text.empty()) << pillars;
   return text.empty() ? std::vector<std::string>{} : ordered_json::parse(text).get<std::vector<std::string>>();
 }
@@ -436,7 +437,7 @@ TEST(Chart, LinesAlignThePillarTable) {
 namespace velmora {
 namespace {
 
-QueryOptions ChartOptions(const char16_t* sex, PillarConvention convention = PillarConvention::kLunarMonths) {
+QueryOptions ChartOptions(std::optional<Sex> sex, PillarConvention convention = PillarConvention::kLunarMonths) {
   QueryOptions options;
   options.chart = true;
   options.sex = sex;
@@ -448,14 +449,14 @@ QueryOptions ChartOptions(const char16_t* sex, PillarConvention convention = Pil
 // JSON, and its pillars always by the solar terms.
 TEST(ChartQuery, FollowsTheResultAndKeepsItsOwnPillars) {
   const QueryInput worked{u"1985", u"2", u"23", u"15"};
-  const QueryAnswer drawn = Ask(worked, ChartOptions(u"male"));
+  const QueryAnswer drawn = Ask(worked, ChartOptions(Sex::kMale));
   ASSERT_EQ(drawn.lines.size(), 9u);
   ASSERT_FALSE(drawn.chart_lines.empty());
-  EXPECT_EQ(drawn.chart_lines.front(), u"命盘（按节气排）　乾造");
+  EXPECT_EQ(drawn.chart_lines.front(), "命盘（按节气排）　乾造");
   // With the facts asked for, they hold the chart in its lines' stead.
-  const QueryAnswer answer = Ask(worked, ChartOptions(u"male"), true);
+  const QueryAnswer answer = Ask(worked, ChartOptions(Sex::kMale), true);
   EXPECT_TRUE(answer.chart_lines.empty());
-  const auto facts = nlohmann::json::parse(answer.facts_json);
+  const auto facts = testing::FactsJson(answer);
   const auto& chart = facts["chart"];
   EXPECT_EQ(chart["pillars"][2]["ten_god"], "日主");
   EXPECT_EQ(chart["luck"]["start"], "1991-08-11 15:00");
@@ -467,20 +468,20 @@ TEST(ChartQuery, FollowsTheResultAndKeepsItsOwnPillars) {
 
   // 6:00 on 4 February 1985, after 立春 (5:12): by the lunar months the
   // result keeps 甲子 丁丑; the chart is 乙丑 戊寅.
-  const QueryAnswer after_lichun = Ask({u"1985", u"2", u"4", u"6"}, ChartOptions(u""), true);
-  const auto lichun = nlohmann::json::parse(after_lichun.facts_json);
+  const QueryAnswer after_lichun = Ask({u"1985", u"2", u"4", u"6"}, ChartOptions(std::nullopt), true);
+  const auto lichun = testing::FactsJson(after_lichun);
   EXPECT_EQ(lichun["pillars"]["year"]["stem"], "甲");
   EXPECT_EQ(lichun["chart"]["pillars"][0]["pillar"], "乙丑");
   EXPECT_EQ(lichun["chart"]["pillars"][1]["pillar"], "戊寅");
   EXPECT_TRUE(lichun["chart"]["luck"].is_null());
-  EXPECT_EQ(Ask({u"1985", u"2", u"4", u"6"}, ChartOptions(u"")).chart_lines.back(),
-            u"大运：未给性别，不排大运（需指定乾造或坤造）");
+  EXPECT_EQ(Ask({u"1985", u"2", u"4", u"6"}, ChartOptions(std::nullopt)).chart_lines.back(),
+            "大运：未给性别，不排大运（需指定乾造或坤造）");
 
   // With an uncertainty the chart marks the pillars it can change: an hour
   // either side of 5:00 reaches back into 立春's hour and the 寅 hour.
-  QueryOptions uncertain = ChartOptions(u"female");
+  QueryOptions uncertain = ChartOptions(Sex::kFemale);
   uncertain.uncertainty_minutes = 60;
-  const auto marked = nlohmann::json::parse(Ask({u"1985", u"2", u"4", u"5"}, uncertain, true).facts_json);
+  const auto marked = testing::Facts({u"1985", u"2", u"4", u"5"}, uncertain);
   EXPECT_EQ(marked["chart"]["uncertain"], nlohmann::json::parse("[true,true,false,true]"));
 }
 

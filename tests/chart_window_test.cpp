@@ -51,6 +51,33 @@ QJsonValue Changed(const QJsonValue& value, QStringList path, const QJsonValue& 
   return object;
 }
 
+// The facts as the calendar answers them, from their JSON.
+velmora::Value FactsValue(const QJsonValue& json) {
+  switch (json.type()) {
+    case QJsonValue::Bool:
+      return json.toBool();
+    case QJsonValue::Double:
+      return json.toDouble();
+    case QJsonValue::String:
+      return json.toString().toStdString();
+    case QJsonValue::Array: {
+      velmora::Value list = velmora::Value::List();
+      for (const QJsonValue& item : json.toArray()) list.Append(FactsValue(item));
+      return list;
+    }
+    case QJsonValue::Object: {
+      velmora::Value object = velmora::Value::Members();
+      const QJsonObject members = json.toObject();
+      for (auto member = members.begin(); member != members.end(); ++member) {
+        object.Add(member.key().toStdString(), FactsValue(member.value()));
+      }
+      return object;
+    }
+    default:
+      return {};
+  }
+}
+
 }  // namespace
 
 class ChartWindowTest : public QObject {
@@ -98,7 +125,7 @@ class ChartWindowTest : public QObject {
 
   void init() {
     form = std::make_unique<TChartForm>();
-    form->ShowFacts(fixture);
+    form->ShowFacts(FactsValue(fixture));
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
   }
@@ -238,7 +265,7 @@ class ChartWindowTest : public QObject {
   }
 
   void withoutSexNoLuck() {
-    form->ShowFacts(Changed(fixture, {"chart", "luck"}, QJsonValue::Null).toObject());
+    form->ShowFacts(FactsValue(Changed(fixture, {"chart", "luck"}, QJsonValue::Null)));
     QCOMPARE(Read("Label_Luck"), QString("大运：未给性别，不排大运（需指定乾造或坤造）"));
     QCOMPARE(form->ChosenDecade(), -1);
     for (int decade = 0; decade <= 10; ++decade) QVERIFY(!Child(QString("Decade%1").arg(decade))->isVisible());
@@ -259,7 +286,7 @@ class ChartWindowTest : public QObject {
     other = Changed(other, {"chart", "life_palace"}, "甲申");
     other = Changed(other, {"chart", "luck", "gender"}, "female");
     other = Changed(other, {"chart", "luck", "decades", "3", "years", "0", "pillar"}, "壬午");
-    form->ShowFacts(other.toObject());
+    form->ShowFacts(FactsValue(other));
     QCOMPARE(Read("Label_Heading"), QString("公历 1985年2月24日 15时　农历 乙丑年正月初五 申时"));
     QCOMPARE(Read("Label_Convention"), QString("按农历月排"));
     QCOMPARE(ReadRow("Stem")[2], QString("甲木"));
@@ -274,7 +301,7 @@ class ChartWindowTest : public QObject {
     // A chart of fewer decades: the choice falls back to one it has.
     QJsonArray two = fixture["chart"].toObject()["luck"].toObject()["decades"].toArray();
     while (two.size() > 2) two.removeLast();
-    form->ShowFacts(Changed(fixture, {"chart", "luck", "decades"}, two).toObject());
+    form->ShowFacts(FactsValue(Changed(fixture, {"chart", "luck", "decades"}, two)));
     QVERIFY(form->ChosenDecade() >= 0 && form->ChosenDecade() < 2);
     QVERIFY(!Child("Decade2")->isVisible());
     QVERIFY(Child<QAbstractButton>(QString("Decade%1").arg(form->ChosenDecade()))->isChecked());
@@ -289,7 +316,7 @@ class ChartWindowTest : public QObject {
     QCOMPARE(marked, (QStringList{"DayPillar", "HourPillar"}));
     QVERIFY(Child("Label_Uncertain")->isVisible());
     QCOMPARE(Read("Label_Uncertain"), QString("出生时间不确定时此柱可能不同"));
-    form->ShowFacts(fixture);
+    form->ShowFacts(FactsValue(fixture));
     QVERIFY(!Child("HourPillar_Uncertain")->isVisible());
     QVERIFY(!Child("Label_Uncertain")->isVisible());
   }

@@ -7,7 +7,6 @@
 #include <nlohmann/json.hpp>
 
 #include "query/clock_changes.h"
-#include "query/template_program.h"
 #include "tests/query_test_support.h"
 
 namespace velmora {
@@ -16,7 +15,7 @@ namespace {
 using testing::Input;
 using MinuteTime = std::chrono::time_point<std::chrono::system_clock, std::chrono::minutes>;
 
-QueryOptions SolarTerms(const std::u16string& minute = {}) {
+QueryOptions SolarTerms(std::optional<int> minute = {}) {
   QueryOptions options;
   options.convention = PillarConvention::kSolarTerms;
   options.minute = minute;
@@ -54,8 +53,8 @@ TEST(Conventions, LinesByCase) {
        {{3, "农历：甲子年十二月十五日卯时"}, {6, "八字：乙丑　戊寅　甲戌　丁卯"}, {9, "生肖：牛"}, {10, lichun}}},
       // In its hour: with a minute on either side, and without one.
       // 立春 at 5:11:48: a birth at 5:11 (5:11:00) is before it, one at 5:12 after.
-      {"5:11", Input("1985", "2", "4", "5"), SolarTerms(u"11"), {{6, "八字：甲子　丁丑　甲戌　丁卯"}}},
-      {"5:12", Input("1985", "2", "4", "5"), SolarTerms(u"12"), {{6, "八字：乙丑　戊寅　甲戌　丁卯"}, {10, lichun}}},
+      {"5:11", Input("1985", "2", "4", "5"), SolarTerms(11), {{6, "八字：甲子　丁丑　甲戌　丁卯"}}},
+      {"5:12", Input("1985", "2", "4", "5"), SolarTerms(12), {{6, "八字：乙丑　戊寅　甲戌　丁卯"}, {10, lichun}}},
       {"5 without a minute",
        Input("1985", "2", "4", "5"),
        SolarTerms(),
@@ -151,15 +150,21 @@ TEST(Conventions, RejectionsSayWhyAndShowNothing) {
       {Input("1985", "13", "1", "0"), Lunar(), "农历月应在1与12之间。重新输入！"},
       {Input("1985", "1", "31", "0"), Lunar(), "农历日应在1与30之间。重新输入！"},
       {Input("1985", "1", "1", "24"), Lunar(), "时应在0与23之间。重新输入！"},
-      {Input("1985", "2", "4", "5"), SolarTerms(u"60"), "分应在0与59之间。重新输入！"},
-      {Input("1985", "2", "4", "5"), SolarTerms(u"5.5"), "分应在0与59之间。重新输入！"},
-      {Input("1985", "2", "4", "5"), SolarTerms(u"\";alert(1);//"), "分应在0与59之间。重新输入！"},
+      {Input("1985", "2", "4", "5"), SolarTerms(60), "分应在0与59之间。重新输入！"},
+      {Input("1985", "2", "4", "5"), SolarTerms(-1), "分应在0与59之间。重新输入！"},
       {Input("2001", "2", "29", "0"), SolarTerms(), "2001年是平年，2月只有28天。重新输入！"},
   };
   for (const auto& c : cases) {
     const QueryAnswer answer = Ask(c.input, c.options);
     EXPECT_TRUE(answer.lines.empty()) << c.message;
-    EXPECT_EQ(Utf16ToUtf8(answer.message), c.message);
+    EXPECT_EQ(answer.message, c.message);
+  }
+  // A minute the typed options cannot hold, given to the calendar as such.
+  const QueryInput input = Input("1985", "2", "4", "5");
+  for (const Value& minute : {Value(5.5), Value("\";alert(1);//")}) {
+    EXPECT_EQ(testing::ScriptRejection(SolarTerms(), testing::RequestWith(input, SolarTerms(), "minute", minute)),
+              "分应在0与59之间。重新输入！")
+        << ToJson(minute);
   }
 }
 
@@ -167,7 +172,7 @@ TEST(Conventions, RejectionsSayWhyAndShowNothing) {
 TEST(Conventions, DefaultConventionIgnoresTheMinute) {
   const QueryInput input = Input("1985", "2", "4", "5");
   QueryOptions minute_only;
-  minute_only.minute = u"30";
+  minute_only.minute = 30;
   EXPECT_EQ(Ask(input, minute_only).lines, Ask(input).lines);
 }
 
@@ -190,10 +195,13 @@ TEST(Conventions, MonthTurnsAtEveryJieToTheMinute) {
   using namespace std::chrono;
   const char* const kBranches[] = {"子", "丑", "寅", "卯", "辰", "巳", "午", "未", "申", "酉", "戌", "亥"};
   ASSERT_TRUE(DaylightSavingPeriods().has_value());
+  const std::string table = testing::Evaluate({"solar_term_table"}, "JSON.stringify(need('solar_term_table'))");
+  ASSERT_FALSE(table.empty());
+  const nlohmann::json terms = nlohmann::json::parse(table);
+  const int first = terms["first"].get<int>();
+  ASSERT_LE(first, 1901);
   for (int year = 1901; year <= 2050; ++year) {
-    const std::string row = Utf16ToUtf8(
-        RunScript({QueryTemplateBytecode(), SolarTermsBytecode()}, "", "jqt[" + std::to_string(year - 1900) + "]")
-            .text);
+    const std::string row = terms["minutes"].at(year - first).get<std::string>();
     ASSERT_EQ(row.size(), 96u);
     for (int k = 0; k < 24; k += 2) {
       const long minutes = std::stol(row.substr(4 * k, 4), nullptr, 36);
@@ -204,8 +212,7 @@ TEST(Conventions, MonthTurnsAtEveryJieToTheMinute) {
         const hh_mm_ss clock{when - floor<days>(when)};
         const QueryInput input = Input(std::to_string(int(date.year())), std::to_string(unsigned(date.month())),
                                        std::to_string(unsigned(date.day())), std::to_string(clock.hours().count()));
-        const std::vector<std::string> lines =
-            AskLines(input, SolarTerms(Utf8ToUtf16(std::to_string(clock.minutes().count()))));
+        const std::vector<std::string> lines = AskLines(input, SolarTerms(int(clock.minutes().count())));
         ASSERT_GE(lines.size(), 10u) << year << " term " << k;
         const int branch = (k / 2 + (civil == at ? 1 : 0)) % 12;
         // 八字：YY　MM…: the month branch is the fourth character after the colon.
@@ -225,11 +232,8 @@ TEST(Conventions, LunarInputReturnsTheDateThatShowsIt) {
     const year_month_day date{day};
     const std::string gregorian = std::to_string(int(date.year())) + "年" + std::to_string(unsigned(date.month())) +
                                   "月" + std::to_string(unsigned(date.day())) + "日";
-    const auto facts =
-        nlohmann::json::parse(Ask(Input(std::to_string(int(date.year())), std::to_string(unsigned(date.month())),
-                                        std::to_string(unsigned(date.day())), "12"),
-                                  {}, true)
-                                  .facts_json);
+    const auto facts = testing::Facts(Input(std::to_string(int(date.year())), std::to_string(unsigned(date.month())),
+                                            std::to_string(unsigned(date.day())), "12"));
     const auto& lunar = facts["lunar"];
     // The lunar year of the date: the Gregorian year of its 正月, one less
     // for the months before the Spring Festival.

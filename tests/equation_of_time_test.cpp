@@ -8,7 +8,7 @@
 #include <string>
 
 #include "query/script_host.h"
-#include "query/template_program.h"
+#include "query/script_modules.h"
 #include "query/text_codec.h"
 
 namespace velmora {
@@ -18,11 +18,10 @@ TEST(EquationOfTime, WithinThirtySecondsOfTheEphemeris) {
   swe_set_ephe_path("/usr/share/libswe/ephe");
   const double first = swe_julday(1901, 1, 1, 4.0, SE_GREG_CAL);  // noon at 120° E
   const double last = swe_julday(2050, 12, 31, 4.0, SE_GREG_CAL);
-  // All the days at once: one engine, the script's eot() over each.
+  // All the days at once: one engine, the clocks module's eot() over each.
   std::string days = "var r=[];for(var jd=" + std::to_string(first) + ";jd<=" + std::to_string(last) +
                      ";jd+=5)r.push(eot((jd-2440587.5)*1440).toFixed(5));r.join(',')";
-  const std::string values =
-      Utf16ToUtf8(RunScript({QueryTemplateBytecode(), StagesBytecode(), ClocksBytecode()}, "", days).text);
+  const std::string values = Utf16ToUtf8(RunScript(ProgramsFor({"clocks"}), "var eot=need('clocks').eot;", days).text);
   ASSERT_FALSE(values.empty());
   double worst = 0;
   std::size_t count = 0, pos = 0;

@@ -34,7 +34,7 @@ TEST(Facts, SayWhatTheNineLinesSay) {
     const QueryInput input = testing::Input(std::to_string(int(date.year())), std::to_string(unsigned(date.month())),
                                             std::to_string(unsigned(date.day())), std::to_string(hour));
     const std::vector<std::string> lines = testing::ResultLinesUtf8(RunQuery(input));
-    const json facts = json::parse(Ask(input, {}, true).facts_json);
+    const json facts = testing::Facts(input);
     ASSERT_EQ(lines.size(), 9u);
     const json& lunar = facts["lunar"];
     const json& pillars = facts["pillars"];
@@ -74,8 +74,8 @@ TEST(Facts, SayWhatTheNineLinesSay) {
 TEST(Facts, RejectionGivesNoFactsAndTheMessage) {
   const QueryAnswer answer = Ask(testing::Input("2001", "2", "29", "0"), {}, true);
   EXPECT_TRUE(answer.lines.empty());
-  EXPECT_TRUE(answer.facts_json.empty());
-  EXPECT_EQ(Utf16ToUtf8(answer.message), "2001年是平年，2月只有28天。重新输入！");
+  EXPECT_TRUE(answer.facts.IsNull());
+  EXPECT_EQ(answer.message, "2001年是平年，2月只有28天。重新输入！");
 }
 
 }  // namespace

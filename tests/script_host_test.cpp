@@ -3,10 +3,16 @@
 
 #include "query/script_host.h"
 
+#include <duktape.h>
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <string>
+#include <vector>
+
 #include "query/query_action.h"
-#include "query/template_program.h"
+#include "query/script_modules.h"
+#include "query/text_codec.h"
 
 namespace velmora {
 namespace {
@@ -70,48 +76,65 @@ TEST(ScriptHost, TextKeepsEveryCodeUnit) {
 namespace velmora {
 namespace {
 
-TEST(ScriptHost, CallsAFunctionWithARequestAndReadsItsAnswer) {
-  const ScriptRequest request = {{"text", std::u16string(u"年\xD800")},
-                                 {"number", 1.5},
-                                 {"truth", true},
-                                 {"numbers", std::vector<double>{1, 2.25}}};
-  const ScriptRecord record =
-      CallScript({},
-                 "function f(q){return {kinds:[typeof q.text,typeof q.number,typeof q.truth,Array.isArray(q.numbers)],"
-                 "text:q.text,sum:[q.number+q.numbers[0]+q.numbers[1]],skipped:null,truth:String(q.truth)}}",
-                 "f", request);
-  EXPECT_TRUE(record.error.empty()) << record.error;
-  ASSERT_EQ(record.fields.size(), 4u);
-  EXPECT_EQ(*record.Find("kinds"), (std::vector<std::u16string>{u"string", u"number", u"boolean", u"true"}));
-  EXPECT_EQ(*record.Find("text"), std::vector<std::u16string>{u"年\xD800"});  // every code unit as it was
-  EXPECT_EQ(*record.Find("sum"), std::vector<std::u16string>{u"4.75"});
-  EXPECT_EQ(record.Find("skipped"), nullptr);
-  EXPECT_EQ(*record.Find("truth"), std::vector<std::u16string>{u"true"});
+// `code` compiled as a program by the engine the host runs, for CallScript
+// to load. Kept for the process's life: the host knows programs by where
+// their bytecode lies.
+std::string_view Compiled(const char* code) {
+  static std::deque<std::string> kept;
+  struct Compile {
+    static duk_ret_t Run(duk_context* ctx, void* udata) {
+      auto* program = static_cast<std::string*>(udata);
+      duk_push_lstring(ctx, program->data(), program->size());
+      duk_push_string(ctx, "test");
+      duk_compile(ctx, 0);
+      duk_dump_function(ctx);
+      duk_size_t size = 0;
+      const void* bytes = duk_get_buffer_data(ctx, -1, &size);
+      program->assign(static_cast<const char*>(bytes), size);
+      return 0;
+    }
+  };
+  std::string& program = kept.emplace_back(code);
+  duk_context* ctx = duk_create_heap_default();
+  const bool compiled = ctx && duk_safe_call(ctx, Compile::Run, &program, 0, 1) == DUK_EXEC_SUCCESS;
+  if (ctx) duk_destroy_heap(ctx);
+  EXPECT_TRUE(compiled) << code;
+  return program;
 }
 
-// A request for the query script's ask(): 15:00 on 23 February 1985 with
-// the pillars by `convention` and the time on `clock`.
-ScriptRequest AskRequest(const char16_t* convention, const char16_t* clock) {
-  return {{"year", std::u16string(u"1985")},
-          {"month", std::u16string(u"2")},
-          {"day", std::u16string(u"23")},
-          {"hour", std::u16string(u"15")},
-          {"minute", std::u16string()},
-          {"calendar", std::u16string(u"gregorian")},
-          {"leap", false},
-          {"convention", std::u16string(convention)},
-          {"clock", std::u16string(clock)},
-          {"longitude", std::u16string()},
-          {"zi", std::u16string(u"23:00")},
-          {"uncertainty", 0.0},
-          {"chart", false},
-          {"zone", false},
-          {"dst", std::vector<double>()},
-          {"json", false}};
+// The request reaches the function as the script's own values, and its
+// answer comes back as JSON.stringify sees it, members in their order.
+TEST(ScriptHost, CallsAFunctionWithARequestAndReadsItsAnswer) {
+  const std::string_view program = Compiled(
+      "function f(q){return {kinds:[typeof q.text,typeof q.number,typeof q.truth,Array.isArray(q.numbers),"
+      "typeof q.none,typeof q.object],units:[q.text.length,q.text.charCodeAt(1),q.wide.length],text:q.text,"
+      "wide:q.wide,sum:q.number+q.numbers[0]+q.numbers[1],skipped:undefined,method:function(){},"
+      "list:[1,undefined,function(){},null],inner:q.object,truth:!q.truth}}");
+  Value request;
+  request.Add("text", Utf16ToEngine(u"年\xD800"));  // an unpaired surrogate, as the engine holds it
+  request.Add("wide", "\xF0\x9F\x98\x80");          // U+1F600 in UTF-8
+  request.Add("number", 1.5);
+  request.Add("truth", true);
+  request.Add("numbers", Value::List{1, 2.25});
+  request.Add("none", nullptr);
+  request.Add("object", Value::Members{{"a", "甲"}, {"b", Value::List{}}});
+  const std::string_view programs[] = {program};
+  const ScriptCall call = CallScript(programs, "f", request);
+  EXPECT_TRUE(call.error.empty()) << call.error;
+  EXPECT_TRUE(call.message.empty());
+  EXPECT_EQ(ToJson(call.answer),
+            "{\"kinds\":[\"string\",\"number\",\"boolean\",true,\"object\",\"object\"],\"units\":[2,55296,2],"
+            // Back out of the engine, the unpaired surrogate is U+FFFD; the pair is its character.
+            "\"text\":\"年\xEF\xBF\xBD\",\"wide\":\"\xF0\x9F\x98\x80\",\"sum\":4.75,\"list\":[1,null,null,null],"
+            "\"inner\":{\"a\":\"甲\",\"b\":[]},\"truth\":false}");
+  // A function of a module: "module.name" is need("module").name.
+  const ScriptCall clocks = CallScript(ProgramsFor({"clocks"}), "clocks.choices", Value());
+  EXPECT_TRUE(clocks.error.empty()) << clocks.error;
+  EXPECT_EQ(clocks.answer[0]["name"].Text(), "beijing");
 }
 
 // A failing script keeps the engine's message and the script's stack, also
-// when the failure is deep in a stage of the query.
+// when the failure is deep in a module called with a request.
 TEST(ScriptHost, FailuresKeepTheEnginesErrorAndStack) {
   const ScriptResult thrown = RunScript("function inner(){ throw new TypeError('no such month'); }", "inner()");
   EXPECT_TRUE(thrown.text.empty());
@@ -120,14 +143,31 @@ TEST(ScriptHost, FailuresKeepTheEnginesErrorAndStack) {
   EXPECT_NE(RunScript("a = ;", "1").error.find("SyntaxError"), std::string::npos);
   EXPECT_TRUE(RunScript("", "1").error.empty());
 
-  const std::vector<std::string_view> preludes = {QueryTemplateBytecode(), StagesBytecode(), ClocksBytecode(),
-                                                  SolarTermPillarsBytecode(), SolarTermsBytecode()};
-  const ScriptRecord stage = CallScript(preludes, "bySolarTerms=function brokenStage(v){ return v.no.such; }", "ask",
-                                        AskRequest(u"solar_terms", u"utc8"));
-  EXPECT_TRUE(stage.fields.empty());
-  EXPECT_NE(stage.error.find("TypeError"), std::string::npos) << stage.error;
-  EXPECT_NE(stage.error.find("brokenStage"), std::string::npos) << stage.error;
-  EXPECT_NE(stage.error.find("at ask (stages:"), std::string::npos) << stage.error;
+  const std::string_view broken = Compiled(
+      "function outer(q){ return brokenStep(q); }"
+      "function brokenStep(q){ return q.no.such; }");
+  const std::string_view programs[] = {broken};
+  const ScriptCall call = CallScript(programs, "outer", Value::Members{{"year", "1985"}});
+  EXPECT_TRUE(call.answer.IsNull());
+  EXPECT_NE(call.error.find("TypeError"), std::string::npos) << call.error;
+  EXPECT_NE(call.error.find("at brokenStep (test:"), std::string::npos) << call.error;
+  EXPECT_NE(call.error.find("outer"), std::string::npos) << call.error;
+
+  // ask() of a lunar date, loaded without the module that reads lunar dates:
+  // need() throws inside ask.
+  const QueryInput input{u"2020", u"4", u"1", u"12"};
+  QueryOptions lunar;
+  lunar.calendar = InputCalendar::kLunar;
+  const ScriptCall unloaded = CallScript(ProgramsFor({"ask"}), "ask.ask", RequestValue(input, lunar, false));
+  EXPECT_TRUE(unloaded.answer.IsNull());
+  EXPECT_NE(unloaded.error.find("module lunar_input was not loaded for this query"), std::string::npos)
+      << unloaded.error;
+  EXPECT_NE(unloaded.error.find("(ask:"), std::string::npos) << unloaded.error;
+  EXPECT_NE(unloaded.error.find("(modules:"), std::string::npos) << unloaded.error;
+  // Loaded as the query loads it, the same request is answered.
+  const ScriptCall loaded = CallScript(ProgramsOfQuery(lunar, false), "ask.ask", RequestValue(input, lunar, false));
+  EXPECT_TRUE(loaded.error.empty()) << loaded.error;
+  EXPECT_FALSE(loaded.answer["lines"].Items().empty());
 }
 
 }  // namespace
@@ -153,18 +193,20 @@ TEST(ScriptHost, NothingCarriesOverFromOneCallToTheNext) {
           .text,
       u"undefined,undefined,甲,甲,undefined");
 
-  // A stage that spoils the engine in one option query; the next answers as
-  // ever.
-  const std::vector<std::string_view> stages = {QueryTemplateBytecode(), StagesBytecode(), ClocksBytecode()};
-  const ScriptRequest request = AskRequest(u"lunar_months", u"");
-  for (int call = 0; call < 2; ++call) ASSERT_NE(CallScript(stages, "", "ask", request).Find("lines"), nullptr);
-  const ScriptRecord spoiled =
-      CallScript(stages, "Array.prototype.join=function(){return 'joined';};sz[0]='壹';", "ask", request);
-  ASSERT_NE(spoiled.Find("lines"), nullptr);
+  // An option query's modules spoiled in one call; the next option query,
+  // answered by the same image, answers as ever.
+  const QueryInput input{u"1985", u"2", u"23", u"15"};
   QueryOptions options;
-  options.minute = u"30";  // an option query, answered by the same image
-  EXPECT_EQ(Ask({u"1985", u"2", u"23", u"15"}, options).lines,
-            ResultLines(RunQuery({u"1985", u"2", u"23", u"15"}).text));
+  options.minute = 30;
+  const std::vector<std::string_view>& programs = ProgramsOfQuery(options, false);
+  for (int call = 0; call < 2; ++call) ASSERT_TRUE(Ask(input, options).HasResult());
+  EXPECT_EQ(RunScript(programs, "Array.prototype.join=function(){return 'joined';};need('calendar').sz[0]='壹';",
+                      "need('calendar').sz[0]+[1,2].join()")
+                .text,
+            u"壹joined");
+  std::vector<std::string> plain;
+  for (const std::u16string& line : ResultLines(RunQuery(input).text)) plain.push_back(Utf16ToUtf8(line));
+  EXPECT_EQ(Ask(input, options).lines, plain);
 }
 
 // An input too large for the engines' arena is answered as any other: the

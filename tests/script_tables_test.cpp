@@ -50,7 +50,7 @@ TEST(ScriptTables, TemplateIsCrLfTextWithoutTrailingBreak) {
   const std::string_view text = QueryTemplate();
   ASSERT_FALSE(text.empty());
   EXPECT_TRUE(text.starts_with("//"));
-  EXPECT_TRUE(text.ends_with("}"));
+  EXPECT_FALSE(text.ends_with("\n") || text.ends_with("\r")) << "a line break at the end";
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\n') {
       ASSERT_TRUE(i > 0 && text[i - 1] == '\r') << "bare LF at byte " << i;

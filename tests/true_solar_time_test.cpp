@@ -16,12 +16,11 @@ namespace {
 
 using testing::Input;
 
-QueryOptions At(const char16_t* longitude, const char16_t* place = u"", bool xinjiang = false,
-                const char16_t* minute = u"") {
+QueryOptions At(const char16_t* longitude, const char16_t* place = nullptr, bool xinjiang = false,
+                std::optional<int> minute = {}) {
   QueryOptions options;
-  options.longitude = longitude;
-  options.place = place;
-  if (xinjiang) options.clock = u"xinjiang";
+  options.birthplace = testing::PlaceAt(longitude, place);
+  if (xinjiang) options.clock = Clock::kXinjiang;
   options.minute = minute;
   return options;
 }
@@ -66,16 +65,16 @@ TEST(TrueSolarTime, LinesByCase) {
       // The day the clocks went back: the repeated hour is taken as standard time.
       {"repeated hour",
        Input("1988", "9", "11", "1"),
-       At(u"120", u"", false, u"30"),
+       At(u"120", nullptr, false, 30),
        {{10, "真太阳时：1988年9月11日1:33（东经120°，北京时间1:30，夏令时结束时重复的一小时，按标准时间）"}}},
       {"the hour after the change",
        Input("1988", "4", "17", "3"),
-       At(u"120", u"", false, u"30"),
+       At(u"120", nullptr, false, 30),
        {{10, "真太阳时：1988年4月17日2:30（东经120°，北京时间3:30，夏令时，已减1小时）"}}},
       // Across 23:00 the day pillar turns to the next day; across midnight back.
       {"across 23:00",
        Input("1985", "2", "23", "22"),
-       At(u"126.65", u"哈尔滨", false, u"50"),
+       At(u"126.65", u"哈尔滨", false, 50),
        {{3, "农历：乙丑年正月初五日子时"},
         {6, "八字：乙丑　戊寅　甲午　甲子"},
         {10, "真太阳时：1985年2月23日23:03（哈尔滨 东经126.65°，北京时间22:50）"}}},
@@ -115,8 +114,13 @@ TEST(TrueSolarTime, PlacesByChinesePinyinAndOtherSpellings) {
     const Place* place = FindPlace(name);
     ASSERT_NE(place, nullptr) << name;
     EXPECT_EQ(place->longitude, 87.60);
+    // As a query's birthplace: the longitude written with two decimals, and the name.
+    EXPECT_EQ(BirthplaceOf(*place), (Birthplace{Longitude{87.60, u"87.60"}, u"乌鲁木齐"})) << name;
   }
   EXPECT_EQ(FindPlace("urmqi"), nullptr);
+  const Place* harbin = FindPlace("harbin");
+  ASSERT_NE(harbin, nullptr);
+  EXPECT_EQ(BirthplaceOf(*harbin), (Birthplace{Longitude{126.65, u"126.65"}, u"哈尔滨"}));
 }
 
 // An unknown name is answered with the nearest places: a name begun but not
@@ -139,25 +143,44 @@ TEST(TrueSolarTime, SuggestionsPutNamesBegunFirst) {
 }
 
 TEST(TrueSolarTime, RejectionsSayWhy) {
-  const std::string longitude = "经度应为-180到180之间的数，东经为正，西经为负。";
   const struct {
     QueryInput input;
     QueryOptions options;
     std::string message;
   } cases[] = {
-      {Input("1988", "4", "17", "2"), At(u"120", u"", false, u"30"),
+      {Input("1988", "4", "17", "2"), At(u"120", nullptr, false, 30),
        "1988年4月17日2:30这一北京时间不存在：那天2:00时钟拨快一小时到3:00（夏令时开始）。"},
-      {Input("1985", "2", "23", "15"), At(u"180.5"), longitude},
-      {Input("1985", "2", "23", "15"), At(u"abc"), longitude},
-      {Input("1985", "2", "23", "15"), At(u"1e2"), longitude},
-      {Input("1985", "2", "23", "15"), At(u"\";alert(1);//"), longitude},
       {Input("2001", "2", "29", "15"), At(u"100"), "2001年是平年，2月只有28天。重新输入！"},
       {Input("1985.5", "2", "23", "15"), At(u"100"), "年应在1901—2050之间。重新输入！"},
   };
   for (const auto& c : cases) {
     const QueryAnswer answer = Ask(c.input, c.options);
     EXPECT_TRUE(answer.lines.empty()) << c.message;
-    EXPECT_EQ(Utf16ToUtf8(answer.message), c.message);
+    EXPECT_EQ(answer.message, c.message);
+  }
+}
+
+// A longitude as typed: a decimal number of degrees from -180 to 180, kept
+// as written; anything else is none, and kBadLongitude says why.
+TEST(TrueSolarTime, LongitudesAsTyped) {
+  EXPECT_EQ(Utf16ToUtf8(kBadLongitude), "经度应为-180到180之间的数，东经为正，西经为负。");
+  const struct {
+    const char16_t* typed;
+    std::optional<double> degrees;
+  } cases[] = {
+      {u"87.60", 87.6},        {u"120", 120},   {u"-74.0", -74}, {u"+116.4", 116.4},
+      {u"180", 180},           {u"-180", -180}, {u"0", 0},       {u"180.5", {}},
+      {u"-180.01", {}},        {u"abc", {}},    {u"1e2", {}},    {u"", {}},
+      {u"1000", {}},           {u".5", {}},     {u"5.", {}},     {u" 100", {}},
+      {u"100 ", {}},           {u"１００", {}}, {u"1,5", {}},    {u"--1", {}},
+      {u"\";alert(1);//", {}},
+  };
+  for (const auto& c : cases) {
+    const std::optional<Longitude> longitude = ReadLongitude(c.typed);
+    ASSERT_EQ(longitude.has_value(), c.degrees.has_value()) << Utf16ToUtf8(c.typed);
+    if (!longitude) continue;
+    EXPECT_EQ(longitude->degrees, *c.degrees) << Utf16ToUtf8(c.typed);
+    EXPECT_EQ(longitude->written, c.typed);
   }
 }
 

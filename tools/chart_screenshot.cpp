@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cstdio>
@@ -13,6 +14,37 @@
 
 #include "app/app_look.h"
 #include "app/tchartform.h"
+
+namespace {
+
+// The facts as the calendar answers them, from their JSON.
+velmora::Value FactsValue(const QJsonValue& json) {
+  switch (json.type()) {
+    case QJsonValue::Bool:
+      return json.toBool();
+    case QJsonValue::Double:
+      return json.toDouble();
+    case QJsonValue::String:
+      return json.toString().toStdString();
+    case QJsonValue::Array: {
+      velmora::Value list = velmora::Value::List();
+      for (const QJsonValue& item : json.toArray()) list.Append(FactsValue(item));
+      return list;
+    }
+    case QJsonValue::Object: {
+      velmora::Value object = velmora::Value::Members();
+      const QJsonObject members = json.toObject();
+      for (auto member = members.begin(); member != members.end(); ++member) {
+        object.Add(member.key().toStdString(), FactsValue(member.value()));
+      }
+      return object;
+    }
+    default:
+      return {};
+  }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -34,7 +66,7 @@ int main(int argc, char** argv) {
   }
 
   TChartForm form;
-  form.ShowFacts(facts.object());
+  form.ShowFacts(FactsValue(facts.object()));
   if (argc > 3) form.ChooseDecade(std::atoi(argv[3]));
   if (argc > 4) {
     QVector<bool> uncertain;

@@ -12,21 +12,27 @@
 // A first byte of 0x02 asks a query with options instead: a byte of flags
 // (lunar input, leap month, solar terms, 早晚子时, chart, the facts as JSON),
 // then tab-separated year, month, day, hour, minute, longitude, clock, sex
-// and the uncertainty's minutes (its first byte's value, up to 180). The
-// answer must then be the script's: lines starting as a result does, or no
-// lines; the facts only with lines, and the chart's lines only when asked
-// for without the facts.
+// and the uncertainty's minutes. The options are typed as a front end types
+// them: the minute when it is a whole number (out of range included), the
+// birthplace when the longitude reads as one, the clock and the sex when
+// named; the uncertainty is its field's first character's value, up to 180
+// (0 included, which is refused). The answer must then be the calendar's:
+// lines starting as a result does, or no lines; the facts only with lines,
+// and the chart's lines only when asked for without the facts.
 
 #include <algorithm>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "query/query_action.h"
 #include "query/text_codec.h"
+#include "velmora/query.h"
 
 namespace {
 
@@ -76,43 +82,61 @@ std::size_t CountLineBreaks(std::u16string_view text) {
   std::abort();
 }
 
+[[noreturn]] void Violation(const char* what, const velmora::QueryAnswer& answer) {
+  std::fprintf(stderr, "%s\nfirst line: %s\nmessage: %s\nerror: %s\n", what,
+               answer.lines.empty() ? "" : answer.lines.front().c_str(), answer.message.c_str(), answer.error.c_str());
+  std::abort();
+}
+
+// A minute as a front end reads it: a whole number, else none.
+std::optional<int> WholeNumber(std::string_view text) {
+  int number = 0;
+  const auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (problem != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return number;
+}
+
 // A query with options, from the bytes after the 0x02.
 int FuzzOptions(std::string_view data) {
   if (data.empty()) return 0;
   const unsigned flags = static_cast<unsigned char>(data.front());
   data.remove_prefix(1);
+  std::string_view texts[9];
   std::u16string fields[9];
   for (int i = 0; i < 9; ++i) {
     const std::size_t tab = i < 8 ? data.find('\t') : std::string_view::npos;
-    fields[i] = velmora::Utf8ToUtf16(data.substr(0, tab));
+    texts[i] = data.substr(0, tab);
+    fields[i] = velmora::Utf8ToUtf16(texts[i]);
     data = tab == std::string_view::npos ? std::string_view() : data.substr(tab + 1);
   }
   velmora::QueryOptions options;
   if (flags & 1) options.calendar = velmora::InputCalendar::kLunar;
   options.leap_month = flags & 2;
   if (flags & 4) options.convention = velmora::PillarConvention::kSolarTerms;
-  options.zi_split = flags & 8;
+  if (flags & 8) options.zi = velmora::ZiConvention::kSplit;
   options.chart = flags & 16;
   const bool facts = flags & 32;
-  options.minute = fields[4];
-  options.longitude = fields[5];
-  if (!fields[6].empty()) options.clock = fields[6];
-  options.sex = fields[7];
-  options.uncertainty_minutes = fields[8].empty() ? 0 : std::min<int>(fields[8][0], 180);
+  options.minute = WholeNumber(texts[4]);
+  if (const std::optional<velmora::Longitude> longitude = velmora::ReadLongitude(fields[5])) {
+    options.birthplace = velmora::Birthplace{*longitude, std::nullopt};
+  }
+  options.clock = velmora::ClockNamed(texts[6]);
+  if (texts[7] == "male") options.sex = velmora::Sex::kMale;
+  if (texts[7] == "female") options.sex = velmora::Sex::kFemale;
+  if (!fields[8].empty()) options.uncertainty_minutes = std::min<int>(fields[8][0], 180);
   const velmora::QueryAnswer answer = velmora::Ask({fields[0], fields[1], fields[2], fields[3]}, options, facts);
-  velmora::ScriptResult shown{answer.lines.empty() ? u"" : answer.lines.front(), answer.message, answer.error};
-  if (answer.lines.empty()) {
-    if (!answer.chart_lines.empty() || !answer.facts_json.empty()) Violation("facts without a result", shown);
+  if (!answer.HasResult()) {
+    if (!answer.chart_lines.empty() || !answer.facts.IsNull()) Violation("facts without a result", answer);
     return 0;
   }
-  if (!answer.message.empty()) Violation("a result and a message", shown);
-  if (answer.lines.size() < 9 || answer.lines[0] != u"查询结果：" || !answer.lines[1].starts_with(u"公历：")) {
-    Violation("not a result's lines", shown);
+  if (!answer.message.empty()) Violation("a result and a message", answer);
+  if (answer.lines.size() < 9 || answer.lines[0] != "查询结果：" || !answer.lines[1].starts_with("公历：")) {
+    Violation("not a result's lines", answer);
   }
   if ((options.chart && !facts) != !answer.chart_lines.empty()) {
-    Violation("chart lines without the chart, or none with it", shown);
+    Violation("chart lines without the chart, or none with it", answer);
   }
-  if (facts != !answer.facts_json.empty()) Violation("facts not as asked", shown);
+  if (facts != answer.facts.IsObject()) Violation("facts not as asked", answer);
   return 0;
 }
 

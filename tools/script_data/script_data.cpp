@@ -46,9 +46,7 @@ std::vector<std::string> MonthNames() {
   return names;
 }
 
-std::vector<std::string> TermNames() {
-  return Evaluate("names", "terms").get<std::vector<std::string>>();
-}
+std::vector<std::string> TermNames() { return Evaluate("names", "terms").get<std::vector<std::string>>(); }
 
 std::vector<ClockEra> ChinaClockEras() {
   std::vector<ClockEra> eras;

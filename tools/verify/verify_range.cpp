@@ -69,10 +69,10 @@ struct Answered {
 Answered AnswerOne(const velmora::QueryInput& input) {
   Answered answered;
   const velmora::QueryAnswer facts = velmora::Ask(input, {}, true);
-  if (facts.facts_json.empty()) {
-    answered.facts.error = "no facts: " + Utf16ToUtf8(facts.message) + facts.error;
+  if (facts.facts.IsNull()) {
+    answered.facts.error = "no facts: " + facts.message + facts.error;
   } else {
-    answered.facts = velmora::verify::ReadFacts(facts.facts_json);
+    answered.facts = velmora::verify::ReadFacts(velmora::ToJson(facts.facts));
   }
   if (!answered.facts.error.empty()) return answered;
   const std::vector<std::u16string> lines = velmora::ResultLines(velmora::RunQuery(input).text);
