@@ -4,7 +4,10 @@
 set -euo pipefail
 program="$1"
 title="$2"
-exec xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+# -noreset: an X server whose last client leaves resets, refusing whoever
+# connects meanwhile; here that would be the program when the poll's
+# xwininfo has just left, where a desktop always has clients.
+exec xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash -c '
   "$0" & pid=$!
   trap "kill $pid 2>/dev/null || true" EXIT
   for _ in $(seq 100); do

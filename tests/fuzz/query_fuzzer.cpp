@@ -19,6 +19,10 @@
 // (0 included, which is refused). The answer must then be the calendar's:
 // lines starting as a result does, or no lines; the facts only with lines,
 // and the chart's lines only when asked for without the facts.
+//
+// A first byte of 0x03 hands the rest to the reader of the Asia/Shanghai
+// zone file instead. Besides not crashing, what it accepts must be periods:
+// start and end in turn, in strictly increasing order.
 
 #include <algorithm>
 #include <charconv>
@@ -29,7 +33,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "query/clock_changes.h"
 #include "query/query_action.h"
 #include "query/text_codec.h"
 #include "velmora/query.h"
@@ -140,10 +146,22 @@ int FuzzOptions(std::string_view data) {
   return 0;
 }
 
+// Zone file bytes, from the bytes after the 0x03.
+int FuzzZoneFile(std::string_view data) {
+  const std::optional<std::vector<double>> periods = velmora::DaylightSavingPeriodsFromBytes(data);
+  if (!periods) return 0;
+  if (periods->size() % 2 != 0) Violation("a period without its end", velmora::ScriptResult{});
+  for (std::size_t i = 1; i < periods->size(); ++i) {
+    if (!((*periods)[i - 1] < (*periods)[i])) Violation("periods out of order", velmora::ScriptResult{});
+  }
+  return 0;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 0 && data[0] == 0x02) return FuzzOptions({reinterpret_cast<const char*>(data) + 1, size - 1});
+  if (size > 0 && data[0] == 0x03) return FuzzZoneFile({reinterpret_cast<const char*>(data) + 1, size - 1});
   const velmora::QueryInput input = Split({reinterpret_cast<const char*>(data), size});
   const velmora::ScriptResult result = velmora::RunQuery(input);
 
