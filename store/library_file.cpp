@@ -123,12 +123,10 @@ void CreateFolders(const std::filesystem::path& folder) {
     Fail(StoreError::Kind::kUnreadable, "命例库的文件夹不可用：" + folder.string());
 }
 
-void CheckExistingLibrary(const std::filesystem::path& path) {
-  CheckHeader(path);
+namespace {
 
-  // Read-only: SQLite neither checkpoints a write-ahead log into this file
-  // nor changes its header. The log, if any, counts: the schema version is
-  // read again through it.
+// The checks of CheckExistingLibrary() through SQLite, read-only.
+void CheckThroughSqlite(const std::filesystem::path& path) {
   sqlite3* opened = nullptr;
   const int result = sqlite3_open_v2(path.c_str(), &opened, SQLITE_OPEN_READONLY, nullptr);
   Database db(opened);
@@ -149,6 +147,32 @@ void CheckExistingLibrary(const std::filesystem::path& path) {
   }
   if (version > kLibrarySchemaVersion) FailNewerVersion(path, version);
   if (verdict != "ok") FailCorrupt(path, verdict);
+}
+
+bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+}  // namespace
+
+void CheckExistingLibrary(const std::filesystem::path& path) {
+  CheckHeader(path);
+
+  // Read-only: SQLite neither checkpoints a write-ahead log into this file
+  // nor changes its header. The log, if any, counts: the schema version is
+  // read again through it. Reading a file in WAL mode makes its -wal and
+  // -shm files; those this check made are removed again when the file is
+  // refused, so that a refused file is left as it was found.
+  const std::string wal = path.string() + "-wal", shm = path.string() + "-shm";
+  const bool had_wal = Exists(wal), had_shm = Exists(shm);
+  try {
+    CheckThroughSqlite(path);
+  } catch (const StoreFailure& failure) {
+    if (failure.error.kind == StoreError::Kind::kUnreadable || failure.error.kind == StoreError::Kind::kDatabase)
+      throw;
+    struct stat status {};
+    if (!had_wal && stat(wal.c_str(), &status) == 0 && status.st_size == 0) unlink(wal.c_str());
+    if (!had_shm) unlink(shm.c_str());
+    throw;
+  }
 }
 
 void CreateLibrary(const std::filesystem::path& path) {

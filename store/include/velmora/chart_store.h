@@ -157,11 +157,11 @@ struct PillarFilter {
 struct ChartFilter {
   // Part of the name, the note or a tag, as literal text (% and _ are not
   // wildcards); ASCII letters match either case.
-  std::optional<std::string> search;
-  std::vector<std::string> tags;       // has each of these tags (exactly)
-  std::vector<PillarFilter> pillars;   // has each of these pillars
-  std::optional<Date> born_from;       // Gregorian date of birth, inclusive
-  std::optional<Date> born_to;
+  std::optional<std::string> search = {};
+  std::vector<std::string> tags = {};       // has each of these tags (exactly)
+  std::vector<PillarFilter> pillars = {};   // has each of these pillars
+  std::optional<Date> born_from = {};       // Gregorian date of birth, inclusive
+  std::optional<Date> born_to = {};
 };
 
 struct RefusedLine {
