@@ -1,7 +1,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <istream>
@@ -61,13 +63,13 @@ std::string TagsText(const std::vector<std::string>& tags) {
   return nlohmann::json(tags).dump();
 }
 
-std::vector<std::string> ParseTags(const std::string& text) {
+std::vector<std::string> ParseTags(std::string_view text) {
   if (text == "[]") return {};
   const auto parsed = nlohmann::json::parse(text, nullptr, false);
   std::vector<std::string> tags;
-  if (!parsed.is_array()) Fail(StoreError::Kind::kCorrupt, "命例库中的标签已损坏：" + text);
+  if (!parsed.is_array()) Fail(StoreError::Kind::kCorrupt, "命例库中的标签已损坏：" + std::string(text));
   for (const auto& tag : parsed) {
-    if (!tag.is_string()) Fail(StoreError::Kind::kCorrupt, "命例库中的标签已损坏：" + text);
+    if (!tag.is_string()) Fail(StoreError::Kind::kCorrupt, "命例库中的标签已损坏：" + std::string(text));
     tags.push_back(tag.get<std::string>());
   }
   return tags;
@@ -129,9 +131,9 @@ SavedChart ReadChart(const Statement& row) {
   SavedChart chart;
   chart.id = row.Int(0);
   chart.name = row.Text(1);
-  if (!row.IsNull(2)) chart.sex = Known(ParseSex(row.Text(2)), row.Text(2));
+  if (!row.IsNull(2)) chart.sex = Known(ParseSex(row.View(2)), row.View(2));
   BirthEntry& birth = chart.birth;
-  birth.calendar = Known(ParseBirthCalendar(row.Text(3)), row.Text(3));
+  birth.calendar = Known(ParseBirthCalendar(row.View(3)), row.View(3));
   birth.year = static_cast<int>(row.Int(4));
   birth.month = static_cast<int>(row.Int(5));
   birth.day = static_cast<int>(row.Int(6));
@@ -141,12 +143,12 @@ SavedChart ReadChart(const Statement& row) {
   birth.clock = row.OptionalText(10);
   birth.place = row.OptionalText(11);
   birth.longitude = row.OptionalDouble(12);
-  birth.pillars = Known(ParsePillarsConvention(row.Text(13)), row.Text(13));
-  birth.zi = Known(ParseZiConvention(row.Text(14)), row.Text(14));
+  birth.pillars = Known(ParsePillarsConvention(row.View(13)), row.View(13));
+  birth.zi = Known(ParseZiConvention(row.View(14)), row.View(14));
   birth.chart = row.Int(15) != 0;
   birth.uncertainty_minutes = OptionalInt(row, 16);
   chart.note = row.Text(17);
-  chart.tags = ParseTags(row.Text(18));
+  chart.tags = ParseTags(row.View(18));
   chart.created = row.Text(19);
   chart.changed = row.Text(20);
   if (!row.IsNull(21)) chart.pillars = FourPillars{row.Text(21), row.Text(22), row.Text(23), row.Text(24)};
@@ -183,6 +185,7 @@ struct ChartStore::Impl {
   std::filesystem::path path;
   store::Database db;
   StoreOptions options;
+  bool verified = false;
 
   sqlite3* handle() const { return db.get(); }
 
@@ -228,6 +231,17 @@ struct ChartStore::Impl {
     return ReadChart(select);
   }
 
+  // A write transaction, on a file known to be whole: the first one of a
+  // store opened without the check runs it first, under the write lock.
+  std::unique_ptr<store::WriteTransaction> Write() {
+    auto transaction = std::make_unique<store::WriteTransaction>(handle());
+    if (!verified) {
+      store::VerifyIntegrity(handle(), path);
+      verified = true;
+    }
+    return transaction;
+  }
+
   std::optional<std::string> StoredProgramVersion() const {
     Statement select(handle(), "SELECT value FROM meta WHERE key = 'program_version'");
     if (!select.Step()) return std::nullopt;
@@ -244,7 +258,7 @@ struct ChartStore::Impl {
   // and checks again under it: another process may have done it meanwhile.
   void Prepare() {
     if (!NeedsWrite()) return;
-    store::WriteTransaction transaction(handle());
+    auto transaction = Write();
     store::Migrate(handle());
     if (options.pillars_of && StoredProgramVersion() != options.program_version) {
       RebuildIndex();
@@ -252,7 +266,7 @@ struct ChartStore::Impl {
       set.Bind(1, options.program_version);
       set.Run();
     }
-    transaction.Commit();
+    transaction->Commit();
   }
 
   void RebuildIndex() {
@@ -290,21 +304,28 @@ Result<ChartStore> ChartStore::Open(const std::filesystem::path& path, StoreOpti
     store::CreateFolders(path.parent_path());
     if (access(path.c_str(), F_OK) != 0) store::CreateLibrary(path);
     // Nothing below writes to a file that has not passed these checks.
-    store::CheckExistingLibrary(path);
+    store::CheckExistingLibrary(path, options.verify_on_open);
 
     auto impl = std::make_unique<Impl>();
     impl->path = path;
+    impl->verified = options.verify_on_open;
     impl->options = std::move(options);
     sqlite3* opened = nullptr;
     // No SQLITE_OPEN_CREATE: a file removed since the checks is not made anew here.
-    const int result = sqlite3_open_v2(path.c_str(), &opened, SQLITE_OPEN_READWRITE, nullptr);
+    // NOMUTEX: a ChartStore is used by one thread at a time, so SQLite need
+    // not lock its connection on every call.
+    const int result = sqlite3_open_v2(path.c_str(), &opened, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     impl->db.reset(opened);
     if (result != SQLITE_OK) store::FailDatabase(impl->handle(), "打开");
     sqlite3_extended_result_codes(impl->handle(), 1);
     sqlite3_busy_timeout(impl->handle(), impl->options.busy_timeout_ms);
     // WAL: readers never wait for a writer, and a commit is one append to
     // the log. FULL: a commit is on disk before it returns, even in WAL mode.
-    store::Execute(impl->handle(), "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON");
+    // The file mapped for reading: a list of every chart reads it without a
+    // copy through read() for each page.
+    store::Execute(impl->handle(),
+                   "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON; "
+                   "PRAGMA mmap_size = 268435456");
     impl->Prepare();
     return ChartStore(std::move(impl));
   });
@@ -316,10 +337,10 @@ Result<std::int64_t> ChartStore::Save(const SavedChart& chart) {
     const ChartIndex index = impl_->IndexOf(chart.birth, true);
     SavedChart stored = chart;
     stored.created = stored.changed = store::NowUtc();
-    store::WriteTransaction transaction(impl_->handle());
+    auto transaction = impl_->Write();
     Statement insert(impl_->handle(), kInsertChart);
     const std::int64_t id = impl_->Insert(insert, stored, index, std::nullopt);
-    transaction.Commit();
+    transaction->Commit();
     return id;
   });
 }
@@ -330,7 +351,7 @@ Status ChartStore::Update(const SavedChart& chart) {
     const ChartIndex index = impl_->IndexOf(chart.birth, true);
     SavedChart stored = chart;
     stored.changed = store::NowUtc();
-    store::WriteTransaction transaction(impl_->handle());
+    auto transaction = impl_->Write();
     Statement update(impl_->handle(), kUpdateChart);
     update.Bind(1, chart.id);
     BindChart(update, stored, index);
@@ -341,14 +362,14 @@ Status ChartStore::Update(const SavedChart& chart) {
     remove_tags.Bind(1, chart.id);
     remove_tags.Run();
     impl_->InsertTags(chart.id, chart.tags);
-    transaction.Commit();
+    transaction->Commit();
     return Done{};
   });
 }
 
 Result<SavedChart> ChartStore::Delete(std::int64_t id) {
   return Guarded([&] {
-    store::WriteTransaction transaction(impl_->handle());
+    auto transaction = impl_->Write();
     auto chart = impl_->Find(id);
     if (!chart) Fail(StoreError::Kind::kNotFound, "没有编号为 " + std::to_string(id) + " 的命例");
     Statement remove_tags(impl_->handle(), "DELETE FROM chart_tags WHERE chart_id = ?1");
@@ -357,7 +378,7 @@ Result<SavedChart> ChartStore::Delete(std::int64_t id) {
     Statement remove(impl_->handle(), "DELETE FROM charts WHERE id = ?1");
     remove.Bind(1, id);
     remove.Run();
-    transaction.Commit();
+    transaction->Commit();
     return *chart;
   });
 }
@@ -372,12 +393,12 @@ Status ChartStore::Restore(const SavedChart& chart) {
     const std::string now = store::NowUtc();
     if (!store::IsTimestamp(stored.created)) stored.created = now;
     if (!store::IsTimestamp(stored.changed)) stored.changed = now;
-    store::WriteTransaction transaction(impl_->handle());
+    auto transaction = impl_->Write();
     if (impl_->Find(chart.id))
       Fail(StoreError::Kind::kConflict, "编号 " + std::to_string(chart.id) + " 已有别的命例，无法恢复");
     Statement insert(impl_->handle(), kInsertChart);
     impl_->Insert(insert, stored, index, chart.id);
-    transaction.Commit();
+    transaction->Commit();
     return Done{};
   });
 }
@@ -395,7 +416,7 @@ Result<std::vector<SavedChart>> ChartStore::List(const ChartFilter& filter) cons
     // The conditions are fixed SQL text; every value is a bound parameter.
     std::string sql = "SELECT " + std::string(kChartColumns) + " FROM charts WHERE 1";
     std::vector<std::string> texts;
-    std::vector<int> numbers;
+    std::vector<std::int64_t> numbers;
     auto text_parameter = [&](std::string value) {
       texts.push_back(std::move(value));
       std::string name = "?";
@@ -429,12 +450,20 @@ Result<std::vector<SavedChart>> ChartStore::List(const ChartFilter& filter) cons
       numbers.push_back(DateNumber(*filter.born_to));
       sql += " AND solar_date <= ?" + std::to_string(texts.size() + numbers.size());
     }
+    if (filter.after_id > 0) {
+      numbers.push_back(filter.after_id);
+      sql += " AND id > ?" + std::to_string(texts.size() + numbers.size());
+    }
     sql += " ORDER BY id";
+    if (filter.limit) {
+      numbers.push_back(static_cast<std::int64_t>(std::min<std::size_t>(*filter.limit, INT64_MAX)));
+      sql += " LIMIT ?" + std::to_string(texts.size() + numbers.size());
+    }
 
     Statement select(impl_->handle(), sql);
     int parameter = 1;
     for (const auto& text : texts) select.Bind(parameter++, text);
-    for (const int number : numbers) select.Bind(parameter++, number);
+    for (const std::int64_t number : numbers) select.Bind(parameter++, number);
     std::vector<SavedChart> charts;
     while (select.Step()) charts.push_back(ReadChart(select));
     return charts;
@@ -505,7 +534,7 @@ Result<ImportReport> ChartStore::ImportJsonLines(std::istream& in, const ImportO
   ImportReport report;
   Result<Done> outcome = Guarded([&] {
     const std::size_t batch_size = options.batch_size == 0 ? 1 : options.batch_size;
-    std::optional<store::WriteTransaction> transaction;
+    std::unique_ptr<store::WriteTransaction> transaction;
     std::optional<Statement> insert, find_duplicate;
     std::size_t in_batch = 0;
     auto commit = [&] {
@@ -547,7 +576,7 @@ Result<ImportReport> ChartStore::ImportJsonLines(std::istream& in, const ImportO
       if (!store::IsTimestamp(chart.changed)) chart.changed = chart.created;
 
       if (!transaction) {
-        transaction.emplace(impl_->handle());
+        transaction = impl_->Write();
         insert.emplace(impl_->handle(), kInsertChart);
         find_duplicate.emplace(impl_->handle(), kFindDuplicate);
       }

@@ -126,7 +126,7 @@ void CreateFolders(const std::filesystem::path& folder) {
 namespace {
 
 // The checks of CheckExistingLibrary() through SQLite, read-only.
-void CheckThroughSqlite(const std::filesystem::path& path) {
+void CheckThroughSqlite(const std::filesystem::path& path, bool verify) {
   sqlite3* opened = nullptr;
   const int result = sqlite3_open_v2(path.c_str(), &opened, SQLITE_OPEN_READONLY, nullptr);
   Database db(opened);
@@ -135,25 +135,34 @@ void CheckThroughSqlite(const std::filesystem::path& path) {
          "无法打开命例库 " + path.string() + "：" + (db ? sqlite3_errmsg(db.get()) : "内存不足"));
   sqlite3_busy_timeout(db.get(), 5000);
   int version = 0;
-  std::string verdict;
   try {
     version = SchemaVersion(db.get());
-    Statement check(db.get(), "PRAGMA quick_check(1)");
-    check.Step();
-    verdict = check.Text(0);
   } catch (const StoreFailure& failure) {
     if (failure.error.kind == StoreError::Kind::kCorrupt) FailCorrupt(path, sqlite3_errmsg(db.get()));
     throw;
   }
   if (version > kLibrarySchemaVersion) FailNewerVersion(path, version);
-  if (verdict != "ok") FailCorrupt(path, verdict);
+  if (verify) VerifyIntegrity(db.get(), path);
 }
 
 bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
 }  // namespace
 
-void CheckExistingLibrary(const std::filesystem::path& path) {
+void VerifyIntegrity(sqlite3* db, const std::filesystem::path& path) {
+  std::string verdict;
+  try {
+    Statement check(db, "PRAGMA quick_check(1)");
+    check.Step();
+    verdict = check.Text(0);
+  } catch (const StoreFailure& failure) {
+    if (failure.error.kind == StoreError::Kind::kCorrupt) FailCorrupt(path, sqlite3_errmsg(db));
+    throw;
+  }
+  if (verdict != "ok") FailCorrupt(path, verdict);
+}
+
+void CheckExistingLibrary(const std::filesystem::path& path, bool verify) {
   CheckHeader(path);
 
   // Read-only: SQLite neither checkpoints a write-ahead log into this file
@@ -164,7 +173,7 @@ void CheckExistingLibrary(const std::filesystem::path& path) {
   const std::string wal = path.string() + "-wal", shm = path.string() + "-shm";
   const bool had_wal = Exists(wal), had_shm = Exists(shm);
   try {
-    CheckThroughSqlite(path);
+    CheckThroughSqlite(path, verify);
   } catch (const StoreFailure& failure) {
     if (failure.error.kind == StoreError::Kind::kUnreadable || failure.error.kind == StoreError::Kind::kDatabase)
       throw;

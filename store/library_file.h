@@ -18,8 +18,12 @@ void CreateFolders(const std::filesystem::path& folder);
 // Checks an existing file without writing to it: its header as bytes first
 // (SQLite's magic, page size, length, the schema version and application
 // id), then the database opened read-only (the schema version again, now
-// with any write-ahead log, and PRAGMA quick_check). Throws the refusal.
-void CheckExistingLibrary(const std::filesystem::path& path);
+// with any write-ahead log, and with `verify`, PRAGMA quick_check). Throws
+// the refusal.
+void CheckExistingLibrary(const std::filesystem::path& path, bool verify);
+
+// PRAGMA quick_check on an open library; throws kCorrupt unless it is ok.
+void VerifyIntegrity(sqlite3* db, const std::filesystem::path& path);
 
 // Creates a new library at `path` that did not exist: made complete in a
 // 0600 temporary file beside it and linked into place, so that the path

@@ -63,6 +63,8 @@ class Statement {
   std::int64_t Int(int column) const;
   double Double(int column) const;
   std::string Text(int column) const;
+  // The text in SQLite's own buffer, valid until the next Step() or Reset().
+  std::string_view View(int column) const;
   std::optional<std::int64_t> OptionalInt(int column) const;
   std::optional<double> OptionalDouble(int column) const;
   std::optional<std::string> OptionalText(int column) const;

@@ -235,6 +235,8 @@ TEST(StoreFilters, MatchSearchTextTagsPillarsAndBirthDates) {
       {"born from", {.born_from = Date{1985, 7, 1}}, {"李四 100%", "Wang_Wu", "赵六"}},
       {"born until", {.born_to = Date{1985, 2, 23}}, {"张三"}},
       {"lunar birth by its solar date", {.born_from = Date{1990, 3, 1}, .born_to = Date{1990, 3, 1}}, {"赵六"}},
+      {"a page", {.after_id = 1, .limit = 2}, {"李四 100%", "Wang_Wu"}},
+      {"a page of a search", {.search = "张三", .after_id = 1, .limit = 5}, {"Wang_Wu"}},
       {"everything at once",
        {.search = "张", .tags = {"VIP"}, .pillars = {{year_1985, PillarPosition::kYear}}, .born_to = Date{1985, 3, 1}},
        {"张三"}},
@@ -392,6 +394,15 @@ std::filesystem::path MakeLibrary(const TemporaryFolder& folder, const std::stri
   return path;
 }
 
+void MakeDamagedLibrary(const TemporaryFolder& folder, const std::filesystem::path& path) {
+  std::filesystem::rename(MakeLibrary(folder, "made.db"), path);
+  std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+  // The first page of the charts table (page 3), header and all.
+  file.seekp(4096 * 2);
+  const std::string garbage(512, '\xA5');
+  file.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+}
+
 std::set<std::string> FolderEntries(const std::filesystem::path& folder) {
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
@@ -421,15 +432,7 @@ TEST(StoreFiles, RefusesUnusableFilesAndLeavesThemByteIdentical) {
          std::filesystem::rename(MakeLibrary(folder, "made.db"), path);
          std::filesystem::resize_file(path, 50);
        }},
-      {"a damaged page", StoreError::Kind::kCorrupt, "损坏",
-       [](const TemporaryFolder& folder, const std::filesystem::path& path) {
-         std::filesystem::rename(MakeLibrary(folder, "made.db"), path);
-         std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-         // The first page of the charts table (page 3), header and all.
-         file.seekp(4096 * 2);
-         const std::string garbage(512, '\xA5');
-         file.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
-       }},
+      {"a damaged page", StoreError::Kind::kCorrupt, "损坏", MakeDamagedLibrary},
       {"text", StoreError::Kind::kNotALibrary, "不是 SQLite",
        [](const TemporaryFolder&, const std::filesystem::path& path) {
          std::ofstream(path) << "name,birth\n张三,1985-02-23\n";
@@ -456,6 +459,24 @@ TEST(StoreFiles, RefusesUnusableFilesAndLeavesThemByteIdentical) {
     EXPECT_EQ(ReadBytes(path), before);
     EXPECT_EQ(FolderEntries(folder.path()), entries);
   }
+}
+
+TEST(StoreFiles, ADamagedFileOpenedWithoutTheCheckRefusesTheFirstWrite) {
+  TemporaryFolder folder;
+  const auto path = folder / "charts.db";
+  MakeDamagedLibrary(folder, path);
+  const std::string before = ReadBytes(path);
+  StoreOptions options = TestOptions();
+  options.verify_on_open = false;
+  {
+    auto opened = ChartStore::Open(path, options);
+    ASSERT_TRUE(opened) << opened.error().message;
+    auto saved = opened->Save(Person("甲", 1985, 2, 23, 15));
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error().kind, StoreError::Kind::kCorrupt) << saved.error().message;
+    EXPECT_EQ(opened->Delete(1).error().kind, StoreError::Kind::kCorrupt);
+  }
+  EXPECT_EQ(ReadBytes(path), before);
 }
 
 TEST(StoreFiles, CreatesAPrivateFileInPrivateFolders) {

@@ -105,6 +105,11 @@ struct StoreOptions {
   PillarsOf pillars_of;      // may be empty: no pillars are indexed
   SolarDateOf solar_date_of;  // may be empty: lunar births have no date
   int busy_timeout_ms = 5000;
+  // Run SQLite's quick check of the whole file (tens of milliseconds at
+  // 100,000 charts) when opening. Off, it runs before this ChartStore's
+  // first write instead: a damaged file is still never written to, and a
+  // command that only reads starts sooner.
+  bool verify_on_open = true;
 };
 
 struct StoreError {
@@ -162,6 +167,9 @@ struct ChartFilter {
   std::vector<PillarFilter> pillars = {};   // has each of these pillars
   std::optional<Date> born_from = {};       // Gregorian date of birth, inclusive
   std::optional<Date> born_to = {};
+  // Paging: only charts with a greater id, and at most `limit` of them.
+  std::int64_t after_id = 0;
+  std::optional<std::size_t> limit = {};
 };
 
 struct RefusedLine {
@@ -189,6 +197,8 @@ std::filesystem::path DefaultLibraryPath();
 // The schema version this build writes.
 inline constexpr int kLibrarySchemaVersion = 1;
 
+// One connection to the library; use it from one thread at a time (each
+// thread or process may open its own).
 class ChartStore {
  public:
   // Opens the library at `path`, creating it (and its folders, mode 0700)
