@@ -78,10 +78,9 @@ BENCHMARK(BM_StoreImport)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetit
 
 // The pillars by the default query, read from its 八字 line.
 std::optional<velmora::FourPillars> QueryPillars(const velmora::BirthEntry& birth) {
-  const velmora::QueryInput input{velmora::Utf8ToUtf16(std::to_string(birth.year)),
-                                  velmora::Utf8ToUtf16(std::to_string(birth.month)),
-                                  velmora::Utf8ToUtf16(std::to_string(birth.day)),
-                                  velmora::Utf8ToUtf16(std::to_string(birth.hour))};
+  const velmora::QueryInput input{
+      velmora::Utf8ToUtf16(std::to_string(birth.year)), velmora::Utf8ToUtf16(std::to_string(birth.month)),
+      velmora::Utf8ToUtf16(std::to_string(birth.day)), velmora::Utf8ToUtf16(std::to_string(birth.hour))};
   for (const auto& line : velmora::ResultLines(velmora::RunQuery(input).text)) {
     if (line.rfind(u"八字：", 0) != 0 || line.size() != 3 + 4 * 2 + 3) continue;
     auto pillar = [&](std::size_t i) { return velmora::Utf16ToUtf8(line.substr(3 + i * 3, 2)); };

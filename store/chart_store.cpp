@@ -1,3 +1,5 @@
+#include "velmora/chart_store.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -7,17 +9,15 @@
 #include <cstdio>
 #include <cstring>
 #include <istream>
+#include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
 #include <utility>
-
-#include <nlohmann/json.hpp>
 
 #include "library_file.h"
 #include "records.h"
 #include "schema.h"
 #include "sqlite.h"
-#include "velmora/chart_store.h"
 
 namespace velmora {
 
@@ -195,7 +195,8 @@ struct ChartStore::Impl {
     ChartIndex index;
     if (options.pillars_of) {
       index.pillars = options.pillars_of(birth);
-      if (!index.pillars && required) Fail(StoreError::Kind::kInvalid, "这个出生时间排不出八字（超出历法范围或日期不存在）");
+      if (!index.pillars && required)
+        Fail(StoreError::Kind::kInvalid, "这个出生时间排不出八字（超出历法范围或日期不存在）");
     }
     if (birth.calendar == BirthCalendar::kSolar) {
       index.solar_date = DateNumber({birth.year, birth.month, birth.day});
@@ -300,7 +301,7 @@ const std::filesystem::path& ChartStore::path() const { return impl_->path; }
 
 Result<ChartStore> ChartStore::Open(const std::filesystem::path& path, StoreOptions options) {
   return Guarded([&]() -> ChartStore {
-    if (path.empty()) Fail(StoreError::Kind::kUnreadable, "没有给出命例库的路径");
+    if (path.empty()) Fail(StoreError::Kind::kUnreadable, "不知道命例库在哪里：请设置 HOME 或 VELMORA_LIBRARY");
     store::CreateFolders(path.parent_path());
     if (access(path.c_str(), F_OK) != 0) store::CreateLibrary(path);
     // Nothing below writes to a file that has not passed these checks.

@@ -1,7 +1,6 @@
 #include "library_file.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,13 +20,11 @@ std::filesystem::path DefaultLibraryPath() {
   // The XDG base directory rules ignore a relative XDG_DATA_HOME.
   if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && *data == '/')
     return std::filesystem::path(data) / "velmora" / "charts.db";
-  std::filesystem::path home;
-  if (const char* value = std::getenv("HOME"); value != nullptr && *value != '\0') {
-    home = value;
-  } else if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr) {
-    home = entry->pw_dir;
-  }
-  return home / ".local" / "share" / "velmora" / "charts.db";
+  // Without HOME there is no default; Open() then says so. (The password
+  // database is not asked: a static program could not read it portably.)
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || *home == '\0') return {};
+  return std::filesystem::path(home) / ".local" / "share" / "velmora" / "charts.db";
 }
 
 namespace store {
@@ -78,8 +75,8 @@ void CheckHeader(const std::filesystem::path& path) {
   std::array<unsigned char, kHeaderSize> header{};
   std::size_t read_bytes = 0;
   while (read_bytes < header.size()) {
-    const ssize_t got = pread(file.fd, header.data() + read_bytes, header.size() - read_bytes,
-                              static_cast<off_t>(read_bytes));
+    const ssize_t got =
+        pread(file.fd, header.data() + read_bytes, header.size() - read_bytes, static_cast<off_t>(read_bytes));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) Fail(StoreError::Kind::kUnreadable, "无法读取命例库 " + path.string() + "：" + SystemReason());
     if (got == 0) break;
@@ -96,7 +93,8 @@ void CheckHeader(const std::filesystem::path& path) {
 
   const std::uint32_t user_version = BigEndian32(&header[60]);
   const std::uint32_t application_id = BigEndian32(&header[68]);
-  if (application_id != static_cast<std::uint32_t>(kApplicationId)) FailNotALibrary(path, "是另一个程序的 SQLite 数据库");
+  if (application_id != static_cast<std::uint32_t>(kApplicationId))
+    FailNotALibrary(path, "是另一个程序的 SQLite 数据库");
   if (user_version > static_cast<std::uint32_t>(kLibrarySchemaVersion)) FailNewerVersion(path, user_version);
 
   if (size % page_size != 0) FailCorrupt(path, "文件长度不是整页，可能被截短");
@@ -175,8 +173,7 @@ void CheckExistingLibrary(const std::filesystem::path& path, bool verify) {
   try {
     CheckThroughSqlite(path, verify);
   } catch (const StoreFailure& failure) {
-    if (failure.error.kind == StoreError::Kind::kUnreadable || failure.error.kind == StoreError::Kind::kDatabase)
-      throw;
+    if (failure.error.kind == StoreError::Kind::kUnreadable || failure.error.kind == StoreError::Kind::kDatabase) throw;
     struct stat status {};
     if (!had_wal && stat(wal.c_str(), &status) == 0 && status.st_size == 0) unlink(wal.c_str());
     if (!had_shm) unlink(shm.c_str());
@@ -206,7 +203,8 @@ void CreateLibrary(const std::filesystem::path& path) {
     // Closing the only connection checkpoints the log into the file and
     // removes the log.
   }
-  if (fsync(file.fd) != 0) Fail(StoreError::Kind::kUnreadable, "无法写入命例库 " + path.string() + "：" + SystemReason());
+  if (fsync(file.fd) != 0)
+    Fail(StoreError::Kind::kUnreadable, "无法写入命例库 " + path.string() + "：" + SystemReason());
 
   // link() never replaces: a library another process made meanwhile wins.
   if (link(temporary.c_str(), path.c_str()) != 0 && errno != EEXIST) {

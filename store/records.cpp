@@ -1,13 +1,12 @@
 #include "records.h"
 
-#include "sqlite.h"
-
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <nlohmann/json.hpp>
 #include <set>
 
-#include <nlohmann/json.hpp>
+#include "sqlite.h"
 
 namespace velmora {
 namespace store {
@@ -165,7 +164,8 @@ std::optional<int> OptionalInt(const Json& object, const char* key, const char* 
   const Json* value = Member(object, key);
   if (value == nullptr) return std::nullopt;
   if (!value->is_number_integer()) Refuse(std::string(what) + "（" + key + "）应为整数");
-  if (value->is_number_unsigned() && value->get<std::uint64_t>() > 100000) Refuse(std::string(what) + "（" + key + "）超出范围");
+  if (value->is_number_unsigned() && value->get<std::uint64_t>() > 100000)
+    Refuse(std::string(what) + "（" + key + "）超出范围");
   const auto number = value->get<std::int64_t>();
   if (number < -100000 || number > 100000) Refuse(std::string(what) + "（" + key + "）超出范围");
   return static_cast<int>(number);
@@ -194,16 +194,16 @@ T NamedMember(const Json& object, const char* key, const char* what, std::option
   return *value;
 }
 
-constexpr const char* kBirthKeys[] = {"calendar", "year",      "month",  "day",  "hour",
-                                      "minute",   "leap_month", "clock", "place", "longitude",
-                                      "pillars",  "zi",        "chart",  "uncertainty_minutes"};
+constexpr const char* kBirthKeys[] = {
+    "calendar", "year",  "month",     "day",     "hour", "minute", "leap_month",
+    "clock",    "place", "longitude", "pillars", "zi",   "chart",  "uncertainty_minutes"};
 
 BirthEntry BirthFromJson(const Json& object) {
   // A key this build does not know may change what the birth means (an
   // option of a later version): refused rather than dropped.
   for (const auto& item : object.items()) {
-    if (std::find_if(std::begin(kBirthKeys), std::end(kBirthKeys), [&](const char* key) { return item.key() == key; }) ==
-        std::end(kBirthKeys))
+    if (std::find_if(std::begin(kBirthKeys), std::end(kBirthKeys),
+                     [&](const char* key) { return item.key() == key; }) == std::end(kBirthKeys))
       Refuse("出生信息含有不认识的项“" + item.key() + "”");
   }
   BirthEntry birth;
@@ -318,9 +318,9 @@ Result<SavedChart> ChartFromJsonLine(std::string_view text) {
 
 std::optional<PillarFilter> ParsePillarFilter(std::string_view text) {
   static constexpr std::pair<std::string_view, PillarPosition> kPositions[] = {
-      {"年", PillarPosition::kYear},   {"月", PillarPosition::kMonth}, {"日", PillarPosition::kDay},
-      {"时", PillarPosition::kHour},   {"時", PillarPosition::kHour},  {"year", PillarPosition::kYear},
-      {"month", PillarPosition::kMonth}, {"day", PillarPosition::kDay}, {"hour", PillarPosition::kHour}};
+      {"年", PillarPosition::kYear},     {"月", PillarPosition::kMonth}, {"日", PillarPosition::kDay},
+      {"时", PillarPosition::kHour},     {"時", PillarPosition::kHour},  {"year", PillarPosition::kYear},
+      {"month", PillarPosition::kMonth}, {"day", PillarPosition::kDay},  {"hour", PillarPosition::kHour}};
   PillarFilter filter;
   std::size_t colon = text.find(':');
   std::size_t colon_size = 1;

@@ -75,8 +75,8 @@ int SchemaVersion(sqlite3* db) {
 }
 
 void FailNewerVersion(const std::filesystem::path& path, long long version) {
-  Fail(StoreError::Kind::kNewerVersion, "命例库由更新版本的 Velmora 写成（版本 " + std::to_string(version) +
-                                            "），此版本无法打开：" + path.string());
+  Fail(StoreError::Kind::kNewerVersion,
+       "命例库由更新版本的 Velmora 写成（版本 " + std::to_string(version) + "），此版本无法打开：" + path.string());
 }
 
 void Migrate(sqlite3* db) {

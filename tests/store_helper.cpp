@@ -36,9 +36,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::ifstream in(argv[3]);
-  auto report = opened->ImportJsonLines(in, {.on_commit = [](const ImportReport& so_far) {
-                                               std::cout << "committed " << so_far.added << std::endl;
-                                             }});
+  auto report = opened->ImportJsonLines(
+      in, {.on_commit = [](const ImportReport& so_far) { std::cout << "committed " << so_far.added << std::endl; }});
   if (!report) {
     std::cerr << report.error().message << '\n';
     return 1;

@@ -125,8 +125,8 @@ TEST(StoreProcesses, ImportKilledPartWayLosesNoCommittedChart) {
   }
 
   struct Kill {
-    std::size_t after;      // charts reported committed
-    useconds_t then_wait;   // before the kill: 0 is right after the report
+    std::size_t after;     // charts reported committed
+    useconds_t then_wait;  // before the kill: 0 is right after the report
   };
   std::size_t committed = 0;
   for (const Kill kill_at : {Kill{5000, 0}, Kill{30000, 1500}}) {

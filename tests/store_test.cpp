@@ -138,9 +138,16 @@ TEST(StoreRecords, RefusesInvalidChartsWithAReason) {
       {"invalid UTF-8 name", [](SavedChart& c) { c.name = "\xff\xfe"; }},
       {"NUL in the note", [](SavedChart& c) { c.note = std::string("a\0b", 3); }},
       {"empty tag", [](SavedChart& c) { c.tags = {""}; }},
-      {"repeated tag", [](SavedChart& c) { c.tags = {"a", "a"}; }},
+      {"repeated tag",
+       [](SavedChart& c) {
+         c.tags = {"a", "a"};
+       }},
       {"month 13", [](SavedChart& c) { c.birth.month = 13; }},
-      {"lunar day 31", [](SavedChart& c) { c.birth.calendar = BirthCalendar::kLunar; c.birth.day = 31; }},
+      {"lunar day 31",
+       [](SavedChart& c) {
+         c.birth.calendar = BirthCalendar::kLunar;
+         c.birth.day = 31;
+       }},
       {"hour 24", [](SavedChart& c) { c.birth.hour = 24; }},
       {"minute 60", [](SavedChart& c) { c.birth.minute = 60; }},
       {"leap month of a solar date", [](SavedChart& c) { c.birth.leap_month = true; }},
@@ -335,19 +342,19 @@ TEST(StoreJsonLines, ImportRefusesBadLinesWithTheirNumbersAndReasons) {
   ChartStore store = OpenStore(folder / "charts.db");
   const std::string good = R"({"name":"甲","birth":{"calendar":"solar","year":1985,"month":2,"day":23,"hour":15}})";
   const std::string lines[] = {
-      good,                                                                                      // 1: added
-      "",                                                                                        // 2: blank, ignored
-      "{not json",                                                                               // 3
-      R"(["an array"])",                                                                         // 4
-      R"({"birth":{"calendar":"solar","year":1985,"month":2,"day":23,"hour":15}})",              // 5: no name
-      R"({"name":"乙","birth":{"calendar":"solar","year":1985,"month":13,"day":1,"hour":0}})",   // 6: month 13
-      R"({"name":"丙","birth":{"calendar":"julian","year":1985,"month":1,"day":1,"hour":0}})",   // 7: calendar
-      R"({"name":"丁","birth":{"calendar":"solar","year":1985,"month":1,"day":1,"hour":0,"dst":true}})",  // 8
+      good,                                                                                     // 1: added
+      "",                                                                                       // 2: blank, ignored
+      "{not json",                                                                              // 3
+      R"(["an array"])",                                                                        // 4
+      R"({"birth":{"calendar":"solar","year":1985,"month":2,"day":23,"hour":15}})",             // 5: no name
+      R"({"name":"乙","birth":{"calendar":"solar","year":1985,"month":13,"day":1,"hour":0}})",  // 6: month 13
+      R"({"name":"丙","birth":{"calendar":"julian","year":1985,"month":1,"day":1,"hour":0}})",  // 7: calendar
+      R"({"name":"丁","birth":{"calendar":"solar","year":1985,"month":1,"day":1,"hour":0,"dst":true}})",         // 8
       R"({"velmora_chart":2,"name":"戊","birth":{"calendar":"solar","year":1985,"month":1,"day":1,"hour":0}})",  // 9
       R"({"name":"己","birth":{"calendar":"solar","year":1800,"month":1,"day":1,"hour":0}})",    // 10: no pillars
       R"({"name":"庚","birth":{"calendar":"solar","year":"1985","month":1,"day":1,"hour":0}})",  // 11: text year
       R"({"name":"辛","tags":["a",1],"birth":{"calendar":"solar","year":1985,"month":1,"day":1,"hour":0}})",  // 12
-      good + "\r",                                                                               // 13: duplicate
+      good + "\r",  // 13: duplicate
       R"({"name":"壬","sex":"male","birth":{"calendar":"lunar","year":2020,"month":4,"day":1,"hour":12,"leap_month":true}})",
   };
   std::string text;
@@ -374,9 +381,8 @@ TEST(StoreJsonLines, ImportCommitsInBatches) {
   for (int i = 0; i < 25; ++i) text += ChartToJsonLine(Person("人" + std::to_string(i), 1950 + i, 1, 1, 0)) + "\n";
   std::istringstream in(text);
   std::vector<std::size_t> committed;
-  auto report = store.ImportJsonLines(in, {.batch_size = 10, .on_commit = [&](const ImportReport& so_far) {
-                                             committed.push_back(so_far.added);
-                                           }});
+  auto report = store.ImportJsonLines(
+      in, {.batch_size = 10, .on_commit = [&](const ImportReport& so_far) { committed.push_back(so_far.added); }});
   ASSERT_TRUE(report);
   EXPECT_EQ(committed, (std::vector<std::size_t>{10, 20, 25}));
 }
@@ -388,7 +394,8 @@ std::filesystem::path MakeLibrary(const TemporaryFolder& folder, const std::stri
   const auto path = folder / name;
   ChartStore store = OpenStore(path);
   std::string text;
-  for (int i = 0; i < 300; ++i) text += ChartToJsonLine(Person("人" + std::to_string(i), 1950 + i % 100, 1 + i % 12, 1, 0)) + "\n";
+  for (int i = 0; i < 300; ++i)
+    text += ChartToJsonLine(Person("人" + std::to_string(i), 1950 + i % 100, 1 + i % 12, 1, 0)) + "\n";
   std::istringstream in(text);
   EXPECT_TRUE(store.ImportJsonLines(in));
   return path;
@@ -520,7 +527,14 @@ TEST(StoreFiles, DefaultPathFollowsTheEnvironment) {
       {nullptr, "/data", "/home/u", "/data/velmora/charts.db"},
       {"", "relative/data", "/home/u", "/home/u/.local/share/velmora/charts.db"},
       {nullptr, nullptr, "/home/u", "/home/u/.local/share/velmora/charts.db"},
+      {nullptr, nullptr, nullptr, ""},
   };
+  // Put back as they were for the tests after this one.
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved;
+  for (const char* name : {"VELMORA_LIBRARY", "XDG_DATA_HOME", "HOME"}) {
+    const char* value = std::getenv(name);
+    saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+  }
   auto set = [](const char* name, const char* value) {
     if (value == nullptr) {
       unsetenv(name);
@@ -534,6 +548,8 @@ TEST(StoreFiles, DefaultPathFollowsTheEnvironment) {
     set("HOME", test.home);
     EXPECT_EQ(DefaultLibraryPath(), std::filesystem::path(test.expected));
   }
+  for (const auto& [name, value] : saved) set(name, value ? value->c_str() : nullptr);
+  EXPECT_EQ(ChartStore::Open("", TestOptions()).error().kind, StoreError::Kind::kUnreadable);
 }
 
 TEST(StoreFiles, RebuildsThePillarsWhenTheProgramVersionChanges) {

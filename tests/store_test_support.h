@@ -45,7 +45,8 @@ inline std::optional<FourPillars> FakePillars(const BirthEntry& birth) {
     n = ((n % 60) + 60) % 60;
     return std::string(kStems[n % 10]) + kBranches[n % 12];
   };
-  return FourPillars{pair(birth.year - 4), pair(birth.year * 12 + birth.month), pair(birth.year * 372 + birth.month * 31 + birth.day),
+  return FourPillars{pair(birth.year - 4), pair(birth.year * 12 + birth.month),
+                     pair(birth.year * 372 + birth.month * 31 + birth.day),
                      pair(birth.day * 12 + (birth.hour + 1) / 2)};
 }
 

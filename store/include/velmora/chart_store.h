@@ -42,9 +42,9 @@ enum class ZiConvention { kDayTurnsAt23, kSplit };
 struct BirthEntry {
   BirthCalendar calendar = BirthCalendar::kSolar;
   int year = 0;
-  int month = 0;  // 1-12
-  int day = 0;    // 1-31 (lunar: 1-30)
-  int hour = 0;   // 0-23
+  int month = 0;              // 1-12
+  int day = 0;                // 1-31 (lunar: 1-30)
+  int hour = 0;               // 0-23
   std::optional<int> minute;  // 0-59
   bool leap_month = false;    // lunar only: the month is that year's leap month
   // The clock the time was read on, by the query's name for it ("beijing",
@@ -56,7 +56,7 @@ struct BirthEntry {
   std::optional<double> longitude;
   PillarsConvention pillars = PillarsConvention::kLunarMonths;
   ZiConvention zi = ZiConvention::kDayTurnsAt23;
-  bool chart = false;  // show the chart (命盘) with the answer
+  bool chart = false;                      // show the chart (命盘) with the answer
   std::optional<int> uncertainty_minutes;  // 1-180, either way
 
   bool operator==(const BirthEntry&) const = default;
@@ -102,7 +102,7 @@ struct StoreOptions {
   // The program's version text. When the file was last indexed by another
   // version, opening rebuilds the pillars (and dates) of every chart.
   std::string program_version;
-  PillarsOf pillars_of;      // may be empty: no pillars are indexed
+  PillarsOf pillars_of;       // may be empty: no pillars are indexed
   SolarDateOf solar_date_of;  // may be empty: lunar births have no date
   int busy_timeout_ms = 5000;
   // Run SQLite's quick check of the whole file (tens of milliseconds at
@@ -114,14 +114,14 @@ struct StoreOptions {
 
 struct StoreError {
   enum class Kind {
-    kNewerVersion,   // written by a newer Velmora; left untouched
-    kNotALibrary,    // empty, not SQLite, or another program's SQLite file
-    kCorrupt,        // truncated or damaged; left untouched
-    kUnreadable,     // cannot be opened, read or created (permissions, a folder)
-    kInvalid,        // the record is not valid (the message says why)
-    kNotFound,       // no chart with that id
-    kConflict,       // Restore: the id is taken
-    kDatabase,       // SQLite failed (busy beyond the timeout, disk full, ...)
+    kNewerVersion,  // written by a newer Velmora; left untouched
+    kNotALibrary,   // empty, not SQLite, or another program's SQLite file
+    kCorrupt,       // truncated or damaged; left untouched
+    kUnreadable,    // cannot be opened, read or created (permissions, a folder)
+    kInvalid,       // the record is not valid (the message says why)
+    kNotFound,      // no chart with that id
+    kConflict,      // Restore: the id is taken
+    kDatabase,      // SQLite failed (busy beyond the timeout, disk full, ...)
   };
   Kind kind;
   std::string message;  // user-facing, in Chinese
@@ -163,9 +163,9 @@ struct ChartFilter {
   // Part of the name, the note or a tag, as literal text (% and _ are not
   // wildcards); ASCII letters match either case.
   std::optional<std::string> search = {};
-  std::vector<std::string> tags = {};       // has each of these tags (exactly)
-  std::vector<PillarFilter> pillars = {};   // has each of these pillars
-  std::optional<Date> born_from = {};       // Gregorian date of birth, inclusive
+  std::vector<std::string> tags = {};      // has each of these tags (exactly)
+  std::vector<PillarFilter> pillars = {};  // has each of these pillars
+  std::optional<Date> born_from = {};      // Gregorian date of birth, inclusive
   std::optional<Date> born_to = {};
   // Paging: only charts with a greater id, and at most `limit` of them.
   std::int64_t after_id = 0;
@@ -190,8 +190,9 @@ struct ImportOptions {
   std::function<void(const ImportReport&)> on_commit;
 };
 
-// The library file: $VELMORA_LIBRARY, else $XDG_DATA_HOME/velmora/charts.db,
-// else ~/.local/share/velmora/charts.db.
+// The library file: $VELMORA_LIBRARY, else $XDG_DATA_HOME/velmora/charts.db
+// (an absolute XDG_DATA_HOME), else ~/.local/share/velmora/charts.db; empty
+// without HOME.
 std::filesystem::path DefaultLibraryPath();
 
 // The schema version this build writes.
