@@ -97,6 +97,12 @@ void CheckHeader(const std::filesystem::path& path) {
     FailNotALibrary(path, "是另一个程序的 SQLite 数据库");
   if (user_version > static_cast<std::uint32_t>(kLibrarySchemaVersion)) FailNewerVersion(path, user_version);
 
+  // The length says nothing while a write-ahead log holds pages: a
+  // checkpoint, in this process or another, writes page 1 with the new
+  // page count before the pages that lengthen the file. The quick check
+  // reads the file through the log instead.
+  struct stat log {};
+  if (stat((path.string() + "-wal").c_str(), &log) == 0 && log.st_size > 0) return;
   if (size % page_size != 0) FailCorrupt(path, "文件长度不是整页，可能被截短");
   // The page count in the header is valid when its version-valid-for
   // number matches the change counter.

@@ -434,6 +434,13 @@ TEST(StoreFiles, RefusesUnusableFilesAndLeavesThemByteIdentical) {
          std::filesystem::rename(MakeLibrary(folder, "made.db"), path);
          std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
        }},
+      // The length is not judged beside a log; the quick check finds it.
+      {"truncated, a log beside it", StoreError::Kind::kCorrupt, "损坏",
+       [](const TemporaryFolder& folder, const std::filesystem::path& path) {
+         std::filesystem::rename(MakeLibrary(folder, "made.db"), path);
+         std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
+         std::ofstream(path.string() + "-wal") << "not a log of SQLite's";
+       }},
       {"truncated inside the header", StoreError::Kind::kCorrupt, "截短",
        [](const TemporaryFolder& folder, const std::filesystem::path& path) {
          std::filesystem::rename(MakeLibrary(folder, "made.db"), path);
