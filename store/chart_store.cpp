@@ -393,7 +393,7 @@ Status ChartStore::Restore(const SavedChart& chart) {
     SavedChart stored = chart;
     const std::string now = store::NowUtc();
     if (!store::IsTimestamp(stored.created)) stored.created = now;
-    if (!store::IsTimestamp(stored.changed)) stored.changed = now;
+    if (!store::IsTimestamp(stored.changed)) stored.changed = stored.created;
     auto transaction = impl_->Write();
     if (impl_->Find(chart.id))
       Fail(StoreError::Kind::kConflict, "编号 " + std::to_string(chart.id) + " 已有别的命例，无法恢复");

@@ -259,8 +259,8 @@ std::string ChartToJsonLine(const SavedChart& chart) {
   line["birth"] = std::move(birth);
   line["note"] = chart.note;
   line["tags"] = chart.tags;
-  if (!chart.created.empty()) line["created"] = chart.created;
-  if (!chart.changed.empty()) line["changed"] = chart.changed;
+  if (chart.created) line["created"] = *chart.created;
+  if (chart.changed) line["changed"] = *chart.changed;
   if (chart.pillars)
     line["pillars"] = {{"year", chart.pillars->year},
                        {"month", chart.pillars->month},
@@ -301,8 +301,8 @@ Result<SavedChart> ChartFromJsonLine(std::string_view text) {
         chart.tags.push_back(tag.get<std::string>());
       }
     }
-    chart.created = OptionalText(line, "created", "建立时间").value_or("");
-    chart.changed = OptionalText(line, "changed", "修改时间").value_or("");
+    chart.created = OptionalText(line, "created", "建立时间");
+    chart.changed = OptionalText(line, "changed", "修改时间");
     if (const Json* pillars = Member(line, "pillars")) {
       if (!pillars->is_object()) Refuse("八字（pillars）应为对象");
       chart.pillars = FourPillars{TextMember(*pillars, "year", "年柱"), TextMember(*pillars, "month", "月柱"),

@@ -15,6 +15,7 @@ std::optional<std::string> InvalidReason(const SavedChart& chart);
 
 // "YYYY-MM-DDTHH:MM:SSZ" with plausible fields.
 bool IsTimestamp(std::string_view text);
+inline bool IsTimestamp(const std::optional<std::string>& text) { return text && IsTimestamp(std::string_view(*text)); }
 std::string NowUtc();
 
 }  // namespace velmora::store

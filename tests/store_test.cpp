@@ -88,7 +88,8 @@ TEST(StoreRecords, SaveThenGetGivesEveryFieldBack) {
     expected.changed = got->changed;
     expected.pillars = FakePillars(given.birth);
     EXPECT_EQ(*got, expected);
-    EXPECT_EQ(got->created.size(), 20u);
+    ASSERT_TRUE(got->created);
+    EXPECT_EQ(got->created->size(), 20u);
     EXPECT_EQ(got->created, got->changed);
 
     // The record survives its JSON line unchanged.

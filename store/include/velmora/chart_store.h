@@ -80,10 +80,11 @@ struct SavedChart {
   BirthEntry birth;
   std::string note;  // empty: no note
   std::vector<std::string> tags;
-  // UTC, "YYYY-MM-DDTHH:MM:SSZ". Set by the store on Save and Update;
-  // kept as they are by Restore and, when valid, by import.
-  std::string created;
-  std::string changed;
+  // UTC, "YYYY-MM-DDTHH:MM:SSZ"; always there on a chart read from the
+  // store. Set by the store on Save and Update; kept as they are by Restore
+  // and, when valid, by import.
+  std::optional<std::string> created;
+  std::optional<std::string> changed;
   // The search index, as the store computed it; empty when the callback
   // gave none. Ignored on Save, Update and Restore.
   std::optional<FourPillars> pillars;
