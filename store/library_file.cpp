@@ -1,0 +1,228 @@
+#include "library_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "schema.h"
+
+namespace velmora {
+
+std::filesystem::path DefaultLibraryPath() {
+  if (const char* chosen = std::getenv("VELMORA_LIBRARY"); chosen != nullptr && *chosen != '\0') return chosen;
+  // The XDG base directory rules ignore a relative XDG_DATA_HOME.
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && *data == '/')
+    return std::filesystem::path(data) / "velmora" / "charts.db";
+  // Without HOME there is no default; Open() then says so. (The password
+  // database is not asked: a static program could not read it portably.)
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || *home == '\0') return {};
+  return std::filesystem::path(home) / ".local" / "share" / "velmora" / "charts.db";
+}
+
+namespace store {
+namespace {
+
+std::string SystemReason() { return std::strerror(errno); }
+
+// Closes a file descriptor when it goes out of scope.
+struct FileDescriptor {
+  int fd;
+  explicit FileDescriptor(int value) : fd(value) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() {
+    if (fd >= 0) close(fd);
+  }
+};
+
+std::uint32_t BigEndian32(const unsigned char* bytes) {
+  return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) | (std::uint32_t{bytes[2]} << 8) |
+         std::uint32_t{bytes[3]};
+}
+
+constexpr char kMagic[] = "SQLite format 3";  // followed by its NUL: 16 bytes
+constexpr std::size_t kHeaderSize = 100;
+
+[[noreturn]] void FailCorrupt(const std::filesystem::path& path, const std::string& reason) {
+  Fail(StoreError::Kind::kCorrupt,
+       "命例库文件已损坏（" + reason + "），为免丢失数据不作任何改动：" + path.string() + "。请从导出的备份恢复。");
+}
+
+[[noreturn]] void FailNotALibrary(const std::filesystem::path& path, const std::string& reason) {
+  Fail(StoreError::Kind::kNotALibrary, "这不是 Velmora 命例库（" + reason + "），未作任何改动：" + path.string());
+}
+
+// The header's own facts, read as bytes: nothing of SQLite runs on a file
+// before it has passed these.
+void CheckHeader(const std::filesystem::path& path) {
+  FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.fd < 0) Fail(StoreError::Kind::kUnreadable, "无法读取命例库 " + path.string() + "：" + SystemReason());
+  struct stat status {};
+  if (fstat(file.fd, &status) != 0)
+    Fail(StoreError::Kind::kUnreadable, "无法读取命例库 " + path.string() + "：" + SystemReason());
+  if (!S_ISREG(status.st_mode)) FailNotALibrary(path, "不是普通文件");
+  const auto size = static_cast<std::uint64_t>(status.st_size);
+  if (size == 0) FailNotALibrary(path, "文件是空的");
+
+  std::array<unsigned char, kHeaderSize> header{};
+  std::size_t read_bytes = 0;
+  while (read_bytes < header.size()) {
+    const ssize_t got =
+        pread(file.fd, header.data() + read_bytes, header.size() - read_bytes, static_cast<off_t>(read_bytes));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) Fail(StoreError::Kind::kUnreadable, "无法读取命例库 " + path.string() + "：" + SystemReason());
+    if (got == 0) break;
+    read_bytes += static_cast<std::size_t>(got);
+  }
+  const bool magic = std::memcmp(header.data(), kMagic, std::min(read_bytes, sizeof kMagic)) == 0;
+  if (!magic) FailNotALibrary(path, "不是 SQLite 数据库");
+  if (read_bytes < kHeaderSize) FailCorrupt(path, "文件被截短，只有 " + std::to_string(size) + " 字节");
+
+  std::uint32_t page_size = (std::uint32_t{header[16]} << 8) | header[17];
+  if (page_size == 1) page_size = 65536;
+  if (page_size < 512 || page_size > 65536 || (page_size & (page_size - 1)) != 0)
+    FailCorrupt(path, "文件头的页大小无效");
+
+  const std::uint32_t user_version = BigEndian32(&header[60]);
+  const std::uint32_t application_id = BigEndian32(&header[68]);
+  if (application_id != static_cast<std::uint32_t>(kApplicationId))
+    FailNotALibrary(path, "是另一个程序的 SQLite 数据库");
+  if (user_version > static_cast<std::uint32_t>(kLibrarySchemaVersion)) FailNewerVersion(path, user_version);
+
+  // The length says nothing while a write-ahead log holds pages: a
+  // checkpoint, in this process or another, writes page 1 with the new
+  // page count before the pages that lengthen the file. The quick check
+  // reads the file through the log instead.
+  struct stat log {};
+  if (stat((path.string() + "-wal").c_str(), &log) == 0 && log.st_size > 0) return;
+  if (size % page_size != 0) FailCorrupt(path, "文件长度不是整页，可能被截短");
+  // The page count in the header is valid when its version-valid-for
+  // number matches the change counter.
+  const std::uint32_t pages = BigEndian32(&header[28]);
+  if (BigEndian32(&header[92]) == BigEndian32(&header[24]) && size < std::uint64_t{pages} * page_size)
+    FailCorrupt(path, "文件被截短：应有 " + std::to_string(std::uint64_t{pages} * page_size) + " 字节，只有 " +
+                          std::to_string(size) + " 字节");
+}
+
+}  // namespace
+
+void CreateFolders(const std::filesystem::path& folder) {
+  if (folder.empty()) return;
+  std::filesystem::path prefix;
+  for (const auto& part : folder) {
+    prefix /= part;
+    if (mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST)
+      Fail(StoreError::Kind::kUnreadable, "无法建立命例库的文件夹 " + prefix.string() + "：" + SystemReason());
+  }
+  struct stat status {};
+  if (stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+    Fail(StoreError::Kind::kUnreadable, "命例库的文件夹不可用：" + folder.string());
+}
+
+namespace {
+
+// The checks of CheckExistingLibrary() through SQLite, read-only.
+void CheckThroughSqlite(const std::filesystem::path& path, bool verify) {
+  sqlite3* opened = nullptr;
+  const int result = sqlite3_open_v2(path.c_str(), &opened, SQLITE_OPEN_READONLY, nullptr);
+  Database db(opened);
+  if (result != SQLITE_OK)
+    Fail(StoreError::Kind::kUnreadable,
+         "无法打开命例库 " + path.string() + "：" + (db ? sqlite3_errmsg(db.get()) : "内存不足"));
+  sqlite3_busy_timeout(db.get(), 5000);
+  int version = 0;
+  try {
+    version = SchemaVersion(db.get());
+  } catch (const StoreFailure& failure) {
+    if (failure.error.kind == StoreError::Kind::kCorrupt) FailCorrupt(path, sqlite3_errmsg(db.get()));
+    throw;
+  }
+  if (version > kLibrarySchemaVersion) FailNewerVersion(path, version);
+  if (verify) VerifyIntegrity(db.get(), path);
+}
+
+bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+}  // namespace
+
+void VerifyIntegrity(sqlite3* db, const std::filesystem::path& path) {
+  std::string verdict;
+  try {
+    Statement check(db, "PRAGMA quick_check(1)");
+    check.Step();
+    verdict = check.Text(0);
+  } catch (const StoreFailure& failure) {
+    if (failure.error.kind == StoreError::Kind::kCorrupt) FailCorrupt(path, sqlite3_errmsg(db));
+    throw;
+  }
+  if (verdict != "ok") FailCorrupt(path, verdict);
+}
+
+void CheckExistingLibrary(const std::filesystem::path& path, bool verify) {
+  CheckHeader(path);
+
+  // Read-only: SQLite neither checkpoints a write-ahead log into this file
+  // nor changes its header. The log, if any, counts: the schema version is
+  // read again through it. Reading a file in WAL mode makes its -wal and
+  // -shm files; those this check made are removed again when the file is
+  // refused, so that a refused file is left as it was found.
+  const std::string wal = path.string() + "-wal", shm = path.string() + "-shm";
+  const bool had_wal = Exists(wal), had_shm = Exists(shm);
+  try {
+    CheckThroughSqlite(path, verify);
+  } catch (const StoreFailure& failure) {
+    if (failure.error.kind == StoreError::Kind::kUnreadable || failure.error.kind == StoreError::Kind::kDatabase) throw;
+    struct stat status {};
+    if (!had_wal && stat(wal.c_str(), &status) == 0 && status.st_size == 0) unlink(wal.c_str());
+    if (!had_shm) unlink(shm.c_str());
+    throw;
+  }
+}
+
+void CreateLibrary(const std::filesystem::path& path) {
+  std::string temporary = path.string() + ".new-XXXXXX";
+  FileDescriptor file(mkstemp(temporary.data()));  // mode 0600
+  if (file.fd < 0) Fail(StoreError::Kind::kUnreadable, "无法建立命例库 " + path.string() + "：" + SystemReason());
+  struct RemoveTemporary {
+    const std::string& name;
+    ~RemoveTemporary() { unlink(name.c_str()); }
+  } remove_temporary{temporary};
+
+  {
+    sqlite3* opened = nullptr;
+    const int result = sqlite3_open_v2(temporary.c_str(), &opened, SQLITE_OPEN_READWRITE, nullptr);
+    Database db(opened);
+    if (result != SQLITE_OK) FailDatabase(db.get(), "建立");
+    Execute(db.get(), "PRAGMA journal_mode = WAL");
+    WriteTransaction transaction(db.get());
+    Execute(db.get(), ("PRAGMA application_id = " + std::to_string(kApplicationId)).c_str());
+    Migrate(db.get());
+    transaction.Commit();
+    // Closing the only connection checkpoints the log into the file and
+    // removes the log.
+  }
+  if (fsync(file.fd) != 0)
+    Fail(StoreError::Kind::kUnreadable, "无法写入命例库 " + path.string() + "：" + SystemReason());
+
+  // link() never replaces: a library another process made meanwhile wins.
+  if (link(temporary.c_str(), path.c_str()) != 0 && errno != EEXIST) {
+    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP)
+      Fail(StoreError::Kind::kUnreadable, "无法建立命例库 " + path.string() + "：" + SystemReason());
+    // A file system without hard links: renamed, unless the file appeared.
+    if (access(path.c_str(), F_OK) != 0 && rename(temporary.c_str(), path.c_str()) != 0)
+      Fail(StoreError::Kind::kUnreadable, "无法建立命例库 " + path.string() + "：" + SystemReason());
+  }
+  FileDescriptor folder(open(path.parent_path().empty() ? "." : path.parent_path().c_str(), O_RDONLY | O_DIRECTORY));
+  if (folder.fd >= 0) fsync(folder.fd);
+}
+
+}  // namespace store
+}  // namespace velmora
