@@ -135,7 +135,11 @@ define("reverse_lookup", ["calendar", "stems_branches", "clocks", "conventions",
       m.toClock = function (x) { return x + deg * 4; };
       m.fromClock = function (E) { return E - deg * 4; };
     }
-    if (m.atPlace) {
+    if (k.apparent) {
+      // The calendar reads the local sun's apparent clock as it is.
+      m.reading = m.toClock;
+      m.readingInstant = m.fromClock;
+    } else if (m.atPlace) {
       m.reading = function (x) { return x + deg * 4 + eot(x); };
       m.readingInstant = function (r) { return solve(r, function (x) { return deg * 4 + eot(x); }); };
     } else {
@@ -206,7 +210,7 @@ define("reverse_lookup", ["calendar", "stems_branches", "clocks", "conventions",
   //   dst            China's daylight saving periods, as ask() takes them
   // {pillars: {year, month, day, hour} (names; hour null for three),
   // options, intervals: [{from, to, from_reason, to_reason, from_term,
-  // to_term, seconds}], refused (why, or null), nearest_outside} with what
+  // to_term, seconds (the length in real time)}], refused (why, or null), nearest_outside} with what
   // drawing needs under _; or {rejected: why} for a request the options
   // refuse (an unknown clock, a clock without the birthplace it needs).
   function find(q) {
@@ -228,11 +232,16 @@ define("reverse_lookup", ["calendar", "stems_branches", "clocks", "conventions",
     v.refused = impossible(p, zi);
     if (v.refused != null) return v;
     var found = intervals(p, zi, m);
+    // Each end as the first whole second at or after it: the start is the
+    // first second in the interval, the end the first one after it (a
+    // boundary that falls on a whole second, give or take the arithmetic's
+    // rounding, stays on it).
+    var second = function (x) { return Math.ceil(x * 60 - 1e-4) / 60; };
     for (var i = 0; i < found.list.length; i++) {
-      var one = found.list[i], E0 = m.toClock(one.from), E1 = m.toClock(one.to);
-      v.intervals.push({from: formats.isoText(E0, true), to: formats.isoText(E1, true), from_reason: one.fromWhy,
-        to_reason: one.toWhy, from_term: one.fromTerm, to_term: one.toTerm,
-        seconds: Math.round(one.to * 60) - Math.round(one.from * 60)});
+      var one = found.list[i];
+      v.intervals.push({from: formats.isoText(second(m.toClock(one.from)), true),
+        to: formats.isoText(second(m.toClock(one.to)), true), from_reason: one.fromWhy, to_reason: one.toWhy,
+        from_term: one.fromTerm, to_term: one.toTerm, seconds: Math.round((second(one.to) - second(one.from)) * 60)});
     }
     if (v.intervals.length == 0) {
       // The year and month pillars recur every 60 years: the nearest years
