@@ -93,7 +93,7 @@ define("reverse_lookup", ["calendar", "stems_branches", "clocks", "conventions",
     return {from: jie(gy, j), to: j < 11 ? jie(gy, j + 1) : jie(gy + 1, 0), year: gy};
   }
 
-  // The clock of request q as three maps between instants and readings:
+  // The clock of request q as two maps from instants to readings and back:
   // toClock(x), the reading of the clock entered at instant x; reading(x),
   // what the calendar reads at x (the clock's standard time, or the true
   // solar time at the birthplace); and their inverses fromClock(E) (with no
