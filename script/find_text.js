@@ -29,8 +29,10 @@ define("find_text", [], function () {
     var lines = ["反查：" + asked + "（" + how + "）"];
     for (var i = 0; i < v.intervals.length; i++) {
       var t = v.intervals[i];
+      var moved = _.clockMoved[i];
       lines.push(t.from + " 至 " + t.to + "　" + why(t.from_reason, t.from_term) + "起，" + why(t.to_reason, t.to_term) +
-        "止，共" + span(t.seconds));
+        "止，共" + span(t.seconds) + (moved > 0 ? "（其间夏令时开始，时钟拨快" + span(moved * 60) + "）" :
+        moved < 0 ? "（其间夏令时结束，时钟拨回" + span(-moved * 60) + "）" : ""));
     }
     if (v.intervals.length) {
       lines.push("共" + v.intervals.length + "段（1901—2050年；起时在内，止时不在内）");

@@ -237,11 +237,16 @@ define("reverse_lookup", ["calendar", "stems_branches", "clocks", "conventions",
     // boundary that falls on a whole second, give or take the arithmetic's
     // rounding, stays on it).
     var second = function (x) { return Math.ceil(x * 60 - 1e-4) / 60; };
+    // The lines also say when the clock went forward or back inside an
+    // interval (daylight saving): its two times then differ by an hour more
+    // or less than its length.
+    v._.clockMoved = [];
     for (var i = 0; i < found.list.length; i++) {
-      var one = found.list[i];
-      v.intervals.push({from: formats.isoText(second(m.toClock(one.from)), true),
-        to: formats.isoText(second(m.toClock(one.to)), true), from_reason: one.fromWhy, to_reason: one.toWhy,
-        from_term: one.fromTerm, to_term: one.toTerm, seconds: Math.round((second(one.to) - second(one.from)) * 60)});
+      var one = found.list[i], E0 = second(m.toClock(one.from)), E1 = second(m.toClock(one.to));
+      var seconds = Math.round((second(one.to) - second(one.from)) * 60);
+      v.intervals.push({from: formats.isoText(E0, true), to: formats.isoText(E1, true), from_reason: one.fromWhy,
+        to_reason: one.toWhy, from_term: one.fromTerm, to_term: one.toTerm, seconds: seconds});
+      v._.clockMoved.push(Math.round(((E1 - E0) * 60 - seconds) / 3600) * 60);
     }
     if (v.intervals.length == 0) {
       // The year and month pillars recur every 60 years: the nearest years

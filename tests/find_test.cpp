@@ -249,6 +249,31 @@ TEST(ReverseLookup, GivesEachBoundaryItsReason) {
   }
 }
 
+// On Beijing time an interval across a change of the clocks keeps its real
+// length, and its line says the clock moved: 1988's daylight saving began
+// on 17 April at 2:00 and ended on 11 September at 2:00 (back to 1:00).
+TEST(ReverseLookup, SaysWhenTheClockMovedInsideAnInterval) {
+  const struct {
+    const char* pillars;
+    const char* from;
+    const char* to;
+    const char* line_says;
+  } cases[] = {
+      {"戊辰 丙辰 壬寅 辛丑", "1988-04-17 01:00:00", "1988-04-17 04:00:00", "共2小时（其间夏令时开始，时钟拨快1小时）"},
+      {"戊辰 辛酉 己巳 甲子", "1988-09-11 00:00:00", "1988-09-11 01:00:00", "共2小时（其间夏令时结束，时钟拨回1小时）"},
+  };
+  for (const auto& c : cases) {
+    const FindAnswer found = FindBirths(Utf8ToUtf16(c.pillars));
+    ASSERT_TRUE(found.HasResult()) << c.pillars;
+    const Value& interval = found.facts["intervals"][1];
+    EXPECT_EQ(interval["from"].Text(), c.from) << c.pillars;
+    EXPECT_EQ(interval["to"].Text(), c.to) << c.pillars;
+    EXPECT_EQ(interval["seconds"].Number(), 7200) << c.pillars;
+    ASSERT_EQ(found.lines.size(), 4u) << c.pillars;
+    EXPECT_NE(found.lines[2].find(c.line_says), std::string::npos) << found.lines[2];
+  }
+}
+
 TEST(ReverseLookup, RefusesWhatNoBirthCanHaveWithTheRule) {
   struct Case {
     const char* pillars;
