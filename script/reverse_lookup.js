@@ -41,7 +41,12 @@ define("reverse_lookup", ["calendar", "stems_branches", "clocks", "conventions",
     var s = String(text == null ? "" : text).replace(/[\s\u3000,，、;；]+/g, "");
     var which = ["年柱", "月柱", "日柱", "时柱"];
     var usage = "请给出三柱（年、月、日）或四柱（年、月、日、时）干支，如“乙丑 戊寅 癸巳 庚申”。";
-    if (s.length != 6 && s.length != 8) return {rejected: "“" + text + "”不是三柱或四柱干支。" + usage};
+    if (s.length != 6 && s.length != 8) {
+      // A long text is echoed by its start.
+      var echo = String(text == null ? "" : text);
+      if (echo.length > 40) echo = echo.substr(0, 24) + "…";
+      return {rejected: "“" + echo + "”不是三柱或四柱干支。" + usage};
+    }
     var r = {names: [], stems: [], branches: []};
     for (var i = 0; i < s.length; i += 2) {
       var st = tg.indexOf(s.charAt(i)), br = dz.indexOf(s.charAt(i + 1)), w = which[i / 2];

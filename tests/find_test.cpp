@@ -298,6 +298,10 @@ TEST(ReverseLookup, RefusesWhatNoBirthCanHaveWithTheRule) {
     EXPECT_EQ(found.facts["refused"].Text(), found.refused) << c.pillars;
     EXPECT_TRUE(found.facts["intervals"].Items().empty()) << c.pillars;
   }
+  // A long text is echoed by its start.
+  const FindAnswer long_text = FindBirths(std::u16string(5000, u'乙'));
+  EXPECT_TRUE(long_text.refused.starts_with("“乙乙乙")) << long_text.refused;
+  EXPECT_NE(long_text.refused.find("乙…”不是三柱或四柱干支"), std::string::npos) << long_text.refused;
 }
 
 TEST(ReverseLookup, NamesTheNearestYearsOutsideWhenNothingMatches) {
