@@ -13,6 +13,7 @@ namespace Ui {
 class TForm1;
 }
 class TChartForm;
+class TFindForm;
 
 // The program's code name and display title, set by FormCreate and cleared
 // when the program ends.
@@ -37,6 +38,10 @@ class TForm1 : public QWidget {
   void CheckBox_TrueSolarClick();  // true solar time or the birthplace changed (options page)
   void Button_ChartClick();        // open the chart (options page)
   void Label_DstNoteClick();       // the daylight-saving note's offer: query by Beijing time
+  void Button_FindClick();         // open the reverse lookup (八字反查)
+  // An interval chosen in the reverse lookup: its first whole minute becomes
+  // the query, by the solar terms, and its chart is shown.
+  void FindIntervalChosen(const QString& from);
 
  private:
   void OpenPage(const QString& address_setting);
@@ -49,4 +54,5 @@ class TForm1 : public QWidget {
 
   std::unique_ptr<Ui::TForm1> ui;
   std::unique_ptr<TChartForm> chart_form_;  // the chart window, once opened
+  std::unique_ptr<TFindForm> find_form_;    // the reverse lookup window, once opened
 };

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cli/answer.h"
+#include "cli/find_answer.h"
 #include "cli/line_reader.h"
 #include "cli/ordered_batch.h"
 #include "cli/shown_text.h"
@@ -38,6 +39,7 @@ constexpr int kExitUsage = 2;
 constexpr std::string_view kUsage =
     "用法：velmora-query [选项] 年 月 日 时\n"
     "      velmora-query --batch [--jobs N] [选项]\n"
+    "      velmora-query --find [--zi split] [--clock 时钟] [--place 地名 | --longitude 度] [--json] 年柱 月柱 日柱 [时柱]\n"
     "      velmora-query --help | --version\n"
     "\n"
     "由出生时间（公历1901—2050年）查询农历日期、八字、五行、方位与生肖。\n"
@@ -74,8 +76,15 @@ constexpr std::string_view kUsage =
     "--chart        在结果后附命盘（按节气排）：十神、藏干、纳音、十二长生、空亡、胎元、胎息、命宫、身宫。\n"
     "--gender 性别  与 --chart 同用：male 或 female（也可写 男、女，乾、坤），命盘另排大运、流年与小运。\n"
     "               例：velmora-query --chart --gender male 1985 2 23 15\n"
+    "--find         八字反查：由三柱（年、月、日）或四柱干支找出 1901—2050 年间按节气排得这些柱的每一段时间，\n"
+    "               起时在内、止时不在内，精确到秒，并说明每个边界的由来（交节、换时辰、子时换日、范围起止）。\n"
+    "               干支可分开写或连写；可与 --zi、--clock、--place、--longitude、--json、--batch 同用，\n"
+    "               时间按 --clock 所给的时钟。不可能的组合（不合五虎遁、五鼠遁或阴阳）说明原因，退出码为 2；\n"
+    "               范围内找不到时说明年柱、月柱在范围外最近出现的年份，退出码为 1。\n"
+    "               例：velmora-query --find 乙丑 戊寅 癸巳 庚申　　velmora-query --find 乙丑戊寅癸巳\n"
     "\n"
     "--batch   从标准输入逐行读取查询，每行四项以制表符分隔（年、月、日、时）；\n"
+    "          与 --find 同用时每行一个八字。\n"
     "          每行输出一行：结果各行（含选项所加的行与命盘）以制表符相连，或 error、制表符与原因。\n"
     "          超过 1 MB 的行只输出 error；读不了标准输入时在标准错误说明原因，退出码为 1。\n"
     "--jobs N  批量查询同时使用的线程数（1 到 256），默认为处理器核数；输出顺序与输入相同。\n"
@@ -88,6 +97,7 @@ constexpr std::string_view kUsage =
 
 struct Options {
   bool batch = false;
+  bool find = false;  // 八字反查: the positional arguments are pillars
   bool help = false;
   bool version = false;
   velmora::cli::AskOptions ask;
@@ -146,6 +156,8 @@ ArgumentProblem ParseArguments(int argc, char** argv, Options& options) {
       options.version = true;
     } else if (arg == "--batch") {
       options.batch = true;
+    } else if (arg == "--find") {
+      options.find = true;
     } else if (arg == "--json") {
       options.ask.json = true;
     } else if (arg == "--solar-terms") {
@@ -210,6 +222,15 @@ ArgumentProblem ParseArguments(int argc, char** argv, Options& options) {
   if (!options.batch && options.jobs) return "--jobs 只用于 --batch。";
   if (query.leap_month && query.calendar != velmora::InputCalendar::kLunar) return "--leap 只与 --lunar 同用。";
   if (query.sex && !query.chart) return "--gender 只与 --chart 同用。";
+  if (options.find) {
+    if (query.calendar == velmora::InputCalendar::kLunar || query.chart || query.uncertainty_minutes) {
+      return "--find 只与 --zi、--clock、--place、--longitude、--json、--batch 与 --jobs 同用。";
+    }
+    if (!options.batch && (options.positional.empty() || options.positional.size() > 4)) {
+      return "--find 后应给出三柱或四柱干支，如 乙丑 戊寅 癸巳 庚申。";
+    }
+    return {};
+  }
   if (!options.batch && options.positional.size() != 4) return "应给出年、月、日、时四项。";
   return {};
 }
@@ -217,6 +238,32 @@ ArgumentProblem ParseArguments(int argc, char** argv, Options& options) {
 // With VELMORA_DEBUG=1, a failing script's error and stack go to standard error.
 void ReportEngineError(const velmora::cli::AskOptions& ask, const Answer& answer) {
   if (ask.debug && !answer.error.empty()) std::cerr << "velmora-query: " << answer.error << '\n';
+}
+
+// The pillars given as arguments, one text.
+std::string JoinedPillars(const std::vector<std::string_view>& parts) {
+  std::string text;
+  for (const std::string_view part : parts) {
+    if (!text.empty()) text += ' ';
+    text += part;
+  }
+  return text;
+}
+
+int RunFind(const Options& options) {
+  const std::string pillars = JoinedPillars(options.positional);
+  const Answer answer = velmora::cli::Find(pillars, options.ask);
+  if (options.ask.json) {
+    std::cout << velmora::cli::FindJsonLine(pillars, answer) << '\n';
+  } else if (answer.outcome == Outcome::kResult) {
+    for (const std::string& line : answer.lines) std::cout << ShownText(line) << '\n';
+  } else {
+    std::cerr << ShownText(answer.reason) << '\n';
+  }
+  ReportEngineError(options.ask, answer);
+  if (!std::cout.flush()) return kExitNoResult;
+  if (answer.outcome == Outcome::kRejected) return kExitUsage;
+  return answer.outcome == Outcome::kResult && answer.facts["intervals"].size() ? kExitOk : kExitNoResult;
 }
 
 int RunOne(const Options& options) {
@@ -284,13 +331,32 @@ std::string AnswerBatchLine(const InputLine& input, const velmora::cli::AskOptio
   return out;
 }
 
+// A batch line of --find: the whole line is the pillars.
+std::string FindBatchLine(const InputLine& input, const velmora::cli::AskOptions& ask) {
+  if (input.too_long) {
+    return ask.json ? velmora::cli::JsonLine(input.text + "…", LineTooLongReason()) : "error\t" + LineTooLongReason();
+  }
+  const Answer answer = velmora::cli::Find(input.text, ask);
+  ReportEngineError(ask, answer);
+  if (ask.json) return velmora::cli::FindJsonLine(input.text, answer);
+  if (answer.outcome != Outcome::kResult) return "error\t" + ShownText(FlattenField(answer.reason));
+  std::string out;
+  for (const std::string& text_line : answer.lines) {
+    if (!out.empty()) out += '\t';
+    out += ShownText(FlattenField(text_line));
+  }
+  return out;
+}
+
 int RunBatch(const Options& options) {
   std::ios::sync_with_stdio(false);
   const unsigned jobs = options.jobs ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
   const velmora::cli::AskOptions ask = options.ask;
+  const bool find = options.find;
   velmora::cli::LineReader lines(STDIN_FILENO);
-  const bool ok = velmora::cli::AnswerLinesInOrder(lines, std::cout, jobs,
-                                                   [ask](const InputLine& line) { return AnswerBatchLine(line, ask); });
+  const bool ok = velmora::cli::AnswerLinesInOrder(lines, std::cout, jobs, [ask, find](const InputLine& line) {
+    return find ? FindBatchLine(line, ask) : AnswerBatchLine(line, ask);
+  });
   if (!lines.problem().empty()) std::cerr << "velmora-query: " << lines.problem() << '\n';
   return ok ? kExitOk : kExitNoResult;
 }
@@ -316,5 +382,6 @@ int main(int argc, char** argv) {
     std::cout << "velmora-query " << velmora::kVersion << '\n';
     return std::cout.flush() ? kExitOk : kExitNoResult;
   }
-  return options.batch ? RunBatch(options) : RunOne(options);
+  if (options.batch) return RunBatch(options);
+  return options.find ? RunFind(options) : RunOne(options);
 }
