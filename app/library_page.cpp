@@ -1,0 +1,194 @@
+#include "app/library_page.h"
+
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QTreeWidgetItem>
+
+#include "app/chart_dialog.h"
+#include "ui_library_page.h"
+#include "velmora/library_glue.h"
+
+namespace {
+
+constexpr int kIdRole = Qt::UserRole;
+// Charts read from the library at a time.
+constexpr std::size_t kPage = 1000;
+
+QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
+
+// The search box's words: a pillar (癸巳, 日:癸巳) is looked for among the
+// pillars; the other words, together, in the names, notes and tags.
+velmora::ChartFilter FilterOf(const QString& text) {
+  velmora::ChartFilter filter;
+  QStringList words;
+  for (const QString& word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+    const std::optional<velmora::PillarFilter> pillar = velmora::ParsePillarFilter(word.toStdString());
+    if (pillar && velmora::IsPillar(pillar->pillar)) {
+      filter.pillars.push_back(*pillar);
+    } else {
+      words << word;
+    }
+  }
+  if (!words.isEmpty()) filter.search = words.join(u' ').toStdString();
+  return filter;
+}
+
+}  // namespace
+
+LibraryPage::LibraryPage(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TLibraryPage>()) {
+  ui->setupUi(this);
+  connect(ui->List_Charts, &QTreeWidget::currentItemChanged, this, &LibraryPage::UpdateButtons);
+  UpdateButtons();
+}
+
+LibraryPage::~LibraryPage() = default;
+
+velmora::ChartStore* LibraryPage::Store() {
+  if (store_) return &*store_;
+  const std::filesystem::path path = velmora::DefaultLibraryPath();
+  if (path.empty()) {
+    SayError({velmora::StoreError::Kind::kUnreadable,
+              "找不到命例库的位置：没有设置 HOME，也没有设置环境变量 VELMORA_LIBRARY。"});
+    return nullptr;
+  }
+  velmora::Result<velmora::ChartStore> opened = velmora::ChartStore::Open(path, velmora::LibraryStoreOptions());
+  if (!opened) {
+    SayError(opened.error());
+    return nullptr;
+  }
+  store_.emplace(std::move(*opened));
+  return &*store_;
+}
+
+void LibraryPage::SayError(const velmora::StoreError& error) {
+  ui->Label_Status->setText(QStringLiteral("命例库有问题"));
+  QMessageBox::warning(this, window()->windowTitle(), Text(error.message));
+}
+
+void LibraryPage::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  Refresh();
+}
+
+void LibraryPage::Refresh() {
+  const std::optional<std::int64_t> selected =
+      ui->List_Charts->currentItem() ? std::optional(ui->List_Charts->currentItem()->data(0, kIdRole).toLongLong())
+                                     : std::nullopt;
+  ui->List_Charts->clear();
+  velmora::ChartStore* store = Store();
+  if (!store) return UpdateButtons();
+  velmora::ChartFilter filter = FilterOf(ui->Edit_Search->text());
+  filter.limit = kPage;
+  QList<QTreeWidgetItem*> items;
+  for (;;) {
+    const velmora::Result<std::vector<velmora::SavedChart>> page = store->List(filter);
+    if (!page) {
+      SayError(page.error());
+      break;
+    }
+    for (const velmora::SavedChart& chart : *page) {
+      QStringList tags;
+      for (const std::string& tag : chart.tags) tags << Text(tag);
+      auto* item = new QTreeWidgetItem({QString::number(chart.id), Text(chart.name), Text(velmora::BirthText(chart.birth)),
+                                        Text(velmora::PillarsText(chart.pillars)), tags.join(u' ')});
+      item->setData(0, kIdRole, qlonglong(chart.id));
+      items << item;
+    }
+    if (page->size() < kPage) break;
+    filter.after_id = page->back().id;
+  }
+  ui->List_Charts->addTopLevelItems(items);
+  for (int column = 0; column < ui->List_Charts->columnCount() - 1; ++column) {
+    ui->List_Charts->resizeColumnToContents(column);
+  }
+  ui->Label_Status->setText(QStringLiteral("%1 个命例").arg(items.size()));
+  if (selected) Select(*selected);
+  UpdateButtons();
+}
+
+void LibraryPage::Select(std::int64_t id) {
+  for (int i = 0; i < ui->List_Charts->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* item = ui->List_Charts->topLevelItem(i);
+    if (item->data(0, kIdRole).toLongLong() == id) {
+      ui->List_Charts->setCurrentItem(item);
+      return;
+    }
+  }
+}
+
+void LibraryPage::UpdateButtons() {
+  const bool chosen = ui->List_Charts->currentItem() != nullptr;
+  ui->Button_Open->setEnabled(chosen);
+  ui->Button_Edit->setEnabled(chosen);
+  ui->Button_Delete->setEnabled(chosen);
+  ui->Button_Undo->setEnabled(!deleted_.empty());
+}
+
+std::optional<velmora::SavedChart> LibraryPage::Selected() {
+  QTreeWidgetItem* item = ui->List_Charts->currentItem();
+  velmora::ChartStore* store = item ? Store() : nullptr;
+  if (!store) return std::nullopt;
+  velmora::Result<velmora::SavedChart> chart = store->Get(item->data(0, kIdRole).toLongLong());
+  if (!chart) {
+    SayError(chart.error());
+    Refresh();
+    return std::nullopt;
+  }
+  return std::move(*chart);
+}
+
+std::optional<std::int64_t> LibraryPage::SaveNew(const velmora::BirthEntry& birth, std::optional<velmora::Sex> sex) {
+  velmora::ChartStore* store = Store();
+  if (!store) return std::nullopt;
+  velmora::SavedChart chart;
+  chart.birth = birth;
+  chart.sex = sex;
+  TChartDialog dialog(window());
+  dialog.SetChart(chart);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  dialog.ReadInto(chart);
+  const velmora::Result<std::int64_t> id = store->Save(chart);
+  if (!id) {
+    SayError(id.error());
+    return std::nullopt;
+  }
+  Refresh();
+  Select(*id);
+  return *id;
+}
+
+void LibraryPage::Edit_SearchChange() { Refresh(); }
+
+void LibraryPage::Button_OpenClick() {
+  if (const std::optional<velmora::SavedChart> chart = Selected()) emit OpenRequested(*chart);
+}
+
+void LibraryPage::Button_EditClick() {
+  std::optional<velmora::SavedChart> chart = Selected();
+  if (!chart) return;
+  TChartDialog dialog(window());
+  dialog.SetChart(*chart);
+  if (dialog.exec() != QDialog::Accepted) return;
+  dialog.ReadInto(*chart);
+  if (const velmora::Status updated = Store()->Update(*chart); !updated) SayError(updated.error());
+  Refresh();
+}
+
+void LibraryPage::Button_DeleteClick() {
+  const std::optional<velmora::SavedChart> chart = Selected();
+  if (!chart) return;
+  velmora::Result<velmora::SavedChart> deleted = Store()->Delete(chart->id);
+  if (!deleted) return SayError(deleted.error());
+  deleted_.push_back(std::move(*deleted));
+  Refresh();
+  ui->Label_Status->setText(QStringLiteral("已删除“%1”，可撤销").arg(Text(deleted_.back().name)));
+}
+
+void LibraryPage::Button_UndoClick() {
+  if (deleted_.empty() || !Store()) return;
+  const velmora::SavedChart chart = deleted_.back();
+  deleted_.pop_back();
+  if (const velmora::Status restored = Store()->Restore(chart); !restored) SayError(restored.error());
+  Refresh();
+  Select(chart.id);
+}
