@@ -184,9 +184,10 @@ int Show(const LibraryRequest& request, const AskOptions& ask) {
   const TypedFields typed = FieldsOf(chart->birth);
   const Answer answer = Ask(typed.fields(), saved);
   if (ask.json) {
-    // The chart's record first, then the query's object as --json gives it.
+    // The chart's record first, under a key of its own (the facts hold the
+    // 命盘 as "chart"), then the query's object as --json gives it.
     const std::string object = JsonLine(typed.fields(), answer);
-    std::cout << "{\"chart\":" << ChartToJsonLine(*chart) << ',' << std::string_view(object).substr(1) << '\n';
+    std::cout << "{\"saved\":" << ChartToJsonLine(*chart) << ',' << std::string_view(object).substr(1) << '\n';
   } else if (answer.outcome == Outcome::kResult) {
     std::cout << "命例 " << chart->id << "：" << OneLine(chart->name);
     if (chart->sex) std::cout << (*chart->sex == Sex::kMale ? "（男）" : "（女）");

@@ -106,12 +106,18 @@ TEST_F(LibraryCli, SaveListShowDelete) {
   const CliRun with_chart = Run({"--show", "1", "--chart"});
   const CliRun direct_chart = Run({"--solar-terms", "--chart", "--gender", "male", "1985", "2", "23", "15:30"});
   EXPECT_EQ(with_chart.out, "命例 1：张三（男）\n标签：客户\n备注：老客户\n" + direct_chart.out);
+  auto chart_json = nlohmann::ordered_json::parse(Run({"--show", "1", "--chart", "--json"}).out);
+  EXPECT_EQ(chart_json["saved"]["id"], 1);
+  chart_json.erase("saved");
+  EXPECT_EQ(chart_json, nlohmann::ordered_json::parse(
+                            Run({"--json", "--solar-terms", "--chart", "--gender", "male", "1985", "2", "23", "15:30"}).out));
 
-  // As JSON: the record under "chart", then the query's object as --json gives it.
+  // As JSON: the record under "saved", then the query's object as --json
+  // gives it, the 命盘 as "chart" among the facts.
   auto json = nlohmann::ordered_json::parse(Run({"--show", "2", "--json"}).out);
-  EXPECT_EQ(json["chart"]["name"], "李四");
-  EXPECT_EQ(json["chart"]["birth"]["leap_month"], true);
-  json.erase("chart");
+  EXPECT_EQ(json["saved"]["name"], "李四");
+  EXPECT_EQ(json["saved"]["birth"]["leap_month"], true);
+  json.erase("saved");
   EXPECT_EQ(json, nlohmann::ordered_json::parse(Run({"--lunar", "--json", "2020", "闰4", "1", "12"}).out));
   const auto listed = nlohmann::json::parse(Lines(Run({"--list", "--json"}).out).at(0));
   EXPECT_EQ(listed["pillars"]["day"], "癸巳");
