@@ -17,13 +17,15 @@ void TForm1::ConnectLibrary() {
   connect(ui->LibraryPage1, &LibraryPage::OpenRequested, this, &TForm1::OpenSavedChart);
 }
 
+// The settings file beside the library's folder name:
+// ~/.config/velmora/velmora.conf ($XDG_CONFIG_HOME honoured by Qt).
 void TForm1::RestoreOptions() {
-  const QSettings settings;
+  const QSettings settings(QStringLiteral("velmora"), QStringLiteral("velmora"));
   RestoreOptionControls(*ui, settings);
 }
 
 void TForm1::KeepOptions() const {
-  QSettings settings;
+  QSettings settings(QStringLiteral("velmora"), QStringLiteral("velmora"));
   KeepOptionControls(*ui, settings);
 }
 

@@ -263,7 +263,10 @@ class LibraryWindowTest : public QObject {
   }
 
   void optionsAreRememberedBetweenRuns() {
-    QSettings().clear();
+    QSettings settings(QStringLiteral("velmora"), QStringLiteral("velmora"));
+    QVERIFY(settings.fileName().contains(".qttest"));  // the test's own, not the user's
+    settings.clear();
+    settings.sync();
     // Nothing kept yet: the form's defaults.
     form->RestoreOptions();
     QVERIFY(Child<QRadioButton>("RadioButton_GL")->isChecked());
@@ -300,7 +303,7 @@ class LibraryWindowTest : public QObject {
     QVERIFY(Child<QRadioButton>("RadioButton_Female")->isChecked());
     // The month list names the lunar months, as choosing 农历 by hand does.
     QCOMPARE(Child<QComboBox>("ComboBox_D")->count(), 30);
-    QSettings().clear();
+    QSettings(QStringLiteral("velmora"), QStringLiteral("velmora")).clear();
   }
 };
 
