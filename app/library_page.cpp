@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QTreeWidgetItem>
+#include <algorithm>
 
 #include "app/chart_dialog.h"
 #include "ui_library_page.h"
@@ -17,20 +18,33 @@ constexpr std::size_t kPage = 1000;
 QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 // The search box's words: a pillar (癸巳, 日:癸巳) is looked for among the
-// pillars; the other words, together, in the names, notes and tags.
-velmora::ChartFilter FilterOf(const QString& text) {
+// pillars; each other word in the name, the note or a tag. The library
+// looks for the first word; `more_words` holds the others, for the page.
+velmora::ChartFilter FilterOf(const QString& text, QStringList& more_words) {
   velmora::ChartFilter filter;
-  QStringList words;
+  more_words.clear();
   for (const QString& word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
     const std::optional<velmora::PillarFilter> pillar = velmora::ParsePillarFilter(word.toStdString());
     if (pillar && velmora::IsPillar(pillar->pillar)) {
       filter.pillars.push_back(*pillar);
+    } else if (!filter.search) {
+      filter.search = word.toStdString();
     } else {
-      words << word;
+      more_words << word;
     }
   }
-  if (!words.isEmpty()) filter.search = words.join(u' ').toStdString();
   return filter;
+}
+
+// Whether the chart's name, note or a tag holds `word` (letters in either case).
+bool Holds(const velmora::SavedChart& chart, const QString& word) {
+  if (Text(chart.name).contains(word, Qt::CaseInsensitive) || Text(chart.note).contains(word, Qt::CaseInsensitive)) {
+    return true;
+  }
+  for (const std::string& tag : chart.tags) {
+    if (Text(tag).contains(word, Qt::CaseInsensitive)) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -53,9 +67,15 @@ velmora::ChartStore* LibraryPage::Store() {
   }
   velmora::Result<velmora::ChartStore> opened = velmora::ChartStore::Open(path, velmora::LibraryStoreOptions());
   if (!opened) {
-    SayError(opened.error());
+    if (open_problem_ == opened.error().message) {
+      ui->Label_Status->setText(QStringLiteral("命例库有问题"));
+    } else {
+      open_problem_ = opened.error().message;
+      SayError(opened.error());
+    }
     return nullptr;
   }
+  open_problem_.reset();
   store_.emplace(std::move(*opened));
   return &*store_;
 }
@@ -77,7 +97,8 @@ void LibraryPage::Refresh() {
   ui->List_Charts->clear();
   velmora::ChartStore* store = Store();
   if (!store) return UpdateButtons();
-  velmora::ChartFilter filter = FilterOf(ui->Edit_Search->text());
+  QStringList more_words;
+  velmora::ChartFilter filter = FilterOf(ui->Edit_Search->text(), more_words);
   filter.limit = kPage;
   QList<QTreeWidgetItem*> items;
   for (;;) {
@@ -87,10 +108,13 @@ void LibraryPage::Refresh() {
       break;
     }
     for (const velmora::SavedChart& chart : *page) {
+      if (!std::all_of(more_words.begin(), more_words.end(), [&](const QString& word) { return Holds(chart, word); }))
+        continue;
       QStringList tags;
       for (const std::string& tag : chart.tags) tags << Text(tag);
-      auto* item = new QTreeWidgetItem({QString::number(chart.id), Text(chart.name), Text(velmora::BirthText(chart.birth)),
-                                        Text(velmora::PillarsText(chart.pillars)), tags.join(u' ')});
+      auto* item =
+          new QTreeWidgetItem({QString::number(chart.id), Text(chart.name), Text(velmora::BirthText(chart.birth)),
+                               Text(velmora::PillarsText(chart.pillars)), tags.join(u' ')});
       item->setData(0, kIdRole, qlonglong(chart.id));
       items << item;
     }

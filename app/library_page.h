@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "velmora/chart_store.h"
@@ -59,4 +60,7 @@ class LibraryPage : public QWidget {
   std::unique_ptr<Ui::TLibraryPage> ui;
   std::optional<velmora::ChartStore> store_;
   std::vector<velmora::SavedChart> deleted_;  // for undo, the last deleted last
+  // Why the library last failed to open: said in a message box once, then
+  // only in the status line (the search box asks again at every keystroke).
+  std::optional<std::string> open_problem_;
 };

@@ -11,13 +11,13 @@ struct OptionControls {
   bool leap = false;
   bool solar_terms = false;
   bool zi_split = false;
-  int minute = -1;       // -1: 不详
-  int uncertainty = 0;   // 0: none
-  QString clock;         // a clock's name; empty: the time as entered
+  int minute = -1;      // -1: 不详
+  int uncertainty = 0;  // 0: none
+  QString clock;        // a clock's name; empty: the time as entered
   bool true_solar = false;
-  QString place;         // a built-in place's name; empty: the longitude typed
-  QString longitude;     // as typed
-  QString luck;          // "male", "female" or "none"
+  QString place;      // a built-in place's name; empty: the longitude typed
+  QString longitude;  // as typed
+  QString luck;       // "male", "female" or "none"
 };
 
 // Sets the controls in an order that lets each handler see the ones before:
@@ -32,7 +32,8 @@ void Apply(Ui::TForm1& ui, const OptionControls& options) {
   ui.SpinBox_Uncertainty->setValue(options.uncertainty);
   const int clock = options.clock.isEmpty() ? 0 : ui.ComboBox_Clock->findData(options.clock);
   if (clock >= 0) ui.ComboBox_Clock->setCurrentIndex(clock);
-  const int place = options.place.isEmpty() ? ui.ComboBox_Place->findData(-1) : ui.ComboBox_Place->findText(options.place);
+  const int place =
+      options.place.isEmpty() ? ui.ComboBox_Place->findData(-1) : ui.ComboBox_Place->findText(options.place);
   if (place >= 0) ui.ComboBox_Place->setCurrentIndex(place);
   ui.Edit_Longitude->setText(options.longitude);
   ui.CheckBox_TrueSolar->setChecked(options.true_solar);

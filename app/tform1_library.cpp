@@ -13,9 +13,7 @@
 #include "ui_form1.h"
 #include "velmora/library_glue.h"
 
-void TForm1::ConnectLibrary() {
-  connect(ui->LibraryPage1, &LibraryPage::OpenRequested, this, &TForm1::OpenSavedChart);
-}
+void TForm1::ConnectLibrary() { connect(ui->LibraryPage1, &LibraryPage::OpenRequested, this, &TForm1::OpenSavedChart); }
 
 // The settings file beside the library's folder name:
 // ~/.config/velmora/velmora.conf ($XDG_CONFIG_HOME honoured by Qt).

@@ -26,12 +26,18 @@ std::string Dump(const Json& object) { return object.dump(-1, ' ', false, Json::
 
 std::string_view CommandName(LibraryCommand command) {
   switch (command) {
-    case LibraryCommand::kSave: return "--save";
-    case LibraryCommand::kList: return "--list";
-    case LibraryCommand::kShow: return "--show";
-    case LibraryCommand::kDelete: return "--delete";
-    case LibraryCommand::kExport: return "--export";
-    case LibraryCommand::kImport: return "--import";
+    case LibraryCommand::kSave:
+      return "--save";
+    case LibraryCommand::kList:
+      return "--list";
+    case LibraryCommand::kShow:
+      return "--show";
+    case LibraryCommand::kDelete:
+      return "--delete";
+    case LibraryCommand::kExport:
+      return "--export";
+    case LibraryCommand::kImport:
+      return "--import";
   }
   return {};
 }
@@ -67,8 +73,10 @@ int Fail(const AskOptions& ask, const std::string& reason, int code, bool named 
 int ExitCodeOf(const StoreError& error) {
   switch (error.kind) {
     case StoreError::Kind::kInvalid:
-    case StoreError::Kind::kConflict: return kExitRefused;
-    default: return kExitFailed;
+    case StoreError::Kind::kConflict:
+      return kExitRefused;
+    default:
+      return kExitFailed;
   }
 }
 
@@ -242,6 +250,10 @@ int Export(const LibraryRequest& request, const AskOptions& ask) {
 int Import(const LibraryRequest& request, const AskOptions& ask) {
   std::ifstream file;
   if (request.file != "-") {
+    std::error_code error;
+    if (std::filesystem::is_directory(request.file, error)) {
+      return Fail(ask, "无法读取文件“" + request.file + "”：这是一个文件夹。", kExitFailed);
+    }
     file.open(request.file, std::ios::binary);
     if (!file) return Fail(ask, "无法读取文件“" + request.file + "”：" + std::strerror(errno) + "。", kExitFailed);
   }
@@ -326,7 +338,8 @@ std::string ReadLibraryOption(int argc, char** argv, int& i, LibraryRequest& req
     return command(arg == "--show" ? LibraryCommand::kShow : LibraryCommand::kDelete);
   }
   if (arg == "--export" || arg == "--import") {
-    if (value.empty()) return std::string(arg) + " 后面应有文件名（- 为标准" + (arg == "--export" ? "输出" : "输入") + "）。";
+    if (value.empty())
+      return std::string(arg) + " 后面应有文件名（- 为标准" + (arg == "--export" ? "输出" : "输入") + "）。";
     request.file = value;
     return command(arg == "--export" ? LibraryCommand::kExport : LibraryCommand::kImport);
   }
@@ -348,8 +361,8 @@ std::string ReadLibraryOption(int argc, char** argv, int& i, LibraryRequest& req
   } else if (arg == "--born") {
     if (request.born) return "--born 只能给出一次。";
     if (!ParseBornRange(value, request.born_from, request.born_to)) {
-      return "--born 应写作 起..止，每端为 YYYY、YYYY-MM 或 YYYY-MM-DD（可空一端），如 1980..1990-06，而不是“" +
-             value + "”。";
+      return "--born 应写作 起..止，每端为 YYYY、YYYY-MM 或 YYYY-MM-DD（可空一端），如 1980..1990-06，而不是“" + value +
+             "”。";
     }
     request.born = true;
   } else if (arg == "--library") {
@@ -362,7 +375,8 @@ std::string ReadLibraryOption(int argc, char** argv, int& i, LibraryRequest& req
 std::string CheckLibraryRequest(const LibraryRequest& request, const AskOptions& ask,
                                 const std::vector<std::string_view>& positional, bool batch, bool jobs) {
   if (!request.command) {
-    if (request.library) return "--library 只与命例库命令（--save、--list、--show、--delete、--export、--import）同用。";
+    if (request.library)
+      return "--library 只与命例库命令（--save、--list、--show、--delete、--export、--import）同用。";
     if (request.note) return "--note 只与 --save 同用。";
     if (!request.tags.empty()) return "--tag 只与 --save 或 --list 同用。";
     if (request.search) return "--search 只与 --list 同用。";
@@ -379,7 +393,9 @@ std::string CheckLibraryRequest(const LibraryRequest& request, const AskOptions&
     return "--tag 只与 --save 或 --list 同用。";
   }
   if (command != LibraryCommand::kList && (request.search || !request.pillars.empty() || request.born)) {
-    return std::string(request.search ? "--search" : !request.pillars.empty() ? "--pillar" : "--born") +
+    return std::string(request.search             ? "--search"
+                       : !request.pillars.empty() ? "--pillar"
+                                                  : "--born") +
            " 只与 --list 同用。";
   }
   if (command == LibraryCommand::kSave) {
@@ -402,12 +418,18 @@ std::string CheckLibraryRequest(const LibraryRequest& request, const AskOptions&
 int RunLibraryCommand(const LibraryRequest& request, const AskOptions& ask,
                       const std::vector<std::string_view>& positional) {
   switch (*request.command) {
-    case LibraryCommand::kSave: return Save(request, ask, positional);
-    case LibraryCommand::kList: return List(request, ask);
-    case LibraryCommand::kShow: return Show(request, ask);
-    case LibraryCommand::kDelete: return Delete(request, ask);
-    case LibraryCommand::kExport: return Export(request, ask);
-    case LibraryCommand::kImport: return Import(request, ask);
+    case LibraryCommand::kSave:
+      return Save(request, ask, positional);
+    case LibraryCommand::kList:
+      return List(request, ask);
+    case LibraryCommand::kShow:
+      return Show(request, ask);
+    case LibraryCommand::kDelete:
+      return Delete(request, ask);
+    case LibraryCommand::kExport:
+      return Export(request, ask);
+    case LibraryCommand::kImport:
+      return Import(request, ask);
   }
   return kExitFailed;
 }

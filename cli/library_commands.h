@@ -27,9 +27,9 @@ struct LibraryRequest {
   std::vector<PillarFilter> pillars;   // --pillar P, each
   std::optional<Date> born_from;       // --born FROM..TO
   std::optional<Date> born_to;
-  bool born = false;                   // --born was given
-  std::int64_t id = 0;                 // --show ID, --delete ID
-  std::string file;                    // --export FILE, --import FILE ("-": standard output or input)
+  bool born = false;    // --born was given
+  std::int64_t id = 0;  // --show ID, --delete ID
+  std::string file;     // --export FILE, --import FILE ("-": standard output or input)
 };
 
 // Whether `arg` is one of the library's options.

@@ -376,7 +376,8 @@ class ChartWindowTest : public QObject {
       QVERIFY2(!Read(button->objectName()).isEmpty(), qPrintable(button->objectName()));
       if (button->focusPolicy() & Qt::TabFocus) tab_stops << button->objectName();
     }
-    QCOMPARE(tab_stops, (QStringList{"Decade4", "Button_SavePng", "Button_SavePdf", "Button_Print", "Button_SaveChart"}));
+    QCOMPARE(tab_stops,
+             (QStringList{"Decade4", "Button_SavePng", "Button_SavePdf", "Button_Print", "Button_SaveChart"}));
 
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form.get()));

@@ -62,8 +62,9 @@ class LibraryCli : public ::testing::Test {
 
   CliRun Run(const std::vector<std::string>& args, const std::string& input = "") const {
     std::ofstream(Path("in"), std::ios::binary) << input;
-    std::string command = "env HOME=" + ShellQuote(folder_.string()) + " VELMORA_LIBRARY=" +
-                          ShellQuote(Library().string()) + " timeout 300 " + ShellQuote(VELMORA_QUERY_PATH);
+    std::string command = "env HOME=" + ShellQuote(folder_.string()) +
+                          " VELMORA_LIBRARY=" + ShellQuote(Library().string()) + " timeout 300 " +
+                          ShellQuote(VELMORA_QUERY_PATH);
     for (const std::string& arg : args) command.append(" ").append(ShellQuote(arg));
     command += " <" + ShellQuote(Path("in").string()) + " >" + ShellQuote(Path("out").string()) + " 2>" +
                ShellQuote(Path("err").string());
@@ -109,8 +110,9 @@ TEST_F(LibraryCli, SaveListShowDelete) {
   auto chart_json = nlohmann::ordered_json::parse(Run({"--show", "1", "--chart", "--json"}).out);
   EXPECT_EQ(chart_json["saved"]["id"], 1);
   chart_json.erase("saved");
-  EXPECT_EQ(chart_json, nlohmann::ordered_json::parse(
-                            Run({"--json", "--solar-terms", "--chart", "--gender", "male", "1985", "2", "23", "15:30"}).out));
+  EXPECT_EQ(chart_json,
+            nlohmann::ordered_json::parse(
+                Run({"--json", "--solar-terms", "--chart", "--gender", "male", "1985", "2", "23", "15:30"}).out));
 
   // As JSON: the record under "saved", then the query's object as --json
   // gives it, the 命盘 as "chart" among the facts.
@@ -139,7 +141,7 @@ TEST_F(LibraryCli, SaveListShowDelete) {
 }
 
 TEST_F(LibraryCli, FiltersByPillarTagSearchAndBirthDate) {
-  Save({"张三", "--tag", "客户", "1985", "2", "23", "15"});         // 1: 乙丑 戊寅 癸巳 庚申
+  Save({"张三", "--tag", "客户", "1985", "2", "23", "15"});                 // 1: 乙丑 戊寅 癸巳 庚申
   Save({"李四", "--tag", "家人", "--tag", "客户", "1990", "7", "1", "0"});  // 2
   Save({"O'Brien; DROP TABLE charts", "--note", "100% sure", "2000", "1", "1", "12"});  // 3
   struct Case {
@@ -193,9 +195,9 @@ TEST_F(LibraryCli, ExportThenImportRoundTrip) {
 
   // Again, with a line that is not JSON and a birth outside the calendar,
   // from standard input: the charts are duplicates, the others refused.
-  const std::string lines = ReadFile(Path("charts.jsonl")) + "not json\n" +
-                            R"({"name":"古人","birth":{"calendar":"gregorian","year":1800,"month":1,"day":1,"hour":0}})" +
-                            "\n";
+  const std::string lines =
+      ReadFile(Path("charts.jsonl")) + "not json\n" +
+      R"({"name":"古人","birth":{"calendar":"gregorian","year":1800,"month":1,"day":1,"hour":0}})" + "\n";
   const CliRun again = Run({"--import", "-", "--library", other, "--json"}, lines);
   EXPECT_EQ(again.exit_code, 2);
   const auto report = nlohmann::json::parse(again.out);
@@ -210,9 +212,11 @@ TEST_F(LibraryCli, ExportThenImportRoundTrip) {
   EXPECT_EQ(Lines(text.err).size(), 2u);
   EXPECT_EQ(text.err.rfind("velmora-query: 第 3 行：", 0), 0u) << text.err;
 
-  const CliRun missing = Run({"--import", Path("none.jsonl").string()});
-  EXPECT_EQ(missing.exit_code, 1);
-  EXPECT_NE(missing.err.find("无法读取文件"), std::string::npos) << missing.err;
+  for (const std::string& unreadable : {Path("none.jsonl").string(), folder_.string()}) {
+    const CliRun missing = Run({"--import", unreadable});
+    EXPECT_EQ(missing.exit_code, 1);
+    EXPECT_NE(missing.err.find("无法读取文件"), std::string::npos) << missing.err;
+  }
 }
 
 TEST_F(LibraryCli, ANewerVersionsLibraryIsRefusedAndLeftAsItIs) {
@@ -222,9 +226,10 @@ TEST_F(LibraryCli, ANewerVersionsLibraryIsRefusedAndLeftAsItIs) {
   ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version = 99", nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(db);
   const std::string before = ReadFile(Library());
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--list"}, {"--save", "李四", "1990", "1", "1", "0"}, {"--show", "1"},
-        {"--import", "-"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--list"},
+                                               {"--save", "李四", "1990", "1", "1", "0"},
+                                               {"--show", "1"},
+                                               {"--import", "-"}}) {
     const CliRun run = Run(args);
     EXPECT_EQ(run.exit_code, 1) << args.front();
     EXPECT_NE(run.err.find("更新版本"), std::string::npos) << run.err;

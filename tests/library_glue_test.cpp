@@ -2,13 +2,14 @@
 // birth and read back the same, and the library's index read off the facts
 // of the query's own call.
 
+#include "velmora/library_glue.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "query/places.h"
-#include "velmora/library_glue.h"
 #include "velmora/query.h"
 
 namespace velmora {
@@ -98,7 +99,8 @@ TEST(LibraryGlue, KnownFactsOfTheWorkedExampleAndALunarDate) {
 
 TEST(LibraryGlue, APillarIsACyclePairOfTheCalendarsLists) {
   for (const char* pillar : {"甲子", "乙丑", "癸亥", "癸巳", "庚申"}) EXPECT_TRUE(IsPillar(pillar)) << pillar;
-  for (const char* text : {"", "乙", "甲丑", "乙子", "子甲", "乙丑乙", "ab", "乙丑 "}) EXPECT_FALSE(IsPillar(text)) << text;
+  for (const char* text : {"", "乙", "甲丑", "乙子", "子甲", "乙丑乙", "ab", "乙丑 "})
+    EXPECT_FALSE(IsPillar(text)) << text;
 }
 
 TEST(LibraryGlue, WhatCannotBeKeptOrAskedIsRefusedWithAReason) {

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -178,7 +179,8 @@ class LibraryWindowTest : public QObject {
 
   void aBirthTheCalendarRejectsIsNotSaved() {
     SetInputs("2001", 2, 29, 0);
-    ClickAndAnswer(Child<QPushButton>("Button_SaveChart"), [](TChartDialog* dialog) { FillDialog(dialog, "x", "", ""); });
+    ClickAndAnswer(Child<QPushButton>("Button_SaveChart"),
+                   [](TChartDialog* dialog) { FillDialog(dialog, "x", "", ""); });
     QVERIFY(box_text.contains("2月只有28天"));
     QCOMPARE(RunCli({"--list"}).out, QString());
   }
@@ -229,9 +231,17 @@ class LibraryWindowTest : public QObject {
     const struct {
       const char* text;
       QStringList names;
-    } searches[] = {{"", {"张三", "李四", "王五"}},   {"客户", {"张三", "王五"}}, {"朋友", {"李四"}},
-                    {"癸巳", {"张三"}},               {"日:癸巳", {"张三"}},      {"年:癸巳", {}},
-                    {"客户 日:癸巳", {"张三"}},       {"没有", {}}};
+    } searches[] = {{"", {"张三", "李四", "王五"}},
+                    {"客户", {"张三", "王五"}},
+                    {"朋友", {"李四"}},
+                    {"癸巳", {"张三"}},
+                    {"日:癸巳", {"张三"}},
+                    {"年:癸巳", {}},
+                    {"客户 日:癸巳", {"张三"}},
+                    {"没有", {}},
+                    {"客户 王", {"王五"}},
+                    {"朋友  李", {"李四"}},
+                    {"客户 朋友", {}}};
     for (const auto& each : searches) {
       search->setText(QString::fromUtf8(each.text));
       QStringList names;
@@ -260,6 +270,34 @@ class LibraryWindowTest : public QObject {
     QCOMPARE(Rows(list), before);
     QVERIFY(!Child<QPushButton>("Button_Undo")->isEnabled());
     QVERIFY(RunCli({"--list", "--tag", "客户"}).out.startsWith("1\t张三\t"));
+  }
+
+  // A file that is not a library: the page says why once, not again at
+  // every keystroke of the search, and the file is left as it was.
+  void aFileThatIsNotALibraryIsRefusedOnce() {
+    QFile text(folder->filePath("charts.db"));
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.write("name,birth\n");
+    text.close();
+    QStringList boxes;
+    QTimer watcher;
+    connect(&watcher, &QTimer::timeout, this, [&] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        boxes << box->text();
+        box->accept();
+      }
+    });
+    watcher.start(10);
+    ShowLibraryPage();
+    QTRY_COMPARE(boxes.size(), 1);
+    Child<QLineEdit>("Edit_Search")->setText("张");
+    Child<QLineEdit>("Edit_Search")->setText("张三");
+    QTest::qWait(50);
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY(boxes[0].contains("不是"));
+    QCOMPARE(Child<QTreeWidget>("List_Charts")->topLevelItemCount(), 0);
+    QVERIFY(text.open(QIODevice::ReadOnly));
+    QCOMPARE(text.readAll(), QByteArray("name,birth\n"));
   }
 
   void optionsAreRememberedBetweenRuns() {

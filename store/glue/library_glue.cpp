@@ -100,7 +100,8 @@ Result<SavedQuery> QueryOf(const BirthEntry& birth, std::optional<Sex> sex) {
     if (const Place* place = FindPlace(*birth.place)) {
       options.birthplace = BirthplaceOf(*place);
     } else if (birth.longitude) {
-      options.birthplace = Birthplace{{*birth.longitude, WrittenLongitude(*birth.longitude)}, Utf8ToUtf16(*birth.place)};
+      options.birthplace =
+          Birthplace{{*birth.longitude, WrittenLongitude(*birth.longitude)}, Utf8ToUtf16(*birth.place)};
     } else {
       return Invalid("命例的出生地“" + *birth.place + "”不是内置地名，也没有经度。");
     }
@@ -148,7 +149,8 @@ std::string BirthText(const BirthEntry& birth) {
   std::string text = lunar ? "农历 " : "";
   text += std::to_string(birth.year) + "-" + (lunar && birth.leap_month ? "闰" : "") + TwoDigits(birth.month) + "-" +
           TwoDigits(birth.day) + " ";
-  text += birth.minute ? std::to_string(birth.hour) + ":" + TwoDigits(*birth.minute) : std::to_string(birth.hour) + "时";
+  text +=
+      birth.minute ? std::to_string(birth.hour) + ":" + TwoDigits(*birth.minute) : std::to_string(birth.hour) + "时";
   return text;
 }
 
