@@ -12,7 +12,7 @@
 namespace {
 
 constexpr int kIdRole = Qt::UserRole;
-// Charts read from the library at a time.
+// Charts listed at a time: a page, and 更多 for the next.
 constexpr std::size_t kPage = 1000;
 
 QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
@@ -95,21 +95,31 @@ void LibraryPage::Refresh() {
       ui->List_Charts->currentItem() ? std::optional(ui->List_Charts->currentItem()->data(0, kIdRole).toLongLong())
                                      : std::nullopt;
   ui->List_Charts->clear();
+  filter_ = FilterOf(ui->Edit_Search->text(), more_words_);
+  filter_.after_id = 0;
+  more_ = false;
+  ShowMore();
+  if (selected) Select(*selected);
+}
+
+void LibraryPage::ShowMore() {
   velmora::ChartStore* store = Store();
   if (!store) return UpdateButtons();
-  QStringList more_words;
-  velmora::ChartFilter filter = FilterOf(ui->Edit_Search->text(), more_words);
+  velmora::ChartFilter filter = filter_;
   filter.limit = kPage;
   QList<QTreeWidgetItem*> items;
-  for (;;) {
+  // Pages of the library until a page's worth is found (the words the
+  // library did not look for may leave out some of each) or none is left.
+  for (more_ = true; more_ && std::size_t(items.size()) < kPage;) {
     const velmora::Result<std::vector<velmora::SavedChart>> page = store->List(filter);
     if (!page) {
       SayError(page.error());
+      more_ = false;
       break;
     }
     for (const velmora::SavedChart& chart : *page) {
-      if (!std::all_of(more_words.begin(), more_words.end(), [&](const QString& word) { return Holds(chart, word); }))
-        continue;
+      const auto held = [&](const QString& word) { return Holds(chart, word); };
+      if (!std::all_of(more_words_.begin(), more_words_.end(), held)) continue;
       QStringList tags;
       for (const std::string& tag : chart.tags) tags << Text(tag);
       auto* item =
@@ -118,15 +128,16 @@ void LibraryPage::Refresh() {
       item->setData(0, kIdRole, qlonglong(chart.id));
       items << item;
     }
-    if (page->size() < kPage) break;
-    filter.after_id = page->back().id;
+    more_ = page->size() == kPage;
+    if (!page->empty()) filter.after_id = page->back().id;
   }
+  filter_.after_id = filter.after_id;
   ui->List_Charts->addTopLevelItems(items);
   for (int column = 0; column < ui->List_Charts->columnCount() - 1; ++column) {
     ui->List_Charts->resizeColumnToContents(column);
   }
-  ui->Label_Status->setText(QStringLiteral("%1 个命例").arg(items.size()));
-  if (selected) Select(*selected);
+  const int shown = ui->List_Charts->topLevelItemCount();
+  ui->Label_Status->setText(more_ ? QStringLiteral("前 %1 个命例").arg(shown) : QStringLiteral("%1 个命例").arg(shown));
   UpdateButtons();
 }
 
@@ -146,6 +157,7 @@ void LibraryPage::UpdateButtons() {
   ui->Button_Edit->setEnabled(chosen);
   ui->Button_Delete->setEnabled(chosen);
   ui->Button_Undo->setEnabled(!deleted_.empty());
+  ui->Button_More->setVisible(more_);
 }
 
 std::optional<velmora::SavedChart> LibraryPage::Selected() {
@@ -182,6 +194,8 @@ std::optional<std::int64_t> LibraryPage::SaveNew(const velmora::BirthEntry& birt
 }
 
 void LibraryPage::Edit_SearchChange() { Refresh(); }
+
+void LibraryPage::Button_MoreClick() { ShowMore(); }
 
 void LibraryPage::Button_OpenClick() {
   if (const std::optional<velmora::SavedChart> chart = Selected()) emit OpenRequested(*chart);

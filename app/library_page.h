@@ -5,6 +5,7 @@
 // this class holds the handlers. The library is the file velmora-query uses
 // (DefaultLibraryPath(), $VELMORA_LIBRARY), opened when first needed.
 
+#include <QStringList>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
@@ -30,7 +31,8 @@ class LibraryPage : public QWidget {
   // refused (having said why).
   std::optional<std::int64_t> SaveNew(const velmora::BirthEntry& birth, std::optional<velmora::Sex> sex);
 
-  // Reads the library again and lists what the search box finds.
+  // Reads the library again and lists what the search box finds, a page
+  // at a time (更多 lists the next).
   void Refresh();
 
  signals:
@@ -43,6 +45,7 @@ class LibraryPage : public QWidget {
   void Button_EditClick();
   void Button_DeleteClick();
   void Button_UndoClick();
+  void Button_MoreClick();
 
  protected:
   // Listed afresh whenever the page is shown: another program (velmora-query)
@@ -52,6 +55,8 @@ class LibraryPage : public QWidget {
  private:
   // The library, opened on first use; null, having said why, when it cannot be.
   velmora::ChartStore* Store();
+  // Lists the next page of what the search found.
+  void ShowMore();
   std::optional<velmora::SavedChart> Selected();
   void Select(std::int64_t id);
   void SayError(const velmora::StoreError& error);
@@ -60,6 +65,11 @@ class LibraryPage : public QWidget {
   std::unique_ptr<Ui::TLibraryPage> ui;
   std::optional<velmora::ChartStore> store_;
   std::vector<velmora::SavedChart> deleted_;  // for undo, the last deleted last
+  // What is listed: the library's filter (after_id: the last chart read),
+  // the search words the page checks itself, and whether more may follow.
+  velmora::ChartFilter filter_;
+  QStringList more_words_;
+  bool more_ = false;
   // Why the library last failed to open: said in a message box once, then
   // only in the status line (the search box asks again at every keystroke).
   std::optional<std::string> open_problem_;

@@ -272,6 +272,34 @@ class LibraryWindowTest : public QObject {
     QVERIFY(RunCli({"--list", "--tag", "客户"}).out.startsWith("1\t张三\t"));
   }
 
+  // A page at a time: 更多 lists the next, after the last listed.
+  void aLargeLibraryIsListedAPageAtATime() {
+    QFile file(folder->filePath("many.jsonl"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    for (int i = 0; i < 1005; ++i) {
+      file.write(QString(R"({"name":"人%1","birth":{"calendar":"gregorian","year":%2,"month":1,"day":1,"hour":0}})"
+                         "\n")
+                     .arg(i)
+                     .arg(1901 + i % 150)
+                     .toUtf8());
+    }
+    file.close();
+    QCOMPARE(RunCli({"--import", file.fileName()}).exit_code, 0);
+    QTreeWidget* list = ShowLibraryPage();
+    QCOMPARE(list->topLevelItemCount(), 1000);
+    QCOMPARE(list->topLevelItem(999)->text(1), QString("人999"));
+    QVERIFY(Child<QPushButton>("Button_More")->isVisible());
+    Child<QPushButton>("Button_More")->click();
+    QCOMPARE(list->topLevelItemCount(), 1005);
+    QCOMPARE(list->topLevelItem(1004)->text(1), QString("人1004"));
+    QVERIFY(!Child<QPushButton>("Button_More")->isVisible());
+    // Words the page checks itself: the pages go on until one is full.
+    Child<QLineEdit>("Edit_Search")->setText("人 100");
+    QStringList names;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) names << list->topLevelItem(i)->text(1);
+    QCOMPARE(names, (QStringList{"人100", "人1000", "人1001", "人1002", "人1003", "人1004"}));
+  }
+
   // A file that is not a library: the page says why once, not again at
   // every keystroke of the search, and the file is left as it was.
   void aFileThatIsNotALibraryIsRefusedOnce() {
