@@ -70,6 +70,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     move(screen->availableGeometry().center() - rect().center());
   }
+  ConnectLibrary();
   FormCreate();
 }
 
@@ -103,7 +104,10 @@ void TForm1::Button3Click() {
 
 // The chart of the inputs, in its own window.
 void TForm1::Button_ChartClick() {
-  if (!chart_form_) chart_form_ = std::make_unique<TChartForm>();
+  if (!chart_form_) {
+    chart_form_ = std::make_unique<TChartForm>();
+    connect(chart_form_.get(), &TChartForm::SaveChartRequested, this, &TForm1::SaveShownChart);
+  }
   if (!ShowChart(ReadInput())) return;
   chart_form_->show();
   chart_form_->raise();
@@ -172,6 +176,7 @@ bool TForm1::ShowChart(const velmora::QueryInput& input) {
     return false;
   }
   chart_form_->ShowFacts(answer.facts);
+  shown_chart_.emplace(input, *options);
   return true;
 }
 

@@ -16,6 +16,7 @@
 
 #include "cli/answer.h"
 #include "cli/find_answer.h"
+#include "cli/library_commands.h"
 #include "cli/line_reader.h"
 #include "cli/ordered_batch.h"
 #include "cli/shown_text.h"
@@ -103,6 +104,7 @@ struct Options {
   velmora::cli::AskOptions ask;
   unsigned jobs = 0;  // 0: one per core
   std::vector<std::string_view> positional;
+  velmora::cli::LibraryRequest library;  // the chart library's commands
 };
 
 // Empty when the arguments make sense; else the reason. A reason that names
@@ -212,12 +214,19 @@ ArgumentProblem ParseArguments(int argc, char** argv, Options& options) {
         return "--jobs 应为 1 到 256 之间的整数，而不是“" + std::string(value) + "”。";
       }
       options.jobs = jobs;
+    } else if (velmora::cli::IsLibraryOption(arg)) {
+      if (std::string problem = velmora::cli::ReadLibraryOption(argc, argv, i, options.library); !problem.empty())
+        return problem;
     } else {
       return "不认识的选项“" + std::string(arg) + "”。";
     }
   }
   if (options.help) return options.positional.empty() && !options.batch ? "" : "--help 不与其他参数同用。";
   if (options.version) return options.positional.empty() && !options.batch ? "" : "--version 不与其他参数同用。";
+  if (std::string problem = velmora::cli::CheckLibraryRequest(options.library, options.ask, options.positional,
+                                                              options.batch, options.jobs != 0);
+      !problem.empty() || options.library.command)
+    return problem;
   if (options.batch && !options.positional.empty()) return "--batch 从标准输入读取查询，不另带年月日时。";
   if (!options.batch && options.jobs) return "--jobs 只用于 --batch。";
   if (query.leap_month && query.calendar != velmora::InputCalendar::kLunar) return "--leap 只与 --lunar 同用。";
@@ -371,17 +380,18 @@ int main(int argc, char** argv) {
   options.ask.debug = debug && std::string_view(debug) == "1";
   if (const ArgumentProblem problem = ParseArguments(argc, argv, options); !problem.text.empty()) {
     std::cerr << (problem.named ? "velmora-query: " : "") << ShownText(problem.text) << "\n";
-    if (problem.show_usage) std::cerr << "\n" << kUsage;
+    if (problem.show_usage) std::cerr << "\n" << kUsage << velmora::cli::kLibraryUsage;
     return kExitUsage;
   }
   if (options.help) {
-    std::cout << kUsage;
+    std::cout << kUsage << velmora::cli::kLibraryUsage;
     return std::cout.flush() ? kExitOk : kExitNoResult;
   }
   if (options.version) {
     std::cout << "velmora-query " << velmora::kVersion << '\n';
     return std::cout.flush() ? kExitOk : kExitNoResult;
   }
+  if (options.library.command) return velmora::cli::RunLibraryCommand(options.library, options.ask, options.positional);
   if (options.batch) return RunBatch(options);
   return options.find ? RunFind(options) : RunOne(options);
 }

@@ -337,30 +337,33 @@ class ChartWindowTest : public QObject {
 
   // Each button is named for a screen reader. The decades are one tab stop,
   // the chosen decade, as a group of radio buttons; the arrow keys move
-  // within them. Tab goes on to the three buttons.
+  // within them. Tab goes on to the four buttons.
   void buttonsHaveNamesAndTabStops() {
     QCOMPARE(Read("Button_SavePng"), QString("保存图片"));
     QCOMPARE(Read("Button_SavePdf"), QString("保存PDF"));
     QCOMPARE(Read("Button_Print"), QString("打印"));
     const QList<QAbstractButton*> buttons = form->findChildren<QAbstractButton*>();
-    QCOMPARE(buttons.size(), 11 + 3);
+    QCOMPARE(Read("Button_SaveChart"), QString("保存命例"));
+    QCOMPARE(buttons.size(), 11 + 4);
     form->ChooseDecade(4);
     QStringList tab_stops;
     for (QAbstractButton* button : buttons) {
       QVERIFY2(!Read(button->objectName()).isEmpty(), qPrintable(button->objectName()));
       if (button->focusPolicy() & Qt::TabFocus) tab_stops << button->objectName();
     }
-    QCOMPARE(tab_stops, (QStringList{"Decade4", "Button_SavePng", "Button_SavePdf", "Button_Print"}));
+    QCOMPARE(tab_stops,
+             (QStringList{"Decade4", "Button_SavePng", "Button_SavePdf", "Button_Print", "Button_SaveChart"}));
 
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
     Child("Decade4")->setFocus(Qt::TabFocusReason);
     QStringList order{QApplication::focusWidget()->objectName()};
-    for (int step = 0; step < 4; ++step) {
+    for (int step = 0; step < 5; ++step) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       order << QApplication::focusWidget()->objectName();
     }
-    QCOMPARE(order, (QStringList{"Decade4", "Button_SavePng", "Button_SavePdf", "Button_Print", "Decade4"}));
+    QCOMPARE(order,
+             (QStringList{"Decade4", "Button_SavePng", "Button_SavePdf", "Button_Print", "Button_SaveChart", "Decade4"}));
   }
 };
 
