@@ -79,7 +79,9 @@ define("ask", ["calendar", "clocks", "conventions", "reading", "time_formats", "
     if (c.pillars.bySolarTerms) v = need("terms").bySolarTerms(v, t.instant, q.minute != null);
     if (q.chart) {
       var p = need("terms").chartPillars(v, t.instant);
-      v.chart = need("chart").chartOf(p, Math.floor(clocks.civilAt(t.instant) + 1e-6), q.sex, c.luck);
+      // The luck counts from the birth's instant, to the second, and its
+      // ages from the year of the date shown.
+      v.chart = need("chart").chartOf(p, clocks.civilAt(t.instant), q.sex, c.luck, v.gregorian.year);
     }
     // The changes near the birth, for the uncertainty by the pillars in
     // force and for the chart by the solar terms: one scan serves both when

@@ -521,7 +521,7 @@ TEST(Cli, ChartClocksAndUncertainty) {
     const char* expected;  // a line of the output, or the start of standard error
   } cases[] = {
       {{"--chart", "--gender", "male", "1985", "2", "23", "15"}, 0, "命盘（按节气排）　乾造"},
-      {{"--chart", "--gender", "坤", "1985", "2", "23", "15"}, 0, "交运：1988-08-04 01:00（分钟取自节气表的整分钟）"},
+      {{"--chart", "--gender", "坤", "1985", "2", "23", "15"}, 0, "交运：1988年8月3日23:44（中国民用时）"},
       {{"--chart", "1985", "2", "23", "15"}, 0, "大运：未给性别，不排大运（需指定乾造或坤造）"},
       {{"--clock", "utc8", "--solar-terms", "1988", "6", "5", "23:30"}, 0, "八字：戊辰　戊午　壬辰　庚子"},
       // Beijing time named on its own reads the clock by the rule: an hour
