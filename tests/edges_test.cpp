@@ -119,3 +119,48 @@ TEST(Edges, LuckOnOneClockFromTheJiesSecond) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// Every birth on the range's first and last days, every 10 minutes, on
+// every clock (the local sun's east and west of China's meridian), gets its
+// chart with its luck, or the calendar's refusal when the birthplace's sun
+// puts it outside the range; never no answer.
+TEST(Edges, ChartWithLuckAtTheRangesEnds) {
+  const struct {
+    Clock clock;
+    const char16_t* longitude;
+  } clocks[] = {{Clock::kBeijing, nullptr}, {Clock::kUtc8, nullptr},        {Clock::kXinjiang, nullptr},
+                {Clock::kLocal, u"73.5"},   {Clock::kLocal, u"135.0"},      {Clock::kSolar, u"73.5"},
+                {Clock::kSolar, u"135.0"},  {Clock::kLocal, u"-74.5"},      {Clock::kSolar, u"151.2"}};
+  const char* const days[][3] = {{"1901", "1", "1"}, {"2050", "12", "31"}};
+  for (const auto& day : days) {
+    for (const auto& c : clocks) {
+      for (int minutes = 0; minutes < 1440; minutes += 10) {
+        for (Sex sex : {Sex::kMale, Sex::kFemale}) {
+          QueryOptions options;
+          options.clock = c.clock;
+          if (c.longitude) options.birthplace = testing::PlaceAt(c.longitude);
+          options.minute = minutes % 60;
+          options.chart = true;
+          options.sex = sex;
+          const QueryAnswer answer = Ask(testing::Input(day[0], day[1], day[2], std::to_string(minutes / 60)), options);
+          const std::string what = std::string(day[0]) + "-" + day[1] + "-" + day[2] + " " + std::to_string(minutes / 60) +
+                                   ":" + std::to_string(minutes % 60) + " clock " + std::to_string(int(c.clock));
+          if (!answer.HasResult()) {
+            EXPECT_NE(answer.message.find("已在1901—2050年之外"), std::string::npos) << what << ": " << answer.message;
+            EXPECT_TRUE(c.longitude) << what;
+            continue;
+          }
+          bool luck = false;
+          for (const std::string& line : answer.chart_lines) luck = luck || line.rfind("交运：", 0) == 0;
+          EXPECT_TRUE(luck) << what;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velmora
