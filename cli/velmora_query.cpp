@@ -56,7 +56,7 @@ constexpr std::string_view kUsage =
     "--longitude 度 按出生地经度（东经为正，-180 到 180）换算真太阳时，以真太阳时排日柱、时柱，结果多一行真太阳时。\n"
     "               例：velmora-query --longitude 87.6 1985 2 23 15\n"
     "--place 地名   同上，取内置地名的经度：中文、拼音或常见拼法（如 乌鲁木齐、wulumuqi、Urumqi），\n"
-    "               大小写、空格、连字符与撇号不计。不认识的地名给出最接近的几个。\n"
+    "               空格不计，拼写另不计大小写、连字符与撇号。不认识的地名列出相近的内置地名（如有）。\n"
     "               例：velmora-query --place 哈尔滨 1985 2 23 15\n"
     "--clock 时钟   所给时间所用的时钟（默认 beijing）：\n"
     "               beijing   北京时间：1929 年起为 UTC+8，之前为北京地方平时（UTC+7:45:40），去掉夏令时\n"
@@ -189,7 +189,12 @@ ArgumentProblem ParseArguments(int argc, char** argv, Options& options) {
         for (const velmora::Place* near : velmora::NearestPlaces(value)) {
           known += (known.empty() ? "" : "、") + velmora::Utf16ToUtf8(near->name) + "（" + near->pinyin + "）";
         }
-        return {"不认识的地名“" + std::string(value) + "”。最接近的有：" + known + "。也可用 --longitude 给出经度。",
+        if (known.empty()) {
+          return {"不认识的地名“" + std::string(value) +
+                      "”，内置地名中也没有相近的。请用 --longitude 给出出生地的经度（东经为正，西经为负），如 --longitude 87.6。",
+                  false};
+        }
+        return {"不认识的地名“" + std::string(value) + "”。相近的有：" + known + "。也可用 --longitude 给出经度。",
                 false};
       }
     } else if (arg == "--jobs") {

@@ -380,10 +380,18 @@ TEST(Cli, BirthplaceAndTrueSolarTime) {
       {{"--place", "harbin", "--longitude", "", "--batch"}, 2, "经度应为-180到180之间的数，东经为正，西经为负。"},
       {{"--place", "urmqi", "1985", "2", "23", "15"},
        2,
-       "velmora-query: 不认识的地名“urmqi”。最接近的有：乌鲁木齐（wulumuqi）"},
+       "velmora-query: 不认识的地名“urmqi”。相近的有：乌鲁木齐（wulumuqi）。也可用 --longitude 给出经度。"},
+      // Only names that share the text: 乌鲁木齐 alone, not every city.
       {{"--place", "乌鲁", "1985", "2", "23", "15"},
        2,
-       "velmora-query: 不认识的地名“乌鲁”。最接近的有：乌鲁木齐（wulumuqi）"},
+       "velmora-query: 不认识的地名“乌鲁”。相近的有：乌鲁木齐（wulumuqi）。也可用 --longitude 给出经度。"},
+      {{"--place", "纽约", "1985", "2", "23", "15"},
+       2,
+       "velmora-query: 不认识的地名“纽约”，内置地名中也没有相近的。请用 --longitude "
+       "给出出生地的经度（东经为正，西经为负），如 --longitude 87.6。"},
+      // Spaces in a Chinese name are not part of it.
+      {{"--place", "北京 ", "1985", "2", "23", "15"}, 0, "真太阳时：1985年2月23日14:32（北京 东经116.40°，北京时间15:00）"},
+      {{"--place", "北 京", "1985", "2", "23", "15"}, 0, "真太阳时：1985年2月23日14:32（北京 东经116.40°，北京时间15:00）"},
       {{"--clock", "local", "1985", "2", "23", "15"}, 2, "当地平太阳时需要出生地：请给出经度或地名。"},
       {{"--place", "拉萨", "--clock", "tibet", "1985", "2", "23", "15"},
        2,
