@@ -4,8 +4,10 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -34,6 +36,7 @@ using velmora::cli::ShownText;
 constexpr int kExitOk = 0;
 constexpr int kExitNoResult = 1;
 constexpr int kExitUsage = 2;
+constexpr unsigned kJobsPerCore = 4;  // --jobs beyond this many a core are not used
 
 constexpr std::string_view kUsage =
     "用法：velmora-query [选项] 年 月 日 时\n"
@@ -78,7 +81,8 @@ constexpr std::string_view kUsage =
     "--batch   从标准输入逐行读取查询，每行四项以制表符分隔（年、月、日、时）；\n"
     "          每行输出一行：结果各行（含选项所加的行与命盘）以制表符相连，或 error、制表符与原因。\n"
     "          超过 1 MB 的行只输出 error；读不了标准输入时在标准错误说明原因，退出码为 1。\n"
-    "--jobs N  批量查询同时使用的线程数（1 到 256），默认为处理器核数；输出顺序与输入相同。\n"
+    "--jobs N  批量查询同时使用的线程数（1 到 256），默认为处理器核数，多于核数的 4 倍时按 4 倍；\n"
+    "          输出顺序与输入相同。\n"
     "--json    以 JSON 输出：单次查询输出一个对象，批量查询每行输出一个对象（JSON Lines），\n"
     "          出错时对象含 error 字段。例：velmora-query --json 1985 2 23 15\n"
     "\n"
@@ -219,6 +223,19 @@ ArgumentProblem ParseArguments(int argc, char** argv, Options& options) {
   return {};
 }
 
+// Output that could not be written: the reason on standard error, exit 1.
+// A reader that went away (a closed pipe, as `| head` leaves) is no fault
+// to report; the exit code still says the output is incomplete.
+int WriteFailed(int error) {
+  if (error != EPIPE) {
+    const std::string reason = error == ENOSPC ? "设备上没有空间"
+                               : error == EBADF ? "标准输出没有打开"
+                                                : std::string(std::strerror(error));
+    std::cerr << "velmora-query: 无法写出结果（" << reason << "）。\n";
+  }
+  return kExitNoResult;
+}
+
 // With VELMORA_DEBUG=1, a failing script's error and stack go to standard error.
 void ReportEngineError(const velmora::cli::AskOptions& ask, const Answer& answer) {
   if (ask.debug && !answer.error.empty()) std::cerr << "velmora-query: " << answer.error << '\n';
@@ -227,6 +244,7 @@ void ReportEngineError(const velmora::cli::AskOptions& ask, const Answer& answer
 int RunOne(const Options& options) {
   const Fields fields{options.positional[0], options.positional[1], options.positional[2], options.positional[3]};
   const Answer answer = velmora::cli::Ask(fields, options.ask);
+  errno = 0;
   if (options.ask.json) {
     std::cout << velmora::cli::JsonLine(fields, answer) << '\n';
   } else if (answer.outcome == Outcome::kResult) {
@@ -234,8 +252,9 @@ int RunOne(const Options& options) {
   } else {
     std::cerr << ShownText(answer.reason) << '\n';
   }
+  const int error = errno;
   ReportEngineError(options.ask, answer);
-  if (!std::cout.flush()) return kExitNoResult;
+  if (!std::cout.flush()) return WriteFailed(errno ? errno : error);
   if (answer.outcome == Outcome::kRejected) return kExitUsage;
   return answer.outcome == Outcome::kResult ? kExitOk : kExitNoResult;
 }
@@ -291,12 +310,18 @@ std::string AnswerBatchLine(const InputLine& input, const velmora::cli::AskOptio
 
 int RunBatch(const Options& options) {
   std::ios::sync_with_stdio(false);
-  const unsigned jobs = options.jobs ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
+  // More threads than a few per core only cost memory and time to start:
+  // at most four a core.
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const unsigned jobs = options.jobs ? std::min(options.jobs, kJobsPerCore * cores) : cores;
   const velmora::cli::AskOptions ask = options.ask;
   velmora::cli::LineReader lines(STDIN_FILENO);
+  errno = 0;
   const bool ok = velmora::cli::AnswerLinesInOrder(lines, std::cout, jobs,
                                                    [ask](const InputLine& line) { return AnswerBatchLine(line, ask); });
+  const int error = errno;
   if (!lines.problem().empty()) std::cerr << "velmora-query: " << lines.problem() << '\n';
+  else if (!ok) return WriteFailed(error);
   return ok ? kExitOk : kExitNoResult;
 }
 
@@ -314,12 +339,14 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
   if (options.help) {
+    errno = 0;
     std::cout << kUsage;
-    return std::cout.flush() ? kExitOk : kExitNoResult;
+    return std::cout.flush() ? kExitOk : WriteFailed(errno);
   }
   if (options.version) {
+    errno = 0;
     std::cout << "velmora-query " << velmora::kVersion << '\n';
-    return std::cout.flush() ? kExitOk : kExitNoResult;
+    return std::cout.flush() ? kExitOk : WriteFailed(errno);
   }
   return options.batch ? RunBatch(options) : RunOne(options);
 }

@@ -207,6 +207,46 @@ TEST(Cli, HelpAndMissingArguments) {
   }
 }
 
+// Output that cannot be written: the reason on standard error, exit 1.
+TEST(Cli, WriteFailureSaysWhy) {
+  const struct {
+    std::vector<std::string> args;
+    const char* redirect;
+    const char* input;
+    const char* error;
+  } cases[] = {
+      {{"1985", "2", "23", "15"}, ">/dev/full", "", "velmora-query: 无法写出结果（设备上没有空间）。\n"},
+      {{"1985", "2", "23", "15"}, ">&-", "", "velmora-query: 无法写出结果（标准输出没有打开）。\n"},
+      {{"--help"}, ">/dev/full", "", "velmora-query: 无法写出结果（设备上没有空间）。\n"},
+      {{"--json", "1985", "2", "23", "15"}, ">/dev/full", "", "velmora-query: 无法写出结果（设备上没有空间）。\n"},
+      {{"--batch", "--jobs", "1"}, ">/dev/full", "1985\t2\t23\t15\n", "velmora-query: 无法写出结果（设备上没有空间）。\n"},
+  };
+  const auto dir = std::filesystem::temp_directory_path() / ("velmora-write-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  for (const auto& c : cases) {
+    std::ofstream(dir / "in", std::ios::binary) << c.input;
+    std::string command = ShellQuote(VELMORA_QUERY_PATH);
+    for (const std::string& arg : c.args) command += " " + ShellQuote(arg);
+    command += " <" + ShellQuote((dir / "in").string()) + " " + c.redirect + " 2>" + ShellQuote((dir / "err").string());
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << command;
+    EXPECT_EQ(ReadFile(dir / "err"), c.error) << command;
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// --jobs far above the cores is taken as four a core: the batch answers
+// the same, without a thread for each job asked.
+TEST(Cli, JobsAreCappedByTheCores) {
+  std::string lines;
+  for (int i = 0; i < 50; ++i) lines += "1985\t2\t23\t15\n";
+  const CliRun many = RunCli({"--batch", "--jobs", "256"}, lines);
+  const CliRun one = RunCli({"--batch", "--jobs", "1"}, lines);
+  EXPECT_EQ(many.exit_code, 0);
+  EXPECT_EQ(many.out, one.out);
+  EXPECT_NE(RunCli({"--help"}).out.find("多于核数的 4 倍时按 4 倍"), std::string::npos);
+}
+
 TEST(Cli, BatchAnswersEveryLineWithOneLine) {
   const CliRun run = RunCli({"--batch"},
                             "1985\t2\t23\t15\r\n"
