@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -135,6 +136,23 @@ std::optional<velmora::Sex> SexNamed(std::string_view value) {
   return std::nullopt;
 }
 
+// Fewer or more than the four fields: what was typed, each in quotes, and
+// for a date written in one (1985-02-23) that the fields are apart.
+std::string FieldCountProblem(const std::vector<std::string_view>& typed) {
+  std::string problem = "应给出年、月、日、时四项";
+  if (typed.empty()) return problem + "。";
+  problem += "，而这里有 " + std::to_string(typed.size()) + " 项：";
+  bool joined = false;
+  for (std::string_view field : typed) {
+    problem += "“" + std::string(field) + "”";
+    const std::size_t mark = field.find_first_of("-/.");
+    joined = joined || (mark != std::string_view::npos && mark > 0 && mark + 1 < field.size() &&
+                        std::isdigit(static_cast<unsigned char>(field[mark - 1])) &&
+                        std::isdigit(static_cast<unsigned char>(field[mark + 1])));
+  }
+  return problem + (joined ? "。年、月、日、时之间用空格分开，如 1985 2 23 15。" : "。");
+}
+
 ArgumentProblem ParseArguments(int argc, char** argv, Options& options) {
   velmora::QueryOptions& query = options.ask.query;
   bool options_end = false;
@@ -219,7 +237,14 @@ ArgumentProblem ParseArguments(int argc, char** argv, Options& options) {
   if (!options.batch && options.jobs) return "--jobs 只用于 --batch。";
   if (query.leap_month && query.calendar != velmora::InputCalendar::kLunar) return "--leap 只与 --lunar 同用。";
   if (query.sex && !query.chart) return "--gender 只与 --chart 同用。";
-  if (!options.batch && options.positional.size() != 4) return "应给出年、月、日、时四项。";
+  // The local sun's clocks read the birthplace's longitude.
+  if (query.clock && (*query.clock == velmora::Clock::kLocal || *query.clock == velmora::Clock::kSolar) &&
+      !query.birthplace) {
+    return {"--clock " + std::string(velmora::NameOf(*query.clock)) +
+                " 需要出生地：请用 --longitude 度（如 --longitude 87.6）或 --place 地名（如 --place 乌鲁木齐）给出。",
+            false};
+  }
+  if (!options.batch && options.positional.size() != 4) return FieldCountProblem(options.positional);
   return {};
 }
 
@@ -335,7 +360,9 @@ int main(int argc, char** argv) {
   options.ask.debug = debug && std::string_view(debug) == "1";
   if (const ArgumentProblem problem = ParseArguments(argc, argv, options); !problem.text.empty()) {
     std::cerr << (problem.named ? "velmora-query: " : "") << ShownText(problem.text) << "\n";
-    if (problem.show_usage) std::cerr << "\n" << kUsage;
+    // The whole usage when nothing was asked; else the one line that was
+    // wrong, and where the usage is.
+    if (problem.show_usage) std::cerr << (argc == 1 ? "\n" + std::string(kUsage) : "用法见 velmora-query --help。\n");
     return kExitUsage;
   }
   if (options.help) {
