@@ -244,6 +244,27 @@ TEST(Cli, HelpAndMissingArguments) {
   }
 }
 
+// The choices that change the answer leave a line in it: the minute
+// entered, 早晚子时 where it changed the pillars, and 交运 written as the
+// other lines write a date.
+TEST(Cli, ChoicesLeaveATraceInTheText) {
+  const struct {
+    std::vector<std::string> args;
+    const char* line;
+  } cases[] = {
+      {{"--zi", "split", "1985", "2", "23", "23:30"}, "子时：按早晚子时，23点后仍用当天的日柱，时柱为子时、天干随次日"},
+      {{"--solar-terms", "1985", "2", "23", "0:30"}, "时钟：北京时间（UTC+8）0:30"},
+      {{"--chart", "--gender", "male", "1985", "2", "23", "15"}, "交运：1991年8月11日15:24（中国民用时）"},
+  };
+  for (const auto& c : cases) {
+    const CliRun run = RunCli(c.args);
+    EXPECT_EQ(run.exit_code, 0) << c.line;
+    EXPECT_NE(run.out.find(std::string("\n") + c.line + "\n"), std::string::npos) << run.out;
+  }
+  // The plain query keeps its nine lines, the minute or not.
+  EXPECT_EQ(RunCli({"1985", "2", "23", "0:30"}).out, RunCli({"1985", "2", "23", "0"}).out);
+}
+
 // Output that cannot be written: the reason on standard error, exit 1.
 TEST(Cli, WriteFailureSaysWhy) {
   const struct {
