@@ -86,6 +86,10 @@ TEST(Edges, LuckOnOneClockFromTheJiesSecond) {
       // more from the clock change.
       {"male, 大雪 1928 to 1929", Input("1928", "12", "19", "9"), {.minute = 7, .sex = Sex::kMale}, "5 11 0 1",
        "1934-11-19 10:43", 1928, 1},
+      // A woman of a yang year born after the clock change, back to 大雪 1928
+      // (16:02:57 Beijing mean time): 26 days 17:42:43, not 14 minutes more.
+      {"female, 1929 back to 大雪 1928", Input("1929", "1", "3", "10"), {.minute = 0, .sex = Sex::kFemale},
+       "8 10 28 13", "1937-12-01 23:26", 1929, 1},
       // 交运 in 1931 on China's clock of then, UTC+8 (Beijing mean time 12:34).
       {"male, born 1928, 交运 after 1929", Input("1928", "6", "28", "16"), {.minute = 44, .sex = Sex::kMale},
        "3 0 3 19", "1931-07-02 12:48", 1928, 1},

@@ -1,8 +1,10 @@
 // Every 节 of 1901-2050, at each whole minute within two minutes of it, on
-// China's clock, UTC+8, Xinjiang time and the local mean time of Ürümqi
-// (87.6° E) and Harbin (126.6° E): the year and month pillars and the 节
-// that the facts' basis names follow from the birth's instant, worked out
-// here from the clock's offset, against the 节's second from the table.
+// China's clock, UTC+8, Xinjiang time, the local mean time of Ürümqi
+// (87.6° E) and Harbin (126.6° E) and the apparent solar time of Ürümqi:
+// the year and month pillars and the 节 that the facts' basis names follow
+// from the birth's instant, worked out here from the clock's offset (and
+// the equation of time, by the formula the calendar states), against the
+// 节's second from the table.
 
 #include <gtest/gtest.h>
 
@@ -43,6 +45,19 @@ bool ClockAhead(long long seconds) {
 
 long long Base36(const std::string& text) { return std::stoll(text, nullptr, 36); }
 
+// The equation of time (apparent minus mean solar time) in seconds at
+// instant `seconds`, by Smart's formula, as script/clocks.js has it.
+double EquationOfTime(double seconds) {
+  const double T = (seconds / 86400 + 2440587.5 - 2451545) / 36525, r = M_PI / 180;
+  const double L0 = (280.46646 + 36000.76983 * T) * r, M = (357.52911 + 35999.05029 * T) * r;
+  const double e = 0.016708634 - 0.000042037 * T;
+  double u = std::tan((23.439291 - 0.0130042 * T) * r / 2);
+  u = u * u;
+  const double E = u * std::sin(2 * L0) - 2 * e * std::sin(M) + 4 * e * u * std::sin(M) * std::cos(2 * L0) -
+                   0.5 * u * u * std::sin(4 * L0) - 1.25 * e * e * std::sin(2 * M);
+  return E / r * 4 * 60;
+}
+
 TEST(JieSweep, PillarsFollowTheInstantToTheSecond) {
   using namespace std::chrono;
   ASSERT_TRUE(DaylightSavingPeriods().has_value());
@@ -50,7 +65,7 @@ TEST(JieSweep, PillarsFollowTheInstantToTheSecond) {
   ASSERT_FALSE(text.empty());
   const json table = json::parse(text);
   const int first = table["first"].get<int>();
-  enum Kind { kChina, kFixed };
+  enum Kind { kChina, kFixed, kApparent };
   const struct Clocked {
     const char* name;
     Clock clock;
@@ -61,7 +76,8 @@ TEST(JieSweep, PillarsFollowTheInstantToTheSecond) {
                 {"utc8", Clock::kUtc8, nullptr, kFixed, 8 * 3600},
                 {"xinjiang", Clock::kXinjiang, nullptr, kFixed, 6 * 3600},
                 {"local 87.6", Clock::kLocal, u"87.6", kFixed, 87600 * 240 / 1000},
-                {"local 126.6", Clock::kLocal, u"126.6", kFixed, 126600 * 240 / 1000}};
+                {"local 126.6", Clock::kLocal, u"126.6", kFixed, 126600 * 240 / 1000},
+                {"solar 87.6", Clock::kSolar, u"87.6", kApparent, 87600 * 240 / 1000}};
   for (int year = 1901; year <= 2050; ++year) {
     const std::string minutes = table["minutes"].at(year - first), seconds = table["seconds"].at(year - first);
     const long long january = duration_cast<std::chrono::seconds>(
@@ -74,12 +90,20 @@ TEST(JieSweep, PillarsFollowTheInstantToTheSecond) {
       for (const Clocked& c : clocks) {
         // The clock's offset at the 节, daylight saving included.
         const long long offset =
-            c.kind == kFixed ? c.offset
+            c.kind != kChina ? c.offset
                              : (term + 8 * 3600 < kStandardTimeFrom ? kBeijingMeanSeconds : 8 * 3600) +
                                    (ClockAhead(term) ? 3600 : 0);
-        const long long reading = static_cast<long long>(std::floor((term + offset) / 60.0));
+        const double sun = c.kind == kApparent ? EquationOfTime(term) : 0;
+        const long long reading = static_cast<long long>(std::floor((term + offset + sun) / 60.0));
         for (long long minute = reading - 2; minute <= reading + 2; ++minute) {
-          const long long birth = minute * 60 - offset;
+          // The birth's instant to the second; on the apparent sun's clock
+          // the mean time less the equation of time at that instant.
+          double instant = minute * 60.0 - offset;
+          if (c.kind == kApparent) {
+            const double mean = instant;
+            for (int i = 0; i < 3; ++i) instant = mean - EquationOfTime(instant);
+          }
+          const long long birth = std::llround(instant);
           const bool after = birth >= term;
           const sys_seconds at{std::chrono::seconds{minute * 60}};
           const year_month_day date{floor<days>(at)};
