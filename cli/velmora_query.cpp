@@ -51,7 +51,7 @@ constexpr std::string_view kUsage =
     "  时  0 到 23，或带分钟写作 时:分（0:00 到 23:59）\n"
     "  月、日、时可带前导零，如 1985 02 03 09:05。\n"
     "\n"
-    "--solar-terms  按节气排年柱、月柱（立春换年，交节换月，精确到分钟），结果多一行节令。\n"
+    "--solar-terms  按节气排年柱、月柱（立春换年，交节换月，精确到秒），结果多一行节令。\n"
     "               例：velmora-query --solar-terms 1985 2 4 5:30\n"
     "--lunar        年 月 日 为农历日期（日 1 到 30），闰月写作 闰4。\n"
     "               例：velmora-query --lunar 2020 闰4 1 12\n"
