@@ -71,8 +71,8 @@ define("ask", ["calendar", "clocks", "conventions", "reading", "time_formats", "
     v._.shown = {year: y, month: m, day: d, hour: h};
     v._.time = t;
     // What the lines tell besides the nine: the minute entered (0 is the
-    // hour itself, which they show), and 早晚子时
-    // where it changed the day and hour pillars (the hour 23:00-24:00).
+    // hour itself, which they show), and 早晚子时 where it changed the day
+    // and hour pillars (the hour 23:00-24:00).
     v._.minuteGiven = q.minute != null && q.minute != 0;
     v._.lateZi = c.zi.dayTurnsAtMidnight && new Date(t.reading * 60000).getUTCHours() == 23;
     if (t.atPlace) {

@@ -81,14 +81,14 @@ define("terms", ["calendar", "stems_branches", "clocks", "time_formats", "solar_
   // either side.
   function bySolarTerms(v, x, given) {
     var now = termPillars(x), next = now.next;
-    // Without a minute, the hour's births are its whole minutes: the last
-    // one is 59 minutes after its start.
     v._.t[0] = now.ys;
     v._.z[0] = now.yb;
     v._.t[1] = now.ms;
     v._.z[1] = now.mb;
     calendar.pillars(v);
     v.convention = "solar_terms";
+    // Without a minute, the hour's births are its whole minutes: the last
+    // one is 59 minutes after its start.
     if (given || next.at > sec(x + 59)) {
       v.solar_term = {term: names[now.now.k], time: formats.isoText(now.now.civil), ambiguous: false};
       v._.jie = now.now.civil;
