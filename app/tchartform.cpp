@@ -153,7 +153,9 @@ void TChartForm::ShowLuck(const velmora::Value& luck) {
   const QList<QAbstractButton*> buttons = ui->DecadeGroup->buttons();
   for (int i = 0; i < buttons.size(); ++i) {
     auto* button = static_cast<TRichButton*>(buttons[i]);
-    button->setVisible(i < int(decades_.size()));
+    // A decade without years (起运前 when 交运 is in the year of birth) has
+    // no button, as the text leaves its row out.
+    button->setVisible(HasYears(i));
     if (i >= int(decades_.size())) continue;
     const velmora::Value& decade = decades_[std::size_t(i)];
     button->SetHtml(DecadeHtml(decade));
@@ -162,12 +164,13 @@ void TChartForm::ShowLuck(const velmora::Value& luck) {
   ui->Label_Years->setVisible(!decades_.empty());
   ui->YearSheet->setVisible(!decades_.empty());
   if (decades_.empty()) return;
-  if (chosen_decade_ < 0 || chosen_decade_ >= int(decades_.size())) {
-    // At first the decade of the current year: the last one begun by now.
+  if (!HasYears(chosen_decade_)) {
+    // At first the decade of the current year: the last one begun by now,
+    // else the first with years.
     const int this_year = QDate::currentDate().year();
-    chosen_decade_ = 0;
+    chosen_decade_ = HasYears(0) ? 0 : 1;
     for (int i = 0; i < int(decades_.size()); ++i) {
-      if (decades_[std::size_t(i)]["start_year"].Int() <= this_year) chosen_decade_ = i;
+      if (HasYears(i) && decades_[std::size_t(i)]["start_year"].Int() <= this_year) chosen_decade_ = i;
     }
   }
   ChooseDecade(chosen_decade_);
@@ -175,8 +178,12 @@ void TChartForm::ShowLuck(const velmora::Value& luck) {
 
 int TChartForm::ChosenDecade() const { return decades_.empty() ? -1 : chosen_decade_; }
 
+bool TChartForm::HasYears(int index) const {
+  return index >= 0 && index < int(decades_.size()) && !decades_[std::size_t(index)]["years"].Items().empty();
+}
+
 void TChartForm::ChooseDecade(int index) {
-  if (index < 0 || index >= int(decades_.size())) return;
+  if (!HasYears(index)) return;
   chosen_decade_ = index;
   QAbstractButton* chosen = ui->DecadeGroup->button(index);
   chosen->setChecked(true);

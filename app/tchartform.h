@@ -43,7 +43,8 @@ class TChartForm : public QWidget {
   // Marks the pillars (year, month, day, hour) that a different birth time
   // within its uncertainty would change.
   void SetUncertainPillars(const QVector<bool>& four);
-  // Shows a decade's years, as a click on it does; out of range, nothing.
+  // Shows a decade's years, as a click on it does; out of range or without
+  // years, nothing.
   void ChooseDecade(int index);
 
   void Button_SavePngClick();
@@ -62,6 +63,8 @@ class TChartForm : public QWidget {
   void ShowPalaces(const velmora::Value& chart);
   void ShowLuck(const velmora::Value& luck);
   void ShowYears(int decade);
+  // Whether the chart has decade `index` and it has years.
+  bool HasYears(int index) const;
   // Says when the birth lies within 15 minutes of a change of the pillars.
   void ShowNear(const velmora::Value& changes);
   // Draws the chart area onto one page, as large as the page allows.

@@ -30,8 +30,42 @@ std::string_view WithoutLeadingZeros(std::string_view number) {
   return number;
 }
 
+// Whether `text`, without the white space around it that the calendar
+// trims too (ASCII and Unicode spaces, line breaks, U+FEFF), is digits with
+// at most a sign before them.
+bool IsWholeNumber(std::string_view text) {
+  static constexpr std::string_view kBlanks[] = {
+      " ", "\t", "\n", "\v", "\f", "\r", "\xC2\xA0", "\xE1\x9A\x80", "\xE2\x80\xA8", "\xE2\x80\xA9",
+      "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80", "\xEF\xBB\xBF"};
+  const auto blank_at_start = [](std::string_view t) -> std::size_t {
+    for (std::string_view b : kBlanks) {
+      if (t.starts_with(b)) return b.size();
+    }
+    // U+2000 to U+200A.
+    return t.size() >= 3 && t.starts_with("\xE2\x80") && static_cast<unsigned char>(t[2]) >= 0x80 &&
+                   static_cast<unsigned char>(t[2]) <= 0x8A
+               ? 3
+               : 0;
+  };
+  const auto blank_at_end = [](std::string_view t) -> std::size_t {
+    for (std::string_view b : kBlanks) {
+      if (t.ends_with(b)) return b.size();
+    }
+    return t.size() >= 3 && t.substr(t.size() - 3, 2) == "\xE2\x80" &&
+                   static_cast<unsigned char>(t.back()) >= 0x80 && static_cast<unsigned char>(t.back()) <= 0x8A
+               ? 3
+               : 0;
+  };
+  for (std::size_t n; (n = blank_at_start(text)) != 0;) text.remove_prefix(n);
+  for (std::size_t n; (n = blank_at_end(text)) != 0;) text.remove_suffix(n);
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) text.remove_prefix(1);
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
 }  // namespace
 
+// The query's inputs and options from the fields, or the reason naming the
+// first field that is not one of its list's items.
 std::string ReadFields(const Fields& fields, const AskOptions& ask, QueryInput& input, QueryOptions& options) {
   std::string_view month = fields[1];
   std::string_view day = WithoutLeadingZeros(fields[2]);
@@ -52,14 +86,19 @@ std::string ReadFields(const Fields& fields, const AskOptions& ask, QueryInput& 
     const bool two_digits =
         minute.size() == 2 && minute[0] >= '0' && minute[0] <= '5' && minute[1] >= '0' && minute[1] <= '9';
     if (!two_digits) {
-      return "分（HOUR 的 :MM）应为 00 到 59 之间的两位数，而不是“" + std::string(fields[3]) + "”。";
+      return "分（时:分 中的分）应为 00 到 59 之间的两位数，而不是“" + std::string(fields[3]) + "”。";
     }
     options.minute = (minute[0] - '0') * 10 + (minute[1] - '0');
   }
   hour = WithoutLeadingZeros(hour);
-  const ListField month_field{lunar ? "农历月（MONTH）" : "月（MONTH）", kMonthList};
-  const ListField day_field{lunar ? "农历日（DAY）" : "日（DAY）", lunar ? kLunarDayList : kDayList};
-  const ListField hour_field{"时（HOUR）", kHourList};
+  const ListField month_field{lunar ? "农历月" : "月", kMonthList};
+  const ListField day_field{lunar ? "农历日" : "日", lunar ? kLunarDayList : kDayList};
+  const ListField hour_field{"时", kHourList};
+  // A year that is no whole number at all (abc, 1985.5) is named as such; a
+  // number out of the range gets the calendar's own message.
+  if (!IsWholeNumber(fields[0])) {
+    return "年应为 1901 到 2050 之间的整数，而不是“" + std::string(fields[0]) + "”。";
+  }
   if (!IsListItem(month, month_field.list)) return NotInList(month_field, fields[1]);
   if (!IsListItem(day, day_field.list)) return NotInList(day_field, fields[2]);
   if (!IsListItem(hour, hour_field.list)) return NotInList(hour_field, fields[3]);

@@ -4,8 +4,11 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cctype>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -36,6 +39,7 @@ using velmora::cli::ShownText;
 constexpr int kExitOk = 0;
 constexpr int kExitNoResult = 1;
 constexpr int kExitUsage = 2;
+constexpr unsigned kJobsPerCore = 4;  // --jobs beyond this many a core are not used
 
 constexpr std::string_view kUsage =
     "用法：velmora-query [选项] 年 月 日 时\n"
@@ -50,7 +54,7 @@ constexpr std::string_view kUsage =
     "  时  0 到 23，或带分钟写作 时:分（0:00 到 23:59）\n"
     "  月、日、时可带前导零，如 1985 02 03 09:05。\n"
     "\n"
-    "--solar-terms  按节气排年柱、月柱（立春换年，交节换月，精确到分钟），结果多一行节令。\n"
+    "--solar-terms  按节气排年柱、月柱（立春换年，交节换月，精确到秒），结果多一行节令。\n"
     "               例：velmora-query --solar-terms 1985 2 4 5:30\n"
     "--lunar        年 月 日 为农历日期（日 1 到 30），闰月写作 闰4。\n"
     "               例：velmora-query --lunar 2020 闰4 1 12\n"
@@ -59,7 +63,7 @@ constexpr std::string_view kUsage =
     "--longitude 度 按出生地经度（东经为正，-180 到 180）换算真太阳时，以真太阳时排日柱、时柱，结果多一行真太阳时。\n"
     "               例：velmora-query --longitude 87.6 1985 2 23 15\n"
     "--place 地名   同上，取内置地名的经度：中文、拼音或常见拼法（如 乌鲁木齐、wulumuqi、Urumqi），\n"
-    "               大小写、空格、连字符与撇号不计。不认识的地名给出最接近的几个。\n"
+    "               空格不计，拼写另不计大小写、连字符与撇号。不认识的地名列出相近的内置地名（如有）。\n"
     "               例：velmora-query --place 哈尔滨 1985 2 23 15\n"
     "--clock 时钟   所给时间所用的时钟（默认 beijing）：\n"
     "               beijing   北京时间：1929 年起为 UTC+8，之前为北京地方平时（UTC+7:45:40），去掉夏令时\n"
@@ -88,7 +92,8 @@ constexpr std::string_view kUsage =
     "          与 --find 同用时每行一个八字。\n"
     "          每行输出一行：结果各行（含选项所加的行与命盘）以制表符相连，或 error、制表符与原因。\n"
     "          超过 1 MB 的行只输出 error；读不了标准输入时在标准错误说明原因，退出码为 1。\n"
-    "--jobs N  批量查询同时使用的线程数（1 到 256），默认为处理器核数；输出顺序与输入相同。\n"
+    "--jobs N  批量查询同时使用的线程数（1 到 256），默认为处理器核数，多于核数的 4 倍时按 4 倍；\n"
+    "          输出顺序与输入相同。\n"
     "--json    以 JSON 输出：单次查询输出一个对象，批量查询每行输出一个对象（JSON Lines），\n"
     "          出错时对象含 error 字段。例：velmora-query --json 1985 2 23 15\n"
     "\n"
@@ -141,6 +146,23 @@ std::optional<velmora::Sex> SexNamed(std::string_view value) {
   if (value == "male" || value == "男" || value == "乾") return velmora::Sex::kMale;
   if (value == "female" || value == "女" || value == "坤") return velmora::Sex::kFemale;
   return std::nullopt;
+}
+
+// Fewer or more than the four fields: what was typed, each in quotes, and
+// for a date written in one (1985-02-23) that the fields are apart.
+std::string FieldCountProblem(const std::vector<std::string_view>& typed) {
+  std::string problem = "应给出年、月、日、时四项";
+  if (typed.empty()) return problem + "。";
+  problem += "，而这里有 " + std::to_string(typed.size()) + " 项：";
+  bool joined = false;
+  for (std::string_view field : typed) {
+    problem += "“" + std::string(field) + "”";
+    const std::size_t mark = field.find_first_of("-/.");
+    joined = joined || (mark != std::string_view::npos && mark > 0 && mark + 1 < field.size() &&
+                        std::isdigit(static_cast<unsigned char>(field[mark - 1])) &&
+                        std::isdigit(static_cast<unsigned char>(field[mark + 1])));
+  }
+  return problem + (joined ? "。年、月、日、时之间用空格分开，如 1985 2 23 15。" : "。");
 }
 
 ArgumentProblem ParseArguments(int argc, char** argv, Options& options) {
@@ -203,7 +225,12 @@ ArgumentProblem ParseArguments(int argc, char** argv, Options& options) {
         for (const velmora::Place* near : velmora::NearestPlaces(value)) {
           known += (known.empty() ? "" : "、") + velmora::Utf16ToUtf8(near->name) + "（" + near->pinyin + "）";
         }
-        return {"不认识的地名“" + std::string(value) + "”。最接近的有：" + known + "。也可用 --longitude 给出经度。",
+        if (known.empty()) {
+          return {"不认识的地名“" + std::string(value) +
+                      "”，内置地名中也没有相近的。请用 --longitude 给出出生地的经度（东经为正，西经为负），如 --longitude 87.6。",
+                  false};
+        }
+        return {"不认识的地名“" + std::string(value) + "”。相近的有：" + known + "。也可用 --longitude 给出经度。",
                 false};
       }
     } else if (arg == "--jobs") {
@@ -231,6 +258,13 @@ ArgumentProblem ParseArguments(int argc, char** argv, Options& options) {
   if (!options.batch && options.jobs) return "--jobs 只用于 --batch。";
   if (query.leap_month && query.calendar != velmora::InputCalendar::kLunar) return "--leap 只与 --lunar 同用。";
   if (query.sex && !query.chart) return "--gender 只与 --chart 同用。";
+  // The local sun's clocks read the birthplace's longitude.
+  if (query.clock && (*query.clock == velmora::Clock::kLocal || *query.clock == velmora::Clock::kSolar) &&
+      !query.birthplace) {
+    return {"--clock " + std::string(velmora::NameOf(*query.clock)) +
+                " 需要出生地：请用 --longitude 度（如 --longitude 87.6）或 --place 地名（如 --place 乌鲁木齐）给出。",
+            false};
+  }
   if (options.find) {
     if (query.calendar == velmora::InputCalendar::kLunar || query.chart || query.uncertainty_minutes) {
       return "--find 只与 --zi、--clock、--place、--longitude、--json、--batch 与 --jobs 同用。";
@@ -240,8 +274,21 @@ ArgumentProblem ParseArguments(int argc, char** argv, Options& options) {
     }
     return {};
   }
-  if (!options.batch && options.positional.size() != 4) return "应给出年、月、日、时四项。";
+  if (!options.batch && options.positional.size() != 4) return FieldCountProblem(options.positional);
   return {};
+}
+
+// Output that could not be written: the reason on standard error, exit 1.
+// A reader that went away (a closed pipe, as `| head` leaves) is no fault
+// to report; the exit code still says the output is incomplete.
+int WriteFailed(int error) {
+  if (error != EPIPE) {
+    const std::string reason = error == ENOSPC ? "设备上没有空间"
+                               : error == EBADF ? "标准输出没有打开"
+                                                : std::string(std::strerror(error));
+    std::cerr << "velmora-query: 无法写出结果（" << reason << "）。\n";
+  }
+  return kExitNoResult;
 }
 
 // With VELMORA_DEBUG=1, a failing script's error and stack go to standard error.
@@ -278,6 +325,7 @@ int RunFind(const Options& options) {
 int RunOne(const Options& options) {
   const Fields fields{options.positional[0], options.positional[1], options.positional[2], options.positional[3]};
   const Answer answer = velmora::cli::Ask(fields, options.ask);
+  errno = 0;
   if (options.ask.json) {
     std::cout << velmora::cli::JsonLine(fields, answer) << '\n';
   } else if (answer.outcome == Outcome::kResult) {
@@ -285,8 +333,9 @@ int RunOne(const Options& options) {
   } else {
     std::cerr << ShownText(answer.reason) << '\n';
   }
+  const int error = errno;
   ReportEngineError(options.ask, answer);
-  if (!std::cout.flush()) return kExitNoResult;
+  if (!std::cout.flush()) return WriteFailed(errno ? errno : error);
   if (answer.outcome == Outcome::kRejected) return kExitUsage;
   return answer.outcome == Outcome::kResult ? kExitOk : kExitNoResult;
 }
@@ -359,14 +408,20 @@ std::string FindBatchLine(const InputLine& input, const velmora::cli::AskOptions
 
 int RunBatch(const Options& options) {
   std::ios::sync_with_stdio(false);
-  const unsigned jobs = options.jobs ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
+  // More threads than a few per core only cost memory and time to start:
+  // at most four a core.
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const unsigned jobs = options.jobs ? std::min(options.jobs, kJobsPerCore * cores) : cores;
   const velmora::cli::AskOptions ask = options.ask;
   const bool find = options.find;
   velmora::cli::LineReader lines(STDIN_FILENO);
+  errno = 0;
   const bool ok = velmora::cli::AnswerLinesInOrder(lines, std::cout, jobs, [ask, find](const InputLine& line) {
     return find ? FindBatchLine(line, ask) : AnswerBatchLine(line, ask);
   });
+  const int error = errno;
   if (!lines.problem().empty()) std::cerr << "velmora-query: " << lines.problem() << '\n';
+  else if (!ok) return WriteFailed(error);
   return ok ? kExitOk : kExitNoResult;
 }
 
@@ -380,16 +435,23 @@ int main(int argc, char** argv) {
   options.ask.debug = debug && std::string_view(debug) == "1";
   if (const ArgumentProblem problem = ParseArguments(argc, argv, options); !problem.text.empty()) {
     std::cerr << (problem.named ? "velmora-query: " : "") << ShownText(problem.text) << "\n";
-    if (problem.show_usage) std::cerr << "\n" << kUsage << velmora::cli::kLibraryUsage;
+    // The whole usage when nothing was asked; else the one line that was
+    // wrong, and where the usage is.
+    if (problem.show_usage) {
+      std::cerr << (argc == 1 ? "\n" + std::string(kUsage) + std::string(velmora::cli::kLibraryUsage)
+                              : std::string("用法见 velmora-query --help。\n"));
+    }
     return kExitUsage;
   }
   if (options.help) {
+    errno = 0;
     std::cout << kUsage << velmora::cli::kLibraryUsage;
-    return std::cout.flush() ? kExitOk : kExitNoResult;
+    return std::cout.flush() ? kExitOk : WriteFailed(errno);
   }
   if (options.version) {
+    errno = 0;
     std::cout << "velmora-query " << velmora::kVersion << '\n';
-    return std::cout.flush() ? kExitOk : kExitNoResult;
+    return std::cout.flush() ? kExitOk : WriteFailed(errno);
   }
   if (options.library.command) return velmora::cli::RunLibraryCommand(options.library, options.ask, options.positional);
   if (options.batch) return RunBatch(options);

@@ -56,6 +56,16 @@ std::size_t EditDistance(const Text& a, const Text& b) {
   return row[b.size()];
 }
 
+// A Chinese name as typed, without the spaces (ASCII, tabs, ideographic)
+// that a name may be typed with: 北京 for "北京 " and "北 京".
+std::u16string FoldChinese(std::string_view text) {
+  std::u16string folded;
+  for (char16_t c : Utf8ToUtf16(text)) {
+    if (c != u' ' && c != u'\t' && c != u'\u3000') folded += c;
+  }
+  return folded;
+}
+
 }  // namespace
 
 const std::vector<Place>& Places() {
@@ -64,7 +74,7 @@ const std::vector<Place>& Places() {
 }
 
 const Place* FindPlace(std::string_view name) {
-  const std::u16string chinese = Utf8ToUtf16(name);
+  const std::u16string chinese = FoldChinese(name);
   const std::string pinyin = FoldPinyin(name);
   for (const Place& place : Places()) {
     if (place.name == chinese || place.pinyin == pinyin ||
@@ -76,11 +86,19 @@ const Place* FindPlace(std::string_view name) {
 }
 
 std::vector<const Place*> NearestPlaces(std::string_view name, std::size_t count) {
-  const std::u16string chinese = Utf8ToUtf16(name);
+  const std::u16string chinese = FoldChinese(name);
   const std::string pinyin = FoldPinyin(name);
   // A name begun but not finished (乌鲁, huhe) is nearer than the edit
   // distance says: such names come first, then the rest by distance.
   const auto begins = [](const auto& whole, const auto& start) { return !start.empty() && whole.starts_with(start); };
+  // Only names that share the text typed: one holding it or held in it
+  // (乌鲁, 北京市), or a slip of the pen or keyboard away (哈尔冰, urmqi):
+  // one character in Chinese, one letter in four in Latin letters.
+  const bool latin = std::all_of(chinese.begin(), chinese.end(), [](char16_t c) { return c < 0x80; });
+  const std::size_t slips = latin ? std::max<std::size_t>(1, pinyin.size() / 4) : 1;
+  const auto shares = [&](const auto& whole, const auto& typed, std::size_t distance) {
+    return typed.size() >= (latin ? 2u : 1u) && (whole.find(typed) != whole.npos || typed.find(whole) != typed.npos || distance <= slips);
+  };
   struct Ranked {
     bool begins_with_typed;
     std::size_t distance;
@@ -88,13 +106,17 @@ std::vector<const Place*> NearestPlaces(std::string_view name, std::size_t count
   };
   std::vector<Ranked> ranked;
   for (const Place& place : Places()) {
-    std::size_t distance = std::min(EditDistance(chinese, place.name), EditDistance(pinyin, place.pinyin));
+    const std::size_t by_name = EditDistance(chinese, place.name), by_pinyin = EditDistance(pinyin, place.pinyin);
+    std::size_t distance = std::min(by_name, by_pinyin);
     bool prefix = begins(place.name, chinese) || begins(place.pinyin, pinyin);
+    bool near = latin ? shares(place.pinyin, pinyin, by_pinyin) : shares(place.name, chinese, by_name);
     for (const std::string& spelling : place.spellings) {
-      distance = std::min(distance, EditDistance(pinyin, spelling));
+      const std::size_t by_spelling = EditDistance(pinyin, spelling);
+      distance = std::min(distance, by_spelling);
       prefix = prefix || begins(spelling, pinyin);
+      near = near || (latin && shares(spelling, pinyin, by_spelling));
     }
-    ranked.push_back({prefix, distance, &place});
+    if (near) ranked.push_back({prefix, distance, &place});
   }
   std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
     if (a.begins_with_typed != b.begins_with_typed) return a.begins_with_typed;

@@ -70,6 +70,11 @@ define("ask", ["calendar", "clocks", "conventions", "reading", "time_formats", "
       hour: Number(h)};
     v._.shown = {year: y, month: m, day: d, hour: h};
     v._.time = t;
+    // What the lines tell besides the nine: the minute entered (0 is the
+    // hour itself, which they show), and 早晚子时 where it changed the day
+    // and hour pillars (the hour 23:00-24:00).
+    v._.minuteGiven = q.minute != null && q.minute != 0;
+    v._.lateZi = c.zi.dayTurnsAtMidnight && new Date(t.reading * 60000).getUTCHours() == 23;
     if (t.atPlace) {
       v.true_solar_time = {place: q.place == null ? "" : q.place, longitude: t.degrees, clock: t.clock,
         clock_time: formats.clockText(t.entered), daylight_saving: t.dst > 0, repeated_hour: t.repeated,
@@ -79,7 +84,9 @@ define("ask", ["calendar", "clocks", "conventions", "reading", "time_formats", "
     if (c.pillars.bySolarTerms) v = need("terms").bySolarTerms(v, t.instant, q.minute != null);
     if (q.chart) {
       var p = need("terms").chartPillars(v, t.instant);
-      v.chart = need("chart").chartOf(p, Math.floor(clocks.civilAt(t.instant) + 1e-6), q.sex, c.luck);
+      // The luck counts from the birth's instant, to the second, and its
+      // ages from the year of the date shown.
+      v.chart = need("chart").chartOf(p, clocks.civilAt(t.instant), q.sex, c.luck, v.gregorian.year);
     }
     // The changes near the birth, for the uncertainty by the pillars in
     // force and for the chart by the solar terms: one scan serves both when

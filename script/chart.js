@@ -6,10 +6,12 @@ define("chart", ["stems_branches", "ten_gods", "growth_stages", "nayin", "palace
   var sb = stemsBranches, tenGod = tenGods.tenGod, growthStage = growthStages.growthStage;
 
   // The chart for pillars p ([year, month, day, hour], indices of the sixty,
-  // by the solar terms), the birth at minute `at` since 1970 on the
-  // solar-term table's clock, and sex "male", "female" or none (then no
-  // luck), the luck reckoned by the convention `reckoning`.
-  function chartOf(p, at, sex, reckoning) {
+  // by the solar terms), the birth at `at`, minutes since 1970 on the
+  // solar-term table's clock (China civil time, to the second), in the year
+  // `year` as the date was entered (that clock's year when not given), and
+  // sex "male", "female" or none (then no luck), the luck reckoned by the
+  // convention `reckoning`.
+  function chartOf(p, at, sex, reckoning, year) {
     var ds = p[2] % 10, i, j;
     var pillars = [];
     for (i = 0; i < 4; i++) {
@@ -23,7 +25,7 @@ define("chart", ["stems_branches", "ten_gods", "growth_stages", "nayin", "palace
       fetal_breath: palaces.fetalBreath(p[2]),
       life_palace: palaces.lifePalace(p[0], p[1], p[3]),
       body_palace: palaces.bodyPalace(p[0], p[1], p[3]),
-      luck: luck.luckOf(p, at, sex, reckoning)};
+      luck: luck.luckOf(p, at, sex, reckoning, year)};
   }
 
   return {chartOf: chartOf};

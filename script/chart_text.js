@@ -56,7 +56,7 @@ define("chart_text", ["stems_branches"], function (stemsBranches) {
     var S = L.span;
     out.push("起运：出生后" + S.years + "年" + S.months + "个月" + S.days + "天" + S.hours + "小时（大运" +
       (L.forward ? "顺排" : "逆排") + "）");
-    out.push("交运：" + L.start + "（分钟取自节气表的整分钟）");
+    out.push("交运：" + dateText(L.start) + "（中国民用时）");
     // The decades, one a line; decade 0 (before the start) only when it has years.
     var D = L.decades, range = function (d) { return d.start_year + "-" + d.end_year; };
     out.push(cjk("大运", 8) + cjk("年份", 12) + "虚岁");
@@ -76,6 +76,13 @@ define("chart_text", ["stems_branches"], function (stemsBranches) {
       out.push(pad[5] + "小运　" + stemsBranches.run(at(Y[0].minor), Y.length, L.forward));
     }
     return out;
+  }
+
+  // "YYYY-MM-DD HH:MM" as the other lines write a date and time:
+  // "Y年M月D日H:MM".
+  function dateText(iso) {
+    var m = /^(\d+)-(\d+)-(\d+) (\d+):(\d+)$/.exec(iso);
+    return m ? Number(m[1]) + "年" + Number(m[2]) + "月" + Number(m[3]) + "日" + Number(m[4]) + ":" + m[5] : iso;
   }
 
   // The line for a change of the pillars within 15 minutes of the birth.

@@ -107,7 +107,10 @@ define("clocks", ["time_formats"], function (formats) {
       t.offset = deg * 4;
       t.era = k.name;
       t.instant = E - t.offset;
-      if (k.apparent) t.instant -= eot(t.instant);
+      // Apparent time is the mean time plus the equation of time at the
+      // instant itself: found in a few steps, as the equation moves by under
+      // a second in the minutes between.
+      for (var mean = t.instant, i = 0; k.apparent && i < 3; i++) t.instant = mean - eot(t.instant);
     }
     // The hour of the local sun's apparent clock is already the true solar time.
     t.reading = k.apparent ? E : t.atPlace ? Math.floor(t.instant + deg * 4 + eot(t.instant)) : E - t.dst;

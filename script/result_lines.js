@@ -8,7 +8,8 @@ define("result_lines", ["calendar", "time_formats"], function (calendar, formats
     var lines = calendar.draw(v), t = v._.time;
     if (v.solar_term != null) lines.push(termLine(v));
     if (v.true_solar_time != null) lines.push(solarTimeLine(v));
-    else if (t != undefined && (t.offset != 480 || t.dst > 0 || t.repeated)) lines.push(clockLine(v));
+    else if (t != undefined && (t.offset != 480 || t.dst > 0 || t.repeated || v._.minuteGiven)) lines.push(clockLine(v));
+    if (v._.lateZi) lines.push(lateZiLine());
     if (v.uncertainty != null) lines = lines.concat(uncertaintyLines(v.uncertainty));
     return lines;
   }
@@ -30,13 +31,19 @@ define("result_lines", ["calendar", "time_formats"], function (calendar, formats
       t.era + s.clock_time + note + "）";
   }
 
-  // The line that says which clock was read, when it is not plain UTC+8
-  // standard time.
+  // The line that says which clock was read and the time entered on it, when
+  // it is not plain UTC+8 standard time or a minute was given (which the
+  // nine lines do not show).
   function clockLine(v) {
     var t = v._.time;
     var note = t.dst > 0 ? "，夏令时，已减1小时，按" + formats.clockText(t.reading) + "排" :
       t.repeated ? "，夏令时结束时重复的一小时，按标准时间排" : "";
     return "时钟：" + t.era + "（UTC" + formats.offsetText(t.offset) + "）" + formats.clockText(t.entered) + note;
+  }
+
+  // The line that says 早晚子时 changed the pillars of the hour 23:00-24:00.
+  function lateZiLine() {
+    return "子时：按早晚子时，23点后仍用当天的日柱，时柱为子时、天干随次日";
   }
 
   // The lines of the changes within an uncertain birth time: one a change,

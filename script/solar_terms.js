@@ -1,12 +1,13 @@
-// The 24 solar terms of each Gregorian year from 1900 to 2051, to the minute in
+// The 24 solar terms of each Gregorian year from 1899 to 2052, to the minute in
 // China civil time (UTC+8 from 1929, Beijing mean time UTC+7:45:40 before).
 // Made by `velmora_astro table` from Swiss Ephemeris; do not edit by hand.
 // minutes[year-first] holds 24 groups of four base-36 digits, 小寒 first:
 // the minutes from 00:00 on 1 January of that year to the first whole minute
 // at or after the term. seconds[year-first] holds 24 groups of two: the
 // seconds by which the term, to the second, came before that minute.
-define("solar_term_table",[],function(){"use strict";return {first:1900,
+define("solar_term_table",[],function(){"use strict";return {first:1899,
 minutes:[
+"05dg0lqc12551imi1z802fxw2wt73dtj3uz94c994tn35b385skk6a1h6rgm78sq7q0m873s8o1i94u59lhla20zaigrayui",
 "05n20m0712eq1iwb1zhk2g7p2x2r3e3d3v8t4cj34twp5bd25su86aba6rqd792i7qaf87di8obb953t9lrea2amaiqiaz44",
 "05ws0m9r12oe1j5v1zr92gha2xci3ed03vip4csr4u6n5bmq5t466aky6s0879c67qk887n78ol595dk9m19a2kfaj0fazdz",
 "066q0mjm12yc1jfq20162gr32xmc3emq3vsd4d2g4ug65bwd5tdk6auk6s9k79lr7qtl87wt8ouj95na9masa2uaaja3azny",
@@ -158,8 +159,10 @@ minutes:[
 "05ku0lxo12c51it11zdv2g2y2wxe3dwu3v1p4cax4to75b3u5sl36a1z6rhj78u37q2t876p8o5f94yv9ln9a27aainpaz1r",
 "04qj0l3i11hu1hyv1yjj2f8t2w333d2q3u7d4bgs4sts5a9o5rql697p6qmy77zo7p8686c78nau944e9ksra1cwahtbay7h",
 "05080lda11rk1i8o1yt92fik2wcs3dcf3uh34bqf4t3j5aja5s0e69ha6qwt78997pi186lt8nkp94e09l2ma1mjai36ayh3",
-"05a30lmv121d1ii61z2z2fs02wme3dlt3uqo4bzw4td55asv5sa269r26r6i78j67prs86vs8nuf94nz9lcba1wfaictayqz"],
+"05a30lmv121d1ii61z2z2fs02wme3dlt3uqo4bzw4td55asv5sa269r26r6i78j67prs86vs8nuf94nz9lcba1wfaictayqz",
+"05jp0lwr12b01is21zcm2g1x2ww23dvr3v0b4c9u4tmu5b2t5sjt6a0x6rga78sy7q1j875g8o4494xk9llya25zaimgaz0i"],
 seconds:[
+"1j150p0t0a100w0a1h1a17191i0p1c020o0e141d0w111c09",
 "0n1k1e070u0k150e090p0p0y0b0d1a0v170a0c05110u0u1b",
 "1m1i0t0r0t1a001k1m161i0y1a0y0e1g060p1h071e071619",
 "1b0p0d141e1c1j0d0x1d0x0e010u050j1k010b170z1l0k1e",
@@ -311,4 +314,5 @@ seconds:[
 "0z1f0l0r1e07150u0s1i13010900050q1g0i0d0d070q0815",
 "0e180y14010j0y0t0i080c11071201100n0j1j180v120h1a",
 "03070a1f0f0l18181m05061i020v0p0e0g0o1a040e0z070c",
-"17081b0s1f180d0f1b0t0b0f0q1k03190y0v0q1c19020f1a"]};});
+"17081b0s1f180d0f1b0t0b0f0q1k03190y0v0q1c19020f1a",
+"0k141k0f0l1b0y1k051h0o131h00120n18090315001g0m13"]};});

@@ -17,9 +17,15 @@ define("terms", ["calendar", "stems_branches", "clocks", "time_formats", "solar_
   function termMinute(yr, k) { return parseInt(table.minutes[yr - first].substr(4 * k, 4), 36); }
   function termSeconds(yr, k) { return parseInt(table.seconds[yr - first].substr(2 * k, 2), 36); }
 
+  // Instant x (minutes since 1970) to the second, as whole seconds over 60:
+  // two instants of the same second are then the same number, so that a
+  // birth and a 节 compare exactly, whichever clock gave the birth.
+  function sec(x) { return Math.round(x * 60) / 60; }
+
   // The twelve 节 (the even terms, 小寒 立春 … 大雪) of year yr as
-  // {civil: China civil minutes since 1970, at: their instants}, each read
-  // from the table once in a query.
+  // {civil: China civil minutes since 1970, the first whole minute at or
+  // after each (how a time shown to the minute gives it), at: their
+  // instants to the second}, each read from the table once in a query.
   var read = {};
   function jieOf(yr) {
     var c = read[yr];
@@ -27,7 +33,7 @@ define("terms", ["calendar", "stems_branches", "clocks", "time_formats", "solar_
     var jan1 = Date.UTC(yr, 0, 1) / 60000, civil = new Array(12), at = new Array(12);
     for (var j = 0; j < 12; j++) {
       civil[j] = jan1 + termMinute(yr, 2 * j);
-      at[j] = clocks.civilInstant(civil[j]);
+      at[j] = sec(clocks.civilInstant(civil[j] - termSeconds(yr, 2 * j) / 60));
     }
     return read[yr] = {civil: civil, at: at};
   }
@@ -48,8 +54,9 @@ define("terms", ["calendar", "stems_branches", "clocks", "time_formats", "solar_
   // The 节 that began the month at instant x and the next one, each
   // {year, k (its term index), civil, at}; with the year and month pillars
   // as stem and branch indices: {ys, yb, ms, mb, sui (the year from 立春),
-  // now, next}.
+  // now, next}. A 节 at the birth's own second has passed.
   function termPillars(x) {
+    x = sec(x);
     var yr = new Date(clocks.civilAt(x) * 60000).getUTCFullYear(), c = jieOf(yr), j = 0;
     var one = function (y, j) { var d = jieOf(y); return {year: y, k: 2 * j, civil: d.civil[j], at: d.at[j]}; };
     var now, next;
@@ -80,7 +87,9 @@ define("terms", ["calendar", "stems_branches", "clocks", "time_formats", "solar_
     v._.z[1] = now.mb;
     calendar.pillars(v);
     v.convention = "solar_terms";
-    if (given || next.at > x + 59) {
+    // Without a minute, the hour's births are its whole minutes: the last
+    // one is 59 minutes after its start.
+    if (given || next.at > sec(x + 59)) {
       v.solar_term = {term: names[now.now.k], time: formats.isoText(now.now.civil), ambiguous: false};
       v._.jie = now.now.civil;
       return v;
@@ -99,14 +108,14 @@ define("terms", ["calendar", "stems_branches", "clocks", "time_formats", "solar_
   // time.
   function jieBasis(x) {
     var r = termPillars(x);
-    var one = function (j) {
-      return {term: names[j.k], time: formats.isoText(j.civil - termSeconds(j.year, j.k) / 60, true)};
-    };
+    var one = function (j) { return {term: names[j.k], time: formats.isoText(clocks.civilAt(j.at), true)}; };
     return {before: one(r.now), after: one(r.next)};
   }
 
   // The instants of the 节 from instant x0 (excluded) to x1 (included).
   function jieBetween(x0, x1) {
+    x0 = sec(x0);
+    x1 = sec(x1);
     var list = [], y0 = new Date(clocks.civilAt(x0) * 60000).getUTCFullYear();
     var y1 = new Date(clocks.civilAt(x1) * 60000).getUTCFullYear();
     for (var y = y0; y <= y1; y++) {
@@ -125,6 +134,6 @@ define("terms", ["calendar", "stems_branches", "clocks", "time_formats", "solar_
     return [six(tp.ys, tp.yb), six(tp.ms, tp.mb), six(v._.t[2], v._.z[2]), six(v._.t[3], v._.z[3])];
   }
 
-  return {names: Object.freeze(names), jieOf: jieOf, termPillars: termPillars, pillarsOf: pillarsOf,
+  return {names: Object.freeze(names), sec: sec, jieOf: jieOf, termPillars: termPillars, pillarsOf: pillarsOf,
     bySolarTerms: bySolarTerms, jieBasis: jieBasis, jieBetween: jieBetween, chartPillars: chartPillars};
 });

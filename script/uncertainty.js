@@ -34,7 +34,8 @@ define("uncertainty", ["calendar", "clocks", "terms", "reading", "time_formats"]
       var t = at(E);
       if (t == null) return null;
       if (byTerms) {
-        if (tp == null || t.instant < tp.now.at || t.instant >= tp.next.at) tp = terms.termPillars(t.instant);
+        var x = terms.sec(t.instant);
+        if (tp == null || x < tp.now.at || x >= tp.next.at) tp = terms.termPillars(x);
         var dh = reading.dayHourAt(t.reading, zi);
         return [tp.ys, tp.ms, dh[0], dh[2], tp.yb, tp.mb, dh[1], dh[3]];
       }
@@ -57,7 +58,8 @@ define("uncertainty", ["calendar", "clocks", "terms", "reading", "time_formats"]
       return E;
     };
     var readingAt = function (E) { var t = at(E); return t == null ? -Infinity : t.reading; };
-    var instant = function (E) { var t = at(E); return t == null ? -Infinity : t.instant; };
+    // The instants to the second, as the 节 are compared with them.
+    var instant = function (E) { var t = at(E); return t == null ? -Infinity : terms.sec(t.instant); };
     // The window's ends, moved in past clock times that did not exist.
     var edge = function (E, step) { for (var n = 0; n <= 60 && at(E) == null; n++) E += step; return E; };
     var first0 = edge(lo, 1), last0 = edge(hi, -1);

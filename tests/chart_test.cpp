@@ -58,17 +58,18 @@ std::string Evaluate(const std::string& expression) {
   return testing::Evaluate({"chart", "chart_text", "conventions"}, expression);
 }
 
-// The chart's call from pillars written as "乙丑 戊寅 癸巳 庚申", the luck
+// The chart's call from pillars written as "乙丑 戊寅 癸巳 庚申", the birth
+// at `minutes` and `seconds` on the solar-term table's clock, the luck
 // reckoned as queries reckon it by default.
-std::string ChartCall(const std::string& pillars, long long minutes, const std::string& sex) {
+std::string ChartCall(const std::string& pillars, long long minutes, const std::string& sex, int seconds = 0) {
   std::string list;
   for (const std::string& pillar : Words(pillars)) Append(list, std::to_string(Sixty(pillar)), ',');
-  return "need('chart').chartOf([" + list + "]," + std::to_string(minutes) + ",'" + sex +
-         "',need('conventions').luck.minutes)";
+  return "need('chart').chartOf([" + list + "]," + std::to_string(minutes) + "+" + std::to_string(seconds) + "/60,'" +
+         sex + "',need('conventions').luck.minutes)";
 }
 
-ordered_json Chart(const std::string& pillars, long long minutes, const std::string& sex) {
-  const std::string text = Evaluate("JSON.stringify(" + ChartCall(pillars, minutes, sex) + ")");
+ordered_json Chart(const std::string& pillars, long long minutes, const std::string& sex, int seconds = 0) {
+  const std::string text = Evaluate("JSON.stringify(" + ChartCall(pillars, minutes, sex, seconds) + ")");
   EXPECT_FALSE(text.empty()) << pillars;
   return text.empty() ? ordered_json() : ordered_json::parse(text);
 }
@@ -157,7 +158,7 @@ void ExpectDecade(const ordered_json& decades, const Decade& expected) {
   EXPECT_EQ(decade["years"].size(), size_t(expected.end_year - expected.start_year + 1)) << "decade " << expected.index;
 }
 
-// 1985-02-23 15:00, 乾造: the previous 节 is 立春 at 1985-02-04 05:12.
+// 1985-02-23 15:00, 乾造: the previous 节 is 立春 at 1985-02-04 05:11:48.
 const std::string kExample = "乙丑 戊寅 癸巳 庚申";
 const long long kExampleBirth = Minutes(1985, 2, 23, 15, 0);
 
@@ -202,7 +203,7 @@ TEST(Chart, WorkedExampleWhole) {
   EXPECT_EQ(luck["forward"], false);
   EXPECT_EQ(Keys(luck["span"]), (std::vector<std::string>{"years", "months", "days", "hours"}));
   EXPECT_EQ(luck["span"], (ordered_json{{"years", 6}, {"months", 5}, {"days", 19}, {"hours", 0}}));
-  EXPECT_EQ(Text(luck["start"]), "1991-08-11 15:00");
+  EXPECT_EQ(Text(luck["start"]), "1991-08-11 15:24");
 
   const ordered_json& decades = luck["decades"];
   ASSERT_EQ(decades.size(), 11u);
@@ -295,46 +296,54 @@ TEST(Chart, PalacesWhereTheirCountsWrap) {
   }
 }
 
-// The luck's direction, span and start. The 节 minutes are the table's.
+// The luck's direction, span and start: the span from the second that
+// holds the 节 (the table's), each second of it two minutes of life.
 TEST(Chart, LuckSpanAndStart) {
   struct Case {
     const char* what;
     const char* pillars;
     long long birth;
+    int second;
     const char* sex;
     bool forward;
     int years, months, days, hours;
     const char* start;
   };
   const Case cases[] = {
-      {"yin year, 乾造: back to 立春 1985-02-04 05:12", "乙丑 戊寅 癸巳 庚申", kExampleBirth, "male", false, 6, 5, 19,
-       0, "1991-08-11 15:00"},
-      // Born at 立春's own minute: it has passed, so backward the span is nil
-      // and forward it runs to 惊蛰 1985-03-05 23:17 (29 days 1085 minutes).
-      {"at the 节's minute, backward", "乙丑 戊寅 甲戌 丁卯", Minutes(1985, 2, 4, 5, 12), "male", false, 0, 0, 0, 0,
-       "1985-02-04 05:12"},
-      {"at the 节's minute, forward", "乙丑 戊寅 甲戌 丁卯", Minutes(1985, 2, 4, 5, 12), "female", true, 9, 11, 0, 10,
-       "1995-01-04 15:12"},
-      // Early January: back to last year's 大雪, 1999-12-07 21:48 (36852 minutes).
-      {"back across the new year", "己卯 丙子 己未 庚午", Minutes(2000, 1, 2, 12, 0), "male", false, 8, 6, 11, 0,
-       "2008-07-13 12:00"},
-      // Late December: on to next year's 小寒, 1986-01-05 23:29 (9360 minutes);
-      // 1987-12-30 plus two months is 30 February, so 29 February 1988.
-      {"forward across the new year", "乙丑 戊子 癸卯 戊午", Minutes(1985, 12, 30, 11, 29), "female", true, 2, 2, 0, 0,
-       "1988-02-29 11:29"},
-      // On to 惊蛰 1990-03-06 04:20 (1100 minutes): under a year.
-      {"yang year, 乾造: under a year", "庚午 戊寅 己巳 己巳", Minutes(1990, 3, 5, 10, 0), "male", true, 0, 3, 1, 16,
-       "1990-06-07 02:00"},
-      // On to 立冬 1993-11-07 17:46 (10081 minutes); 1995-10-31 plus four
-      // months is 31 February 1996, so 29 February, then two hours.
-      {"yin year, 坤造: into a leap February", "癸酉 壬戌 乙酉 乙酉", Minutes(1993, 10, 31, 17, 45), "female", true, 2,
-       4, 0, 2, "1996-02-29 19:45"},
-      // Back to 立春 1990-02-04 10:14 (41746 minutes).
-      {"yang year, 坤造: backward", "庚午 戊寅 己巳 己巳", Minutes(1990, 3, 5, 10, 0), "female", false, 9, 7, 28, 20,
+      // 19 days 588 minutes 12 seconds: the 12 seconds are 24 minutes.
+      {"yin year, 乾造: back to 立春 1985-02-04 05:11:48", "乙丑 戊寅 癸巳 庚申", kExampleBirth, 0, "male", false, 6, 5,
+       19, 0, "1991-08-11 15:24"},
+      // Born at 立春's own second: it has passed, so backward the span is nil
+      // and forward it runs to 惊蛰 1985-03-05 23:16:22.
+      {"at the 节's second, backward", "乙丑 戊寅 甲戌 丁卯", Minutes(1985, 2, 4, 5, 11), 48, "male", false, 0, 0, 0, 0,
+       "1985-02-04 05:11"},
+      {"at the 节's second, forward", "乙丑 戊寅 甲戌 丁卯", Minutes(1985, 2, 4, 5, 11), 48, "female", true, 9, 11, 0, 9,
+       "1995-01-04 14:19"},
+      // The minute after it: 12 seconds past, so 24 minutes of life.
+      {"in the 节's minute, backward", "乙丑 戊寅 甲戌 丁卯", Minutes(1985, 2, 4, 5, 12), 0, "male", false, 0, 0, 0, 0,
+       "1985-02-04 05:36"},
+      {"in the 节's minute, forward", "乙丑 戊寅 甲戌 丁卯", Minutes(1985, 2, 4, 5, 12), 0, "female", true, 9, 11, 0, 8,
+       "1995-01-04 13:56"},
+      // Early January: back to last year's 大雪, 1999-12-07 21:47:28.
+      {"back across the new year", "己卯 丙子 己未 庚午", Minutes(2000, 1, 2, 12, 0), 0, "male", false, 8, 6, 11, 1,
+       "2008-07-13 13:04"},
+      // Late December: on to next year's 小寒, 1986-01-05 23:28:02; 1987-12-30
+      // plus one month is 30 January, then 29 days and 22 hours on.
+      {"forward across the new year", "乙丑 戊子 癸卯 戊午", Minutes(1985, 12, 30, 11, 29), 0, "female", true, 2, 1, 29,
+       22, "1988-02-29 09:33"},
+      // On to 惊蛰 1990-03-06 04:19:17: under a year.
+      {"yang year, 乾造: under a year", "庚午 戊寅 己巳 己巳", Minutes(1990, 3, 5, 10, 0), 0, "male", true, 0, 3, 1, 14,
+       "1990-06-07 00:34"},
+      // On to 立冬 1993-11-07 17:45:33; 1995-10-31 plus four months is 31
+      // February 1996, so 29 February, then an hour and 6 minutes.
+      {"yin year, 坤造: into a leap February", "癸酉 壬戌 乙酉 乙酉", Minutes(1993, 10, 31, 17, 45), 0, "female", true,
+       2, 4, 0, 1, "1996-02-29 18:51"},
+      // Back to 立春 1990-02-04 10:14:00.
+      {"yang year, 坤造: backward", "庚午 戊寅 己巳 己巳", Minutes(1990, 3, 5, 10, 0), 0, "female", false, 9, 7, 28, 20,
        "1999-11-03 06:00"},
   };
   for (const Case& want : cases) {
-    const ordered_json c = Chart(want.pillars, want.birth, want.sex);
+    const ordered_json c = Chart(want.pillars, want.birth, want.sex, want.second);
     if (!c.is_object()) continue;
     const ordered_json& luck = c["luck"];
     EXPECT_EQ(Text(luck["gender"]), want.sex) << want.what;
@@ -426,7 +435,7 @@ TEST(Chart, LinesAlignThePillarTable) {
   EXPECT_EQ(lines[last + 1], "胎元：己巳　胎息：戊申　命宫：癸未　身宫：丁亥");
   std::string all;
   for (const std::string& line : lines) all += line + "\n";
-  for (const char* part : {"6年5个月19天0小时", "1991-08-11 15:00", "丁丑", "1991-2000", "7-16岁", "流年", "小运"}) {
+  for (const char* part : {"6年5个月19天0小时", "交运：1991年8月11日15:24（中国民用时）", "丁丑", "1991-2000", "7-16岁", "流年", "小运"}) {
     EXPECT_NE(all.find(part), std::string::npos) << part;
   }
 }
@@ -459,7 +468,7 @@ TEST(ChartQuery, FollowsTheResultAndKeepsItsOwnPillars) {
   const auto facts = testing::FactsJson(answer);
   const auto& chart = facts["chart"];
   EXPECT_EQ(chart["pillars"][2]["ten_god"], "日主");
-  EXPECT_EQ(chart["luck"]["start"], "1991-08-11 15:00");
+  EXPECT_EQ(chart["luck"]["start"], "1991-08-11 15:24");
   EXPECT_EQ(chart["luck"]["decades"][1]["pillar"], "丁丑");
   // Born at 15:00 sharp, the first minute of the 申 hour: the chart says so.
   ASSERT_EQ(chart["near"].size(), 1u);

@@ -280,6 +280,21 @@ class ChartWindowTest : public QObject {
     QVERIFY(form->ChosenDecade() >= 0 && form->ChosenDecade() < 2);
     QVERIFY(!Child("Decade2")->isVisible());
     QVERIFY(Child<QAbstractButton>(QString("Decade%1").arg(form->ChosenDecade()))->isChecked());
+
+    // 交运 in the year of birth: decade 0 has no years, and no button, as the
+    // text leaves its row out; it cannot be chosen.
+    QJsonArray decades = fixture["chart"].toObject()["luck"].toObject()["decades"].toArray();
+    QJsonObject none = decades[0].toObject();
+    none["years"] = QJsonArray();
+    decades[0] = none;
+    form->ChooseDecade(0);
+    form->ShowFacts(velmora::FactsValue(Changed(fixture, {"chart", "luck", "decades"}, decades)));
+    QVERIFY(!Child("Decade0")->isVisible());
+    QVERIFY(Child("Decade1")->isVisible());
+    QVERIFY(form->ChosenDecade() >= 1);
+    const int chosen = form->ChosenDecade();
+    form->ChooseDecade(0);
+    QCOMPARE(form->ChosenDecade(), chosen);
   }
 
   void uncertainPillarsAreMarked() {

@@ -97,15 +97,46 @@ TEST(Cli, RejectedInputSaysWhyOnStandardError) {
 
   const CliRun empty_year = RunCli({"", "1", "1", "0"});
   EXPECT_EQ(empty_year.exit_code, 2);
-  EXPECT_EQ(empty_year.err, "年应在1901—2050之间。重新输入！\n");
+  EXPECT_EQ(empty_year.err, "年应为 1901 到 2050 之间的整数，而不是“”。\n");
+  // A whole number out of the range: the calendar's own words.
+  EXPECT_EQ(RunCli({"1900", "1", "1", "0"}).err, "年应在1901—2050之间。重新输入！\n");
 }
 
+// A year that is no whole number is named as what was typed.
 TEST(Cli, YearThatIsNotAWholeNumberIsRejected) {
   for (const char* year : {"abc", "1985.5", "0x7B6"}) {
-    const CliRun run = RunCli({year, "1", "1", "0"});
+    const CliRun run = RunCli({year, "2", "23", "15"});
     EXPECT_EQ(run.exit_code, 2) << year;
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "年应在1901—2050之间。重新输入！\n");
+    EXPECT_EQ(run.err, std::string("年应为 1901 到 2050 之间的整数，而不是“") + year + "”。\n");
+  }
+}
+
+// A usage error is one line naming what was typed, then where the usage
+// is; the whole usage only when nothing at all was given.
+TEST(Cli, UsageErrorsAreOneLineAndAHint) {
+  const struct {
+    std::vector<std::string> args;
+    const char* err;
+  } cases[] = {
+      {{"abc"}, "velmora-query: 应给出年、月、日、时四项，而这里有 1 项：“abc”。\n用法见 velmora-query --help。\n"},
+      {{"help"}, "velmora-query: 应给出年、月、日、时四项，而这里有 1 项：“help”。\n用法见 velmora-query --help。\n"},
+      {{"1985-02-23", "15"},
+       "velmora-query: 应给出年、月、日、时四项，而这里有 2 项：“1985-02-23”“15”。年、月、日、时之间用空格分开，如 1985 2 "
+       "23 15。\n用法见 velmora-query --help。\n"},
+      {{"--bogus", "1985", "2", "23", "15"}, "velmora-query: 不认识的选项“--bogus”。\n用法见 velmora-query --help。\n"},
+      {{"--clock", "local", "1985", "2", "23", "15"},
+       "velmora-query: --clock local 需要出生地：请用 --longitude 度（如 --longitude 87.6）或 --place 地名（如 --place "
+       "乌鲁木齐）给出。\n"},
+      {{"--clock", "solar", "--batch"},
+       "velmora-query: --clock solar 需要出生地：请用 --longitude 度（如 --longitude 87.6）或 --place 地名（如 --place "
+       "乌鲁木齐）给出。\n"},
+  };
+  for (const auto& c : cases) {
+    const CliRun run = RunCli(c.args);
+    EXPECT_EQ(run.exit_code, 2) << c.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, c.err);
   }
 }
 
@@ -114,17 +145,23 @@ TEST(Cli, ValuesOutsideTheListsAreUsageErrorsNamingTheArgument) {
     std::vector<std::string> args;
     const char* named;
   } cases[] = {
-      {{"1985", "13", "1", "0"}, "月（MONTH）"}, {{"1985", "00", "1", "0"}, "月（MONTH）"},
-      {{"1985", "+2", "1", "0"}, "月（MONTH）"}, {{"1985", "1", "0", "0"}, "日（DAY）"},
-      {{"1985", "1", " 1", "0"}, "日（DAY）"},   {{"1985", "1", "0 1", "0"}, "日（DAY）"},
-      {{"1985", "1", "1", "24"}, "时（HOUR）"},  {{"1985", "1", "1", "-1"}, "时（HOUR）"},
-      {{"1985", "1", "1", "024"}, "时（HOUR）"},
+      {{"1985", "13", "1", "0"}, "月应为 1 到 12 之间的整数，而不是“13”。"},
+      {{"1985", "00", "1", "0"}, "月应为 1 到 12 之间的整数，而不是“00”。"},
+      {{"1985", "+2", "1", "0"}, "月应为 1 到 12 之间的整数，而不是“+2”。"},
+      {{"1985", "1", "0", "0"}, "日应为 1 到 31 之间的整数，而不是“0”。"},
+      {{"1985", "1", " 1", "0"}, "日应为 1 到 31 之间的整数，而不是“ 1”。"},
+      {{"1985", "1", "1", "24"}, "时应为 0 到 23 之间的整数，而不是“24”。"},
+      {{"1985", "1", "1", "-1"}, "时应为 0 到 23 之间的整数，而不是“-1”。"},
+      {{"1985", "1", "1", "024"}, "时应为 0 到 23 之间的整数，而不是“024”。"},
+      {{"1985", "2", "23", "15:99"}, "分（时:分 中的分）应为 00 到 59 之间的两位数，而不是“15:99”。"},
+      {{"--lunar", "1985", "13", "1", "0"}, "农历月应为 1 到 12 之间的整数，而不是“13”。"},
+      {{"--lunar", "1985", "1", "31", "0"}, "农历日应为 1 到 30 之间的整数，而不是“31”。"},
   };
   for (const auto& c : cases) {
     const CliRun run = RunCli(c.args);
     EXPECT_EQ(run.exit_code, 2);
     EXPECT_EQ(run.out, "");
-    EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
+    EXPECT_EQ(run.err, std::string(c.named) + "\n");
   }
 }
 
@@ -173,8 +210,8 @@ TEST(Cli, OptionsAreNeverTakenForFields) {
       {{"-x", "1985", "2", "23", "15"}, 2, "velmora-query: 不认识的选项“-x”。"},
       {{"1985", "2", "23", "15", "-v"}, 2, "velmora-query: 不认识的选项“-v”。"},
       {{"--frobnicate", "1985", "2", "23", "15"}, 2, "velmora-query: 不认识的选项“--frobnicate”。"},
-      {{"--", "-x", "2", "23", "15"}, 2, "年应在1901—2050之间。重新输入！"},
-      {{"1985", "2", "23", "-3"}, 2, "时（HOUR）应为 0 到 23 之间的整数，而不是“-3”。"},
+      {{"--", "-x", "2", "23", "15"}, 2, "年应为 1901 到 2050 之间的整数，而不是“-x”。"},
+      {{"1985", "2", "23", "-3"}, 2, "时应为 0 到 23 之间的整数，而不是“-3”。"},
       {{"--longitude", "-74", "1985", "2", "23", "15"}, 0, "真太阳时：1985年2月23日1:50（西经74°，北京时间15:00）"},
       {{"--", "1985", "2", "23", "15"}, 0, "生肖：牛"},
   };
@@ -207,6 +244,67 @@ TEST(Cli, HelpAndMissingArguments) {
   }
 }
 
+// The choices that change the answer leave a line in it: the minute
+// entered, 早晚子时 where it changed the pillars, and 交运 written as the
+// other lines write a date.
+TEST(Cli, ChoicesLeaveATraceInTheText) {
+  const struct {
+    std::vector<std::string> args;
+    const char* line;
+  } cases[] = {
+      {{"--zi", "split", "1985", "2", "23", "23:30"}, "子时：按早晚子时，23点后仍用当天的日柱，时柱为子时、天干随次日"},
+      {{"--solar-terms", "1985", "2", "23", "0:30"}, "时钟：北京时间（UTC+8）0:30"},
+      {{"--chart", "--gender", "male", "1985", "2", "23", "15"}, "交运：1991年8月11日15:24（中国民用时）"},
+  };
+  for (const auto& c : cases) {
+    const CliRun run = RunCli(c.args);
+    EXPECT_EQ(run.exit_code, 0) << c.line;
+    EXPECT_NE(run.out.find(std::string("\n") + c.line + "\n"), std::string::npos) << run.out;
+  }
+  // The plain query keeps its nine lines, the minute or not.
+  EXPECT_EQ(RunCli({"1985", "2", "23", "0:30"}).out, RunCli({"1985", "2", "23", "0"}).out);
+}
+
+// Output that cannot be written: the reason on standard error, exit 1.
+TEST(Cli, WriteFailureSaysWhy) {
+  const struct {
+    std::vector<std::string> args;
+    const char* redirect;
+    const char* input;
+    const char* error;
+  } cases[] = {
+      {{"1985", "2", "23", "15"}, ">/dev/full", "", "velmora-query: 无法写出结果（设备上没有空间）。\n"},
+      {{"1985", "2", "23", "15"}, ">&-", "", "velmora-query: 无法写出结果（标准输出没有打开）。\n"},
+      {{"--help"}, ">/dev/full", "", "velmora-query: 无法写出结果（设备上没有空间）。\n"},
+      {{"--json", "1985", "2", "23", "15"}, ">/dev/full", "", "velmora-query: 无法写出结果（设备上没有空间）。\n"},
+      {{"--batch", "--jobs", "1"}, ">/dev/full", "1985\t2\t23\t15\n", "velmora-query: 无法写出结果（设备上没有空间）。\n"},
+  };
+  const auto dir = std::filesystem::temp_directory_path() / ("velmora-write-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  for (const auto& c : cases) {
+    std::ofstream(dir / "in", std::ios::binary) << c.input;
+    std::string command = ShellQuote(VELMORA_QUERY_PATH);
+    for (const std::string& arg : c.args) command += " " + ShellQuote(arg);
+    command += " <" + ShellQuote((dir / "in").string()) + " " + c.redirect + " 2>" + ShellQuote((dir / "err").string());
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << command;
+    EXPECT_EQ(ReadFile(dir / "err"), c.error) << command;
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// --jobs far above the cores is taken as four a core: the batch answers
+// the same, without a thread for each job asked.
+TEST(Cli, JobsAreCappedByTheCores) {
+  std::string lines;
+  for (int i = 0; i < 50; ++i) lines += "1985\t2\t23\t15\n";
+  const CliRun many = RunCli({"--batch", "--jobs", "256"}, lines);
+  const CliRun one = RunCli({"--batch", "--jobs", "1"}, lines);
+  EXPECT_EQ(many.exit_code, 0);
+  EXPECT_EQ(many.out, one.out);
+  EXPECT_NE(RunCli({"--help"}).out.find("多于核数的 4 倍时按 4 倍"), std::string::npos);
+}
+
 TEST(Cli, BatchAnswersEveryLineWithOneLine) {
   const CliRun run = RunCli({"--batch"},
                             "1985\t2\t23\t15\r\n"
@@ -227,9 +325,9 @@ TEST(Cli, BatchAnswersEveryLineWithOneLine) {
   for (char& c : expected_first) c = c == '\n' ? '\t' : c;
   EXPECT_EQ(lines[0], expected_first);
   EXPECT_EQ(lines[1], "error\t2001年是平年，2月只有28天。重新输入！");
-  EXPECT_EQ(lines[2], "error\t年应在1901—2050之间。重新输入！");
+  EXPECT_EQ(lines[2], "error\t年应为 1901 到 2050 之间的整数，而不是“abc”。");
   EXPECT_TRUE(lines[3].starts_with("error\t")) << lines[3];
-  EXPECT_TRUE(lines[4].starts_with("error\t月（MONTH）")) << lines[4];
+  EXPECT_TRUE(lines[4].starts_with("error\t月应为 1 到 12 之间的整数")) << lines[4];
   EXPECT_TRUE(lines[5].starts_with("error\t")) << lines[5];
   // A line break typed inside the year cannot split the output line.
   EXPECT_TRUE(lines[6].starts_with("查询结果：\t公历：1985  年2月23日")) << lines[6];
@@ -289,7 +387,7 @@ TEST(Cli, JsonLinesStayValidForHostileYears) {
   }
   ASSERT_EQ(objects.size(), years.size() + 1);
   EXPECT_EQ(objects[2]["input"]["year"], "\";alert(1);//");
-  EXPECT_EQ(objects[2]["error"], "年应在1901—2050之间。重新输入！");
+  EXPECT_EQ(objects[2]["error"], "年应为 1901 到 2050 之间的整数，而不是“\";alert(1);//”。");
   EXPECT_EQ(objects[10]["gregorian"]["year"], 1985);  // the CR is stripped as the line's end
   EXPECT_EQ(objects[13]["lunar"]["year_name"], "乙丑");
   EXPECT_TRUE(objects.back()["error"].is_string());
@@ -333,9 +431,9 @@ TEST(Cli, ConventionsMinuteAndLunarInput) {
       {{"--lunar", "--leap", "2020", "4", "1", "12"}, 0, "农历：庚子年闰四月初一日午时"},
       {{"--lunar", "2021", "闰4", "1", "0"}, 2, "2021年没有闰四月。"},
       {{"--lunar", "2021", "4", "30", "0"}, 2, "2021年四月只有29天。"},
-      {{"1985", "2", "4", "5:60"}, 2, "分（HOUR 的 :MM）"},
-      {{"1985", "2", "4", "5:7"}, 2, "分（HOUR 的 :MM）"},
-      {{"1985", "闰2", "4", "5"}, 2, "月（MONTH）"},
+      {{"1985", "2", "4", "5:60"}, 2, "分（时:分 中的分）"},
+      {{"1985", "2", "4", "5:7"}, 2, "分（时:分 中的分）"},
+      {{"1985", "闰2", "4", "5"}, 2, "月应为"},
       {{"--leap", "1985", "2", "4", "5"}, 2, "velmora-query: --leap 只与 --lunar 同用。"},
   };
   for (const auto& c : cases) {
@@ -380,11 +478,19 @@ TEST(Cli, BirthplaceAndTrueSolarTime) {
       {{"--place", "harbin", "--longitude", "", "--batch"}, 2, "经度应为-180到180之间的数，东经为正，西经为负。"},
       {{"--place", "urmqi", "1985", "2", "23", "15"},
        2,
-       "velmora-query: 不认识的地名“urmqi”。最接近的有：乌鲁木齐（wulumuqi）"},
+       "velmora-query: 不认识的地名“urmqi”。相近的有：乌鲁木齐（wulumuqi）。也可用 --longitude 给出经度。"},
+      // Only names that share the text: 乌鲁木齐 alone, not every city.
       {{"--place", "乌鲁", "1985", "2", "23", "15"},
        2,
-       "velmora-query: 不认识的地名“乌鲁”。最接近的有：乌鲁木齐（wulumuqi）"},
-      {{"--clock", "local", "1985", "2", "23", "15"}, 2, "当地平太阳时需要出生地：请给出经度或地名。"},
+       "velmora-query: 不认识的地名“乌鲁”。相近的有：乌鲁木齐（wulumuqi）。也可用 --longitude 给出经度。"},
+      {{"--place", "纽约", "1985", "2", "23", "15"},
+       2,
+       "velmora-query: 不认识的地名“纽约”，内置地名中也没有相近的。请用 --longitude "
+       "给出出生地的经度（东经为正，西经为负），如 --longitude 87.6。"},
+      // Spaces in a Chinese name are not part of it.
+      {{"--place", "北京 ", "1985", "2", "23", "15"}, 0, "真太阳时：1985年2月23日14:32（北京 东经116.40°，北京时间15:00）"},
+      {{"--place", "北 京", "1985", "2", "23", "15"}, 0, "真太阳时：1985年2月23日14:32（北京 东经116.40°，北京时间15:00）"},
+      {{"--clock", "local", "1985", "2", "23", "15"}, 2, "velmora-query: --clock local 需要出生地：请用 --longitude"},
       {{"--place", "拉萨", "--clock", "tibet", "1985", "2", "23", "15"},
        2,
        "velmora-query: --clock 只能是 beijing、utc8、xinjiang、local 或 solar，而不是“tibet”。"},
@@ -491,7 +597,7 @@ TEST(Cli, TextOutputEscapesControlsAndReplacesBrokenUtf8) {
   } cases[] = {
       {{"\v1985", "2", "23", "15"}, "\n公历：\\u000b1985年2月23日（星期六）15点\n", ""},
       {{"1985\f", "2", "23", "15"}, "\n公历：1985\\f年2月23日（星期六）15点\n", ""},
-      {{"1985", "\x1b[31m", "1", "0"}, "", "月（MONTH）应为 1 到 12 之间的整数，而不是“\\u001b[31m”。\n"},
+      {{"1985", "\x1b[31m", "1", "0"}, "", "月应为 1 到 12 之间的整数，而不是“\\u001b[31m”。\n"},
       {{"1985", "\xff\x01", "1", "0"}, "", "而不是“" + replacement + "\\u0001”。\n"},
       {{"--place", "\x1b]0;x\x07", "1985", "2", "23", "15"}, "", "不认识的地名“\\u001b]0;x\\u0007”"},
   };
@@ -505,8 +611,8 @@ TEST(Cli, TextOutputEscapesControlsAndReplacesBrokenUtf8) {
   const std::vector<std::string> lines = Lines(batch.out);
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_TRUE(lines[0].starts_with("查询结果：\t公历：\\u000b1985年2月23日")) << lines[0];
-  EXPECT_EQ(lines[1], "error\t月（MONTH）应为 1 到 12 之间的整数，而不是“\\u001b[31m”。");
-  EXPECT_EQ(lines[2], "error\t月（MONTH）应为 1 到 12 之间的整数，而不是“" + replacement + "”。");
+  EXPECT_EQ(lines[1], "error\t月应为 1 到 12 之间的整数，而不是“\\u001b[31m”。");
+  EXPECT_EQ(lines[2], "error\t月应为 1 到 12 之间的整数，而不是“" + replacement + "”。");
 }
 
 }  // namespace
@@ -521,7 +627,7 @@ TEST(Cli, ChartClocksAndUncertainty) {
     const char* expected;  // a line of the output, or the start of standard error
   } cases[] = {
       {{"--chart", "--gender", "male", "1985", "2", "23", "15"}, 0, "命盘（按节气排）　乾造"},
-      {{"--chart", "--gender", "坤", "1985", "2", "23", "15"}, 0, "交运：1988-08-04 01:00（分钟取自节气表的整分钟）"},
+      {{"--chart", "--gender", "坤", "1985", "2", "23", "15"}, 0, "交运：1988年8月3日23:44（中国民用时）"},
       {{"--chart", "1985", "2", "23", "15"}, 0, "大运：未给性别，不排大运（需指定乾造或坤造）"},
       {{"--clock", "utc8", "--solar-terms", "1988", "6", "5", "23:30"}, 0, "八字：戊辰　戊午　壬辰　庚子"},
       // Beijing time named on its own reads the clock by the rule: an hour

@@ -74,8 +74,8 @@ TEST(ClockRule, LinesByCase) {
       {"summer 1988 on coast time",
        Input("1988", "6", "5", "23"),
        BySolarTerms({.clock = Clock::kUtc8, .minute = 30}),
-       10,
-       {{6, "八字：戊辰　戊午　壬辰　庚子"}}},
+       11,
+       {{6, "八字：戊辰　戊午　壬辰　庚子"}, {11, "时钟：东八区时间（UTC+8）23:30"}}},
       // 立春 1920 was 10:13 Beijing mean time (02:27:20 UTC). 10:20 read on
       // each clock is another instant: on coast time (UTC+8), before it.
       {"1920 Beijing mean time",
@@ -86,8 +86,8 @@ TEST(ClockRule, LinesByCase) {
       {"1920 coast time",
        Input("1920", "2", "5", "10"),
        BySolarTerms({.clock = Clock::kUtc8, .minute = 20}),
-       10,
-       {{6, "八字：己未　丁丑　癸巳　丁巳"}}},
+       11,
+       {{6, "八字：己未　丁丑　癸巳　丁巳"}, {11, "时钟：东八区时间（UTC+8）10:20"}}},
       {"1920 Xinjiang time",
        Input("1920", "2", "5", "10"),
        BySolarTerms({.clock = Clock::kXinjiang, .minute = 20}),
@@ -118,15 +118,23 @@ TEST(ClockRule, LinesByCase) {
       {"23:30, the day turning at 23:00",
        Input("1985", "2", "23", "23"),
        BySolarTerms({.minute = 30}),
-       10,
-       {{3, "农历：乙丑年正月初五日子时"}, {6, "八字：乙丑　戊寅　甲午　甲子"}}},
+       11,
+       {{3, "农历：乙丑年正月初五日子时"}, {6, "八字：乙丑　戊寅　甲午　甲子"}, {11, "时钟：北京时间（UTC+8）23:30"}}},
+      // 早晚子时 leaves a line that says so where it changed the pillars.
       {"23:30, 早晚子时",
        Input("1985", "2", "23", "23"),
        BySolarTerms({.minute = 30, .split = true}),
-       10,
+       12,
        {{2, "公历：1985年2月23日（星期六）23点"},
         {3, "农历：乙丑年正月初四日子时"},
-        {6, "八字：乙丑　戊寅　癸巳　甲子"}}},
+        {6, "八字：乙丑　戊寅　癸巳　甲子"},
+        {11, "时钟：北京时间（UTC+8）23:30"},
+        {12, "子时：按早晚子时，23点后仍用当天的日柱，时柱为子时、天干随次日"}}},
+      {"22:00, 早晚子时: nothing changed, nothing said",
+       Input("1985", "2", "23", "22"),
+       BySolarTerms({.minute = 0, .split = true}),
+       10,
+       {{6, "八字：乙丑　戊寅　癸巳　癸亥"}}},
       // Half an hour either side of 5:00 on 4 February 1985: the 卯 hour
       // begins at 5:00 and 立春 at 5:12.
       {"uncertainty",
@@ -146,8 +154,8 @@ TEST(ClockRule, LinesByCase) {
       {"window ending in a skipped hour",
        Input("1988", "4", "17", "1"),
        BySolarTerms({.minute = 30, .uncertainty = 45}),
-       11,
-       {{11, "出生时间前后45分钟内：1988-04-17 01:00起八字为戊辰　丙辰　壬寅　辛丑"}}},
+       12,
+       {{11, "时钟：北京时间（UTC+8）1:30"}, {12, "出生时间前后45分钟内：1988-04-17 01:00起八字为戊辰　丙辰　壬寅　辛丑"}}},
   };
   for (const Case& c : cases) {
     const std::vector<std::string> lines = testing::AskLines(c.input, c.options);

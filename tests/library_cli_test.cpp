@@ -247,7 +247,7 @@ TEST_F(LibraryCli, RefusedInputSaysWhyAndSavesNothing) {
   };
   const std::vector<Case> cases = {
       {{"--save", "张三", "1985", "2", "30", "12"}, "2月"},  // the calendar's own words
-      {{"--save", "张三", "1985", "13", "1", "12"}, "月（MONTH）"},
+      {{"--save", "张三", "1985", "13", "1", "12"}, "月应为 1 到 12 之间的整数"},
       {{"--save", "张三", "1985", "2", "23"}, "四项"},
       {{"--save", "", "1985", "2", "23", "15"}, "姓名"},
       {{"--note", "x", "1985", "2", "23", "15"}, "--note 只与 --save 同用"},

@@ -123,22 +123,33 @@ TEST(TrueSolarTime, PlacesByChinesePinyinAndOtherSpellings) {
   EXPECT_EQ(BirthplaceOf(*harbin), (Birthplace{Longitude{126.65, u"126.65"}, u"哈尔滨"}));
 }
 
-// An unknown name is answered with the nearest places: a name begun but not
-// finished first (xian is nearer to xiang in spelling, but xianggang begins
-// with it), then misspellings by their distance.
-TEST(TrueSolarTime, SuggestionsPutNamesBegunFirst) {
+// An unknown name is answered with the places that share it: a name begun
+// but not finished first (xian is nearer to xiang in spelling, but
+// xianggang begins with it), then misspellings by their distance; none for
+// a name like no place's.
+TEST(TrueSolarTime, SuggestionsShareTheTypedText) {
   const struct {
     const char* typed;
-    const char* first;
+    const char* suggested;
   } cases[] = {
-      {"乌鲁", "乌鲁木齐"},  {"huhe", "呼和浩特"}, {"xiang", "香港"},         {"Hong", "香港"},
-      {"urmqi", "乌鲁木齐"}, {"哈尔冰", "哈尔滨"}, {"shijiazuang", "石家庄"},
+      {"乌鲁", "乌鲁木齐"},   {"huhe", "呼和浩特"}, {"xiang", "香港 西安"},  {"Hong", "香港 重庆"},
+      {"urmqi", "乌鲁木齐"},  {"哈尔冰", "哈尔滨"}, {"shijiazuang", "石家庄"}, {"北京市", "北京"},
+      {"纽约", ""},           {"paris", ""},        {"a", ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FindPlace(c.typed), nullptr) << c.typed;
-    const std::vector<const Place*> nearest = NearestPlaces(c.typed);
-    ASSERT_EQ(nearest.size(), 3u) << c.typed;
-    EXPECT_EQ(Utf16ToUtf8(nearest.front()->name), c.first) << c.typed;
+    std::string suggested;
+    for (const Place* place : NearestPlaces(c.typed)) suggested += (suggested.empty() ? "" : " ") + Utf16ToUtf8(place->name);
+    EXPECT_EQ(suggested, c.suggested) << c.typed;
+  }
+}
+
+// Spaces typed in a Chinese name are not part of it.
+TEST(TrueSolarTime, ChineseNamesIgnoreSpaces) {
+  for (const char* name : {"北京 ", " 北京", "北 京", "北\t京", "北　京"}) {
+    const Place* place = FindPlace(name);
+    ASSERT_NE(place, nullptr) << name;
+    EXPECT_EQ(Utf16ToUtf8(place->name), "北京") << name;
   }
 }
 

@@ -436,7 +436,8 @@ class WindowTest : public QObject {
     Child<QSpinBox>("SpinBox_Minute")->setValue(30);
     Query();
     QVERIFY(memo->toPlainText().contains("八字：乙丑　戊寅　甲戌　丁卯"));
-    QVERIFY(memo->toPlainText().endsWith("节令：立春 1985年2月4日5:12起 寅月（按节气排）"));
+    // The minute, which the nine lines do not show, on the clock's line.
+    QVERIFY(memo->toPlainText().endsWith("节令：立春 1985年2月4日5:12起 寅月（按节气排）\n时钟：北京时间（UTC+8）5:30"));
 
     Child<QRadioButton>("RadioButton_LunarMonths")->click();
     SetInputs("1985", "2", "23", "15");

@@ -17,9 +17,11 @@
 
 namespace velmora::astro {
 
-// The years the table and the derivation cover.
-inline constexpr int kFirstTermYear = 1900;
-inline constexpr int kLastTermYear = 2051;
+// The years the table and the derivation cover: the table a year more at
+// each end than the derivation needs, as a birth in 1901's first hours or
+// 2050's last (on a clock west of China's) reaches the year before or after.
+inline constexpr int kFirstTermYear = 1899;
+inline constexpr int kLastTermYear = 2052;
 inline constexpr int kFirstLunarYear = 1901;
 inline constexpr int kLastLunarYear = 2050;
 

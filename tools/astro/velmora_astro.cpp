@@ -28,7 +28,7 @@ constexpr int kExitDifferences = 1;
 constexpr int kExitUsage = 2;
 
 constexpr std::string_view kUsage =
-    "usage: velmora_astro terms YEAR...          (YEAR 1900-2051)\n"
+    "usage: velmora_astro terms YEAR...          (YEAR 1899-2052)\n"
     "       velmora_astro months [FROM [TO]]     (lunar years 1901-2050)\n"
     "       velmora_astro check\n"
     "       velmora_astro table\n"
@@ -69,7 +69,7 @@ int Terms(const Ephemeris& sky, const std::vector<std::string_view>& years) {
   for (std::string_view text : years) {
     int year;
     if (!ParseYear(text, kFirstTermYear, kLastTermYear, year)) {
-      return UsageError("year \"" + std::string(text) + "\" is outside 1900-2051 or not a year");
+      return UsageError("year \"" + std::string(text) + "\" is outside 1899-2052 or not a year");
     }
     chosen.push_back(year);
   }
