@@ -74,6 +74,13 @@ constexpr std::string_view kUsage =
     "--chart        在结果后附命盘（按节气排）：十神、藏干、纳音、十二长生、空亡、胎元、胎息、命宫、身宫。\n"
     "--gender 性别  与 --chart 同用：male 或 female（也可写 男、女，乾、坤），命盘另排大运、流年与小运。\n"
     "               例：velmora-query --chart --gender male 1985 2 23 15\n"
+    "--relations    刑冲合会：四柱之间的天干五合、相冲，地支六合、三合、半合、拱合、三会、六冲、刑、六害、六破；\n"
+    "               带 --chart 时另列与当年（或 --year 所给之年）的大运、流年之间的关系。\n"
+    "--shensha [规则集]  神煞，按所给规则集（默认 常用；名字不含数字，也可写 --shensha=名字）列于各柱。\n"
+    "--year N       流年 N（1901 到 2050）：其干支、大运，立春起按节分的十二个流月（起止时刻精确到分钟，中国民用时）\n"
+    "               及其与四柱的关系。\n"
+    "--month K      与 --year 同用：第 K 个流月（寅月为 1）的流日，自交节之日至下一节的前一日，每日的日柱。\n"
+    "               例：velmora-query --chart --gender male --relations --shensha --year 2026 --month 3 1985 2 23 15\n"
     "\n"
     "--batch   从标准输入逐行读取查询，每行四项以制表符分隔（年、月、日、时）；\n"
     "          每行输出一行：结果各行（含选项所加的行与命盘）以制表符相连，或 error、制表符与原因。\n"
@@ -124,6 +131,8 @@ std::string ClockNames() {
   return names;
 }
 
+bool HasDigit(std::string_view text) { return text.find_first_of("0123456789") != std::string_view::npos; }
+
 // The sex for the chart's luck, as people write it.
 std::optional<velmora::Sex> SexNamed(std::string_view value) {
   if (value == "male" || value == "男" || value == "乾") return velmora::Sex::kMale;
@@ -156,6 +165,27 @@ ArgumentProblem ParseArguments(int argc, char** argv, Options& options) {
       query.leap_month = true;
     } else if (arg == "--chart") {
       query.chart = true;
+    } else if (arg == "--relations") {
+      query.relations = true;
+    } else if (arg == "--shensha" || arg.starts_with("--shensha=")) {
+      // The set's name: after "=", or the next argument unless it is an
+      // option or holds a digit (then it is the year).
+      const bool glued = arg.starts_with("--shensha=");
+      const bool next = !glued && i + 1 < argc && !IsOption(argv[i + 1]) && !HasDigit(argv[i + 1]);
+      query.shensha_set = glued  ? std::string(arg.substr(10))
+                          : next ? std::string(argv[++i])
+                                 : std::string(velmora::kDefaultShenshaSet);
+      if (query.shensha_set->empty()) return "--shensha= 后面应有规则集的名字。";
+    } else if (arg == "--year" || arg == "--month") {
+      const std::string_view value = i + 1 < argc ? argv[++i] : "";
+      const bool year = arg == "--year";
+      int number = 0;
+      for (char c : value) number = c >= '0' && c <= '9' && number < 10000 ? number * 10 + (c - '0') : 10000;
+      if (value.empty() || (year ? number < 1901 || number > 2050 : number < 1 || number > 12)) {
+        return year ? "--year 应为 1901 到 2050 之间的公历年份，而不是“" + std::string(value) + "”。"
+                    : "--month 应为 1 到 12 之间的整数（寅月为 1），而不是“" + std::string(value) + "”。";
+      }
+      (year ? query.flow_year : query.flow_month) = number;
     } else if (arg == "--longitude" || arg == "--place" || arg == "--clock" || arg == "--zi" || arg == "--gender" ||
                arg == "--uncertainty") {
       if (i + 1 >= argc) return std::string(arg) + " 后面应有一个值。";
@@ -210,6 +240,7 @@ ArgumentProblem ParseArguments(int argc, char** argv, Options& options) {
   if (!options.batch && options.jobs) return "--jobs 只用于 --batch。";
   if (query.leap_month && query.calendar != velmora::InputCalendar::kLunar) return "--leap 只与 --lunar 同用。";
   if (query.sex && !query.chart) return "--gender 只与 --chart 同用。";
+  if (query.flow_month && !query.flow_year) return "--month 只与 --year 同用。";
   if (!options.batch && options.positional.size() != 4) return "应给出年、月、日、时四项。";
   return {};
 }
