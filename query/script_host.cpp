@@ -24,6 +24,7 @@
 #include <duktape.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -145,102 +146,130 @@ Value EngineForm(const Value& value) {
   return value;
 }
 
-// Deeper than this, an answer is taken to be no answer (a cycle, say).
+// Deeper than this, an answer is taken to be no answer.
 constexpr int kDeepestAnswer = 32;
 
-// Whether the value at `index` is one JSON.stringify leaves out of an object.
-bool Unwritten(duk_context* ctx, duk_idx_t index) {
-  return duk_is_undefined(ctx, index) || duk_is_function(ctx, index);
-}
+// Reads the JSON text the engine's JSON.stringify wrote of an answer into a
+// value: members and elements in their order, texts as the engine holds
+// them (CESU-8, its escapes undone) made UTF-8. The engine writes JSON by
+// walking its objects in C, far faster than reading them member by member
+// through its API (an enumerator per object), so an answer crosses as
+// text. Throws on memory running out; false for text it did not write or
+// an answer nested too deep.
+class AnswerReader {
+ public:
+  explicit AnswerReader(std::string_view text) : at_(text.data()), end_(text.data() + text.size()) {}
 
-// A text of the engine as UTF-8 into `out`, without letting a C++ exception
-// reach the engine; false when memory ran out.
-bool KeepText(HostContext& host, duk_context* ctx, duk_idx_t index, Value& out) {
-  duk_size_t length = 0;
-  const char* text = duk_get_lstring(ctx, index, &length);
-  try {
-    out = EngineToUtf8({text, length});
-    return true;
-  } catch (...) {
-    host.kept = false;
-    return false;
-  }
-}
+  bool Read(Value& out) { return Item(out, 0) && at_ == end_; }
 
-// Reads the value at `index` into `out`, which lives outside the engine:
-// members and elements in their order. False when the answer cannot be
-// kept (memory ran out, or it is nested too deep).
-bool ReadValue(duk_context* ctx, duk_idx_t index, Value& out, HostContext& host, int depth) {
-  index = duk_normalize_index(ctx, index);
-  switch (duk_get_type(ctx, index)) {
-    case DUK_TYPE_BOOLEAN:
-      out = Value(bool(duk_get_boolean(ctx, index)));
-      return true;
-    case DUK_TYPE_NUMBER:
-      out = Value(double(duk_get_number(ctx, index)));
-      return true;
-    case DUK_TYPE_STRING:
-      return KeepText(host, ctx, index, out);
-    case DUK_TYPE_OBJECT:
-      break;
-    default:
-      out = Value();
-      return true;
+ private:
+  bool Item(Value& out, int depth) {
+    if (at_ == end_) return false;
+    switch (*at_) {
+      case '{': {
+        if (depth >= kDeepestAnswer) return false;
+        out = Value::Members();
+        if (*++at_ == '}') return ++at_, true;
+        for (;;) {
+          std::string key;
+          if (at_ == end_ || *at_ != '"' || !Text(key) || at_ == end_ || *at_++ != ':') return false;
+          if (!Item(out.Add(std::move(key), Value()), depth + 1) || at_ == end_) return false;
+          if (*at_ == '}') return ++at_, true;
+          if (*at_++ != ',') return false;
+        }
+      }
+      case '[': {
+        if (depth >= kDeepestAnswer) return false;
+        out = Value::List();
+        if (++at_ != end_ && *at_ == ']') return ++at_, true;
+        for (;;) {
+          if (!Item(out.Append(Value()), depth + 1) || at_ == end_) return false;
+          if (*at_ == ']') return ++at_, true;
+          if (*at_++ != ',') return false;
+        }
+      }
+      case '"': {
+        std::string text;
+        if (!Text(text)) return false;
+        out = EngineToUtf8(text);
+        return true;
+      }
+      case 't':
+        return Word("true") && (out = Value(true), true);
+      case 'f':
+        return Word("false") && (out = Value(false), true);
+      case 'n':
+        return Word("null") && (out = Value(), true);
+      default: {
+        double number = 0;
+        const auto read = std::from_chars(at_, end_, number);
+        if (read.ec != std::errc() || read.ptr == at_) return false;
+        at_ = read.ptr;
+        out = Value(number);
+        return true;
+      }
+    }
   }
-  if (duk_is_function(ctx, index)) {
-    out = Value();
+
+  bool Word(std::string_view word) {
+    if (std::size_t(end_ - at_) < word.size() || std::string_view(at_, word.size()) != word) return false;
+    at_ += word.size();
     return true;
   }
-  if (depth >= kDeepestAnswer) {
-    host.kept = false;
-    return false;
-  }
-  Value* child = nullptr;
-  if (duk_is_array(ctx, index)) {
-    const duk_size_t count = duk_get_length(ctx, index);
-    try {
-      out = Value::List();
-    } catch (...) {
-      host.kept = false;
-      return false;
-    }
-    for (duk_size_t i = 0; i < count; ++i) {
-      duk_get_prop_index(ctx, index, static_cast<duk_uarridx_t>(i));
-      try {
-        child = &out.Append(Value());
-      } catch (...) {
-        host.kept = false;
-        return false;
+
+  // A JSON text at `at_` (its opening quote) into `out` as the engine's
+  // bytes, each \uXXXX as the unit's own bytes (as the engine holds it).
+  bool Text(std::string& out) {
+    ++at_;
+    for (;;) {
+      const char* run = at_;
+      while (at_ != end_ && *at_ != '"' && *at_ != '\\') ++at_;
+      out.append(run, at_);
+      if (at_ == end_) return false;
+      if (*at_++ == '"') return true;
+      if (at_ == end_) return false;
+      const char escaped = *at_++;
+      switch (escaped) {
+        case 'b':
+          out += '\b';
+          break;
+        case 'f':
+          out += '\f';
+          break;
+        case 'n':
+          out += '\n';
+          break;
+        case 'r':
+          out += '\r';
+          break;
+        case 't':
+          out += '\t';
+          break;
+        case 'u': {
+          unsigned unit = 0;
+          if (end_ - at_ < 4 || std::from_chars(at_, at_ + 4, unit, 16).ptr != at_ + 4) return false;
+          at_ += 4;
+          if (unit < 0x80) {
+            out += char(unit);
+          } else if (unit < 0x800) {
+            out += char(0xC0 | unit >> 6);
+            out += char(0x80 | (unit & 0x3F));
+          } else {
+            out += char(0xE0 | unit >> 12);
+            out += char(0x80 | (unit >> 6 & 0x3F));
+            out += char(0x80 | (unit & 0x3F));
+          }
+          break;
+        }
+        default:
+          out += escaped;  // " \\ /
       }
-      if (!Unwritten(ctx, -1) && !ReadValue(ctx, -1, *child, host, depth + 1)) return false;
-      duk_pop(ctx);
     }
-    return true;
   }
-  try {
-    out = Value::Members();
-  } catch (...) {
-    host.kept = false;
-    return false;
-  }
-  duk_enum(ctx, index, DUK_ENUM_OWN_PROPERTIES_ONLY);
-  while (duk_next(ctx, -1, 1)) {
-    if (!Unwritten(ctx, -1)) {
-      duk_size_t length = 0;
-      const char* key = duk_get_lstring(ctx, -2, &length);
-      try {
-        child = &out.Add(EngineToUtf8({key, length}), Value());
-      } catch (...) {
-        host.kept = false;
-        return false;
-      }
-      if (!ReadValue(ctx, -1, *child, host, depth + 1)) return false;
-    }
-    duk_pop_2(ctx);
-  }
-  duk_pop(ctx);
-  return true;
-}
+
+  const char* at_;
+  const char* end_;
+};
 
 // Runs under duk_safe_call: what a pristine engine holds, the host's alert
 // and the programs compiled ahead, run in order.
@@ -284,7 +313,21 @@ duk_ret_t RunQuery(duk_context* ctx, void* udata) {
     }
     PushValue(ctx, *host.request);
     duk_call(ctx, 1);
-    if (!ReadValue(ctx, -1, host.answer, host, 0)) {
+    // As JSON.stringify sees it (an answer of undefined or a function is null).
+    duk_json_encode(ctx, -1);
+    duk_size_t length = 0;
+    const char* text = duk_get_lstring(ctx, -1, &length);
+    bool kept = true;
+    if (text) {
+      try {
+        kept = AnswerReader({text, length}).Read(host.answer);
+      } catch (...) {
+        kept = false;
+      }
+    }
+    if (!kept) {
+      host.answer = Value();
+      host.kept = false;
       return duk_error(ctx, DUK_ERR_RANGE_ERROR, "the answer could not be kept (out of memory, or nested too deep)");
     }
     return 0;

@@ -61,15 +61,14 @@ define("chart_readings", ["stems_branches"], function (stemsBranches) {
     }
     var R = q.relations === true || flow ? need("relations") : null;
     if (q.relations === true) {
-      var within = R.relationsOf(R.membersOf(p), 4);
       if (!v.chart) {
-        v.relations = within;
+        v.relations = R.relationsOf(R.membersOf(p), 4);
       } else {
         // Against the running decade and year.
         var y = q.running_year, annual = flow ? flow.yearPillar(y) : ((y - 4) % 60 + 60) % 60, dec = decadeIn(v.chart, y);
         var more = dec >= 0 ? [["decade", dec], ["annual", annual]] : [["annual", annual]];
         v.chart.running = {year: y, decade: dec >= 0 ? sb.pillarName(dec) : null, annual: sb.pillarName(annual)};
-        v.chart.relations = within.concat(R.relationsOf(R.membersOf(p, more), 4));
+        v.chart.relations = R.relationsOf(R.membersOf(p, more), 4);
       }
     }
     if (set) {
@@ -95,7 +94,7 @@ define("chart_readings", ["stems_branches"], function (stemsBranches) {
       var m = flow.monthOf(n, i);
       if (i == K) chosen = m;
       months.push({month: i, pillar: sb.pillarName(m.pillar), from: fmt(m.from), to: fmt(m.to),
-        relations: R.relationsOf(R.membersOf(p, [["monthly", m.pillar]]), 4)});
+        relations: R.relationsOf(R.membersOf(p, [["monthly", m.pillar]]), 4, true)});
     }
     var more = dec >= 0 ? [["decade", dec], ["annual", annual]] : [["annual", annual]];
     if (chosen) more.push(["monthly", chosen.pillar]);
@@ -105,7 +104,7 @@ define("chart_readings", ["stems_branches"], function (stemsBranches) {
       for (i = 0; i < days.length; i++) days[i].pillar = sb.pillarName(days[i].pillar);
     }
     return {year: n, pillar: sb.pillarName(annual), decade: dec >= 0 ? sb.pillarName(dec) : null, month: K == null ? null : K,
-      months: months, days: days, relations: R.relationsOf(R.membersOf(p, more), 4)};
+      months: months, days: days, relations: R.relationsOf(R.membersOf(p, more), 4, true)};
   }
 
   function fmt(x) { return need("time_formats").isoText(x); }

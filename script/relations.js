@@ -39,118 +39,172 @@ define("relations", ["calendar"], function (calendar) {
   var punishes = ["寅巳", "巳申", "申寅", "丑戌", "戌未", "未丑", "子卯", "卯子", "辰辰", "午午", "酉酉", "亥亥"];
   var sanxing = ["寅巳申", "丑戌未"];
 
-  // The lookups: for each pair of stems (10 × 10) or branches (12 × 12) the
-  // relations it makes, each [type index, element or null]; for each branch
-  // its 三合 group (and whether it is the middle) and 三会 group and 三刑
-  // group (-1: none).
-  var T = {};
-  for (var t = 0; t < types.length; t++) T[types[t]] = t;
+  // The lookups, made once when the module loads. For each pair of stems
+  // (10 × 10) and of branches (12 × 12) one number: bit t for each kind
+  // types[t] it makes, and in bits 16-18 the element of its 合 (1 + its
+  // index in 木火土金水; a pair of branches is at most one kind of 合). For
+  // each branch its groups as one number, three bits each: its 三合 group,
+  // its 三会 group and its 三刑 group (4: none); two branches can be two of
+  // a triple only when they share one of them.
+  var elementNames = "木火土金水", T = {}, t, i, j, a, b;
+  for (t = 0; t < types.length; t++) T[types[t]] = t;
+  function element(e) { return (elementNames.indexOf(e) + 1) << 16; }
   function pairTable(rules, names, n) {
-    var table = [], i;
-    for (i = 0; i < n * n; i++) table.push([]);
+    var kinds = [];
+    for (i = 0; i < n * n; i++) kinds.push(0);
     for (var type in rules) {
       for (i = 0; i < rules[type].length; i++) {
-        var a = names.indexOf(rules[type][i][0].charAt(0)), b = names.indexOf(rules[type][i][0].charAt(1));
-        var e = rules[type][i].length > 1 ? rules[type][i][1] : null;
-        table[a * n + b].push([T[type], e]);
-        if (a != b) table[b * n + a].push([T[type], e]);
+        var r = rules[type][i], x = names.indexOf(r[0].charAt(0)), y = names.indexOf(r[0].charAt(1));
+        var bits = 1 << T[type] | (r.length > 1 ? element(r[1]) : 0);
+        kinds[x * n + y] |= bits;
+        kinds[y * n + x] |= bits;
       }
     }
-    return table;
+    return kinds;
   }
-  var stemTable = pairTable(stemPairs, tg, 10), branchTable = pairTable(branchPairs, dz, 12);
-  var punish = [], hGroup = [], hPlace = [], uGroup = [], xGroup = [], i, j;
-  for (i = 0; i < 12; i++) {
-    punish.push([]);
-    hGroup.push(-1);
-    hPlace.push(-1);
-    uGroup.push(-1);
-    xGroup.push(-1);
-  }
-  for (i = 0; i < punishes.length; i++) punish[dz.indexOf(punishes[i].charAt(0))][dz.indexOf(punishes[i].charAt(1))] = true;
+  var stemKinds = pairTable(stemPairs, tg, 10), branchKinds = pairTable(branchPairs, dz, 12), groups = [];
+  for (i = 0; i < 12; i++) groups.push(4 << 6);
   for (i = 0; i < 4; i++) {
     for (j = 0; j < 3; j++) {
-      hGroup[dz.indexOf(sanhe[i][0].charAt(j))] = i;
-      hPlace[dz.indexOf(sanhe[i][0].charAt(j))] = j;
-      uGroup[dz.indexOf(sanhui[i][0].charAt(j))] = i;
+      groups[dz.indexOf(sanhe[i][0].charAt(j))] |= i;
+      groups[dz.indexOf(sanhui[i][0].charAt(j))] |= i << 3;
     }
   }
   for (i = 0; i < sanxing.length; i++) {
-    for (j = 0; j < 3; j++) xGroup[dz.indexOf(sanxing[i].charAt(j))] = i;
+    for (j = 0; j < 3; j++) groups[dz.indexOf(sanxing[i].charAt(j))] ^= (4 ^ i) << 6;
   }
+  // 半合 and 拱合: two different branches of one 三合 group, with the middle
+  // or without it; 相刑 and 自刑: either branch punishes the other.
+  for (i = 0; i < 4; i++) {
+    var g = sanhe[i][0];
+    for (j = 0; j < 3; j++) {
+      a = dz.indexOf(g.charAt(j));
+      b = dz.indexOf(g.charAt((j + 1) % 3));
+      var bit = (j == 2 ? 1 << T["拱合"] : 1 << T["半合"]) | element(sanhe[i][1]);
+      branchKinds[a * 12 + b] |= bit;
+      branchKinds[b * 12 + a] |= bit;
+    }
+  }
+  for (i = 0; i < punishes.length; i++) {
+    a = dz.indexOf(punishes[i].charAt(0));
+    b = dz.indexOf(punishes[i].charAt(1));
+    branchKinds[a * 12 + b] |= 1 << T[a == b ? "自刑" : "相刑"];
+    branchKinds[b * 12 + a] |= 1 << T[a == b ? "自刑" : "相刑"];
+  }
+  var HE = 1 << T["半合"] | 1 << T["拱合"], XI = 1 << T["相刑"];
+  // The lowest bit of a mask of kinds (up to bit 12) to its kind.
+  var lowest = {};
+  for (t = 0; t < types.length; t++) lowest[1 << t] = t;
 
   // The members: each {pillar (its name: year, month, day, hour, decade,
   // annual, monthly, daily), s, b (stem and branch indices)}, in that
   // order. The relations among them, by kind in the order of `types`, then
   // by the members' order: every pair of stems, every pair and triple of
-  // branches. With `outside` less than the members' count, only those that
-  // join a member before it (the chart) with one from it on (the decade,
-  // year, month or day asked for). A complete 三合 covers its 半合 and 拱合,
-  // a 三刑 its 相刑: those pairs are not listed again.
-  function relationsOf(members, outside) {
-    var n = members.length, out = [], by = [], k, a, b, c, x, list;
-    if (outside == undefined) outside = n;
-    for (k = 0; k < types.length; k++) by.push([]);
-    var stem = [], branch = [];
+  // branches. With `outside` less than the members' count, the members
+  // from it on are the decade, year, month or day asked for: the relations
+  // among the members before it (the chart) come first, then those that
+  // join the chart with them; none among those alone. A complete 三合
+  // covers its 半合 and 拱合, a 三刑 its 相刑: those pairs are not listed
+  // again (a pair of the chart only by a triple of the chart). With
+  // `joinedOnly`, only those that join the chart with the others.
+  // In this engine every step costs: the loops work on local variables
+  // (far faster to read than the closure's), look each pair up once, and
+  // visit only the kinds a pair makes.
+  function relationsOf(members, outside, joinedOnly) {
+    var n = members.length, S = [], B = [], stem = [], branch = [], k, a, b, c, m, x, kb;
+    var TY = types, SK = stemKinds, BK = branchKinds, G = groups, EN = elementNames, LO = lowest, he = HE, xi = XI;
+    if (outside == undefined || outside > n) outside = n;
+    var from = joinedOnly ? outside : 0;
     for (k = 0; k < n; k++) {
-      stem.push({pillar: members[k].pillar, part: "stem"});
-      branch.push({pillar: members[k].pillar, part: "branch"});
+      m = members[k];
+      S[k] = m.s;
+      B[k] = m.b;
+      stem[k] = {pillar: m.pillar, part: "stem"};
+      branch[k] = {pillar: m.pillar, part: "branch"};
     }
-    var counts = function (lo, hi) { return outside >= n || (lo < outside && hi >= outside); };
-    // Triples first, so that the pairs they cover are known.
-    var covered = {};
-    for (a = 0; a < n; a++) {
-      for (b = a + 1; b < n; b++) {
-        for (c = b + 1; c < n; c++) {
-          if (!counts(a, c)) continue;
-          var A = members[a].b, B = members[b].b, C = members[c].b;
-          if (A == B || B == C || A == C) continue;
-          if (hGroup[A] == hGroup[B] && hGroup[B] == hGroup[C]) {
-            by[T["三合"]].push({type: "三合", element: sanhe[hGroup[A]][1], members: [branch[a], branch[b], branch[c]]});
-            covered[a * 8 + b] = covered[a * 8 + c] = covered[b * 8 + c] = 1;
+    // by[0 … 12] the chart's own relations by kind, by[13 … 25] those that
+    // join it with the others; made when first used.
+    var by = [];
+    // Triples first, so that the pairs they cover are known: bit b of
+    // cover[a] when a 三合 covers the pair a, b, bit 8 + b for a 三刑; bit
+    // 16 + b when the triple is the chart's own.
+    var cover = [0, 0, 0, 0, 0, 0, 0, 0];
+    for (a = 0; a < n - 2 && a < outside; a++) {
+      var ga = G[B[a]];
+      for (b = a + 1; b < n - 1; b++) {
+        var gb = G[B[b]], same = ga ^ gb;
+        if (B[a] == B[b] || ((same & 7) && (same & 56) && ((same & 448) || (ga & 448) == 256))) continue;
+        for (c = b + 1 > from ? b + 1 : from; c < n; c++) {
+          var gc = G[B[c]], at = c < outside ? 0 : 13, own = c < outside ? 1 << 16 : 0, list;
+          if (B[c] == B[a] || B[c] == B[b]) continue;
+          if (!(same & 7) && (ga & 7) == (gc & 7)) {
+            list = by[at + 3] || (by[at + 3] = []);
+            list[list.length] = {type: "三合", element: EN.charAt(sanheElement[ga & 7]),
+              members: [branch[a], branch[b], branch[c]]};
+            cover[a] |= (1 << b | 1 << c) * (1 + own);
+            cover[b] |= (1 << c) * (1 + own);
           }
-          if (uGroup[A] == uGroup[B] && uGroup[B] == uGroup[C]) {
-            by[T["三会"]].push({type: "三会", element: sanhui[uGroup[A]][1], members: [branch[a], branch[b], branch[c]]});
+          if (!(same & 56) && (ga & 56) == (gc & 56)) {
+            list = by[at + 6] || (by[at + 6] = []);
+            list[list.length] = {type: "三会", element: EN.charAt(sanhuiElement[(ga >> 3) & 7]),
+              members: [branch[a], branch[b], branch[c]]};
           }
-          if (xGroup[A] >= 0 && xGroup[A] == xGroup[B] && xGroup[B] == xGroup[C]) {
-            by[T["三刑"]].push({type: "三刑", element: null, members: [branch[a], branch[b], branch[c]]});
-            covered[a * 8 + b] = covered[a * 8 + c] = covered[b * 8 + c] = 2;
+          if ((ga & 448) != 256 && !(same & 448) && (ga & 448) == (gc & 448)) {
+            list = by[at + 8] || (by[at + 8] = []);
+            list[list.length] = {type: "三刑", element: null, members: [branch[a], branch[b], branch[c]]};
+            cover[a] |= (1 << b | 1 << c) * (1 + own) << 8;
+            cover[b] |= (1 << c) * (1 + own) << 8;
           }
         }
       }
     }
-    for (a = 0; a < n; a++) {
-      for (b = a + 1; b < n; b++) {
-        if (!counts(a, b)) continue;
-        list = stemTable[members[a].s * 10 + members[b].s];
-        for (k = 0; k < list.length; k++) by[list[k][0]].push({type: types[list[k][0]], element: list[k][1], members: [stem[a], stem[b]]});
-        var A2 = members[a].b, B2 = members[b].b;
-        list = branchTable[A2 * 12 + B2];
-        for (k = 0; k < list.length; k++) by[list[k][0]].push({type: types[list[k][0]], element: list[k][1], members: [branch[a], branch[b]]});
-        // 半合 and 拱合: two different branches of one 三合 group.
-        if (A2 != B2 && hGroup[A2] == hGroup[B2] && covered[a * 8 + b] != 1) {
-          x = hPlace[A2] == 1 || hPlace[B2] == 1 ? "半合" : "拱合";
-          by[T[x]].push({type: x, element: sanhe[hGroup[A2]][1], members: [branch[a], branch[b]]});
+    for (a = 0; a < n && a < outside; a++) {
+      for (b = a + 1 > from ? a + 1 : from; b < n; b++) {
+        var at2 = b < outside ? 0 : 13, cov = cover[a] >>> b, list2;
+        // Within the chart only a triple of the chart covers a pair.
+        if (at2 == 0) cov = cov >>> 16;
+        var ks = SK[S[a] * 10 + S[b]];
+        if (ks) {
+          k = ks & 1 ? 0 : 1;
+          list2 = by[at2 + k] || (by[at2 + k] = []);
+          list2[list2.length] = {type: TY[k], element: k == 0 ? EN.charAt((ks >> 16) - 1) : null, members: [stem[a], stem[b]]};
         }
-        if (punish[A2][B2] || punish[B2][A2]) {
-          if (A2 == B2) by[T["自刑"]].push({type: "自刑", element: null, members: [branch[a], branch[b]]});
-          else if (covered[a * 8 + b] != 2) by[T["相刑"]].push({type: "相刑", element: null, members: [branch[a], branch[b]]});
+        kb = BK[B[a] * 12 + B[b]];
+        if (!kb) continue;
+        if (cov & 1) kb &= ~he;
+        if (cov & 256) kb &= ~xi;
+        x = kb >> 16;
+        kb &= 65535;
+        while (kb) {
+          k = LO[kb & -kb];
+          kb &= kb - 1;
+          list2 = by[at2 + k] || (by[at2 + k] = []);
+          list2[list2.length] = {type: TY[k], element: k == 2 || k == 4 || k == 5 ? EN.charAt(x - 1) : null,
+            members: [branch[a], branch[b]]};
         }
       }
     }
-    for (k = 0; k < by.length; k++) {
-      for (x = 0; x < by[k].length; x++) out.push(by[k][x]);
+    var out = [];
+    for (k = 0; k < 26; k++) {
+      var l = by[k];
+      if (l) {
+        for (x = 0; x < l.length; x++) out[out.length] = l[x];
+      }
     }
     return out;
+  }
+  var sanheElement = [], sanhuiElement = [];
+  for (i = 0; i < 4; i++) {
+    sanheElement.push(elementNames.indexOf(sanhe[i][1]));
+    sanhuiElement.push(elementNames.indexOf(sanhui[i][1]));
   }
 
   // The members of the four pillars p ([year, month, day, hour], indices of
   // the sixty), then of any more pillars named in `more` ([name, index] each).
-  var names = ["year", "month", "day", "hour"];
   function membersOf(p, more) {
-    var list = [], k;
-    for (k = 0; k < 4; k++) list.push({pillar: names[k], s: p[k] % 10, b: p[k] % 12});
-    for (k = 0; more && k < more.length; k++) list.push({pillar: more[k][0], s: more[k][1] % 10, b: more[k][1] % 12});
+    var list = [{pillar: "year", s: p[0] % 10, b: p[0] % 12}, {pillar: "month", s: p[1] % 10, b: p[1] % 12},
+      {pillar: "day", s: p[2] % 10, b: p[2] % 12}, {pillar: "hour", s: p[3] % 10, b: p[3] % 12}];
+    for (var k = 0; more && k < more.length; k++) list[4 + k] = {pillar: more[k][0], s: more[k][1] % 10, b: more[k][1] % 12};
     return list;
   }
 

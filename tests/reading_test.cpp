@@ -40,14 +40,15 @@ std::string Evaluate(const std::string& expression) {
 // of `stems` and `branches` (positions 0-7: year, month, day, hour, decade,
 // annual, monthly, daily), each "type element:positions", e.g.
 // "三合水:0b1b2b", in the answer's order.
-std::string Relations(const std::string& stems, const std::string& branches, int outside = -1) {
+std::string Relations(const std::string& stems, const std::string& branches, int outside = -1,
+                      bool joined_only = false) {
   const std::string code =
       "(function(){var R=need('relations'),tg='甲乙丙丁戊己庚辛壬癸',dz='子丑寅卯辰巳午未申酉戌亥',st='" + stems +
       "',br='" + branches +
       "',names=['year','month','day','hour','decade','annual','monthly','daily'],m=[];"
       "for(var i=0;i<br.length;i++)m.push({pillar:names[i],s:tg.indexOf(st.charAt(i)),b:dz.indexOf(br.charAt(i))});"
       "return R.relationsOf(m," +
-      (outside < 0 ? std::string("undefined") : std::to_string(outside)) +
+      (outside < 0 ? std::string("undefined") : std::to_string(outside)) + (joined_only ? ",true" : "") +
       ").map(function(r){return r.type+(r.element||'')+':'+r.members.map(function(x){"
       "return names.indexOf(x.pillar)+(x.part=='stem'?'s':'b')}).join('')}).join(' ')})()";
   return Evaluate(code);
@@ -141,7 +142,20 @@ TEST(Relations, EveryKindOfPunishment) {
 
 TEST(Relations, AgainstTheRunningPillarsOnlyThoseThatJoinThem) {
   // 乙丑 戊寅 癸巳 庚申 against the decade 甲戌 and the year 丙午.
-  EXPECT_EQ(Relations("乙戊癸庚甲丙", "丑寅巳申戌午", 4), "相冲:3s4s 三合火:1b4b5b 相刑:0b4b 六害:0b5b");
+  EXPECT_EQ(Relations("乙戊癸庚甲丙", "丑寅巳申戌午", 4),
+            "五合金:0s3s 五合火:1s2s 六合水:2b3b 拱合金:0b2b 六冲:1b3b 三刑:1b2b3b 六害:1b2b 六破:2b3b "
+            "相冲:3s4s 三合火:1b4b5b 相刑:0b4b 六害:0b5b");
+  // The chart's own first, then those with the others, never those among
+  // the others alone (午戌 半合, 甲丙 none); a pair of the chart stays
+  // though a triple with the others covers it.
+  EXPECT_EQ(Relations("甲甲甲甲甲甲", "申子卯卯辰午", 4),
+            "半合水:0b1b 相刑:1b2b 相刑:1b3b 三合水:0b1b4b 六冲:1b5b 六害:2b4b 六害:3b4b 六破:2b5b 六破:3b5b");
+  // Only those that join the chart with the others, as the 流年 and 流月 list them.
+  EXPECT_EQ(Relations("乙戊癸庚甲丙", "丑寅巳申戌午", 4, true), "相冲:3s4s 三合火:1b4b5b 相刑:0b4b 六害:0b5b");
+  EXPECT_EQ(Relations("甲甲甲甲甲甲", "申子卯卯辰午", 4, true),
+            "三合水:0b1b4b 六冲:1b5b 六害:2b4b 六害:3b4b 六破:2b5b 六破:3b5b");
+  // Three of the others with no member of the chart make nothing: no 三会.
+  EXPECT_EQ(Relations("甲甲甲甲甲甲甲", "丑丑丑丑寅卯辰", 4), "六破:0b6b 六破:1b6b 六破:2b6b 六破:3b6b");
   // All of them among the six.
   EXPECT_NE(Relations("乙戊癸庚甲丙", "丑寅巳申戌午").find("五合金:0s3s"), std::string::npos);
 }
