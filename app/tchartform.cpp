@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "app/chart_text.h"
+#include "app/reading_text.h"
 #include "query/script_lists.h"
 #include "ui_chart_form.h"
 
@@ -112,6 +113,7 @@ void TChartForm::ShowFacts(const velmora::Value& facts) {
   for (const velmora::Value& pillar : chart["uncertain"].Items()) uncertain << pillar.Bool();
   SetUncertainPillars(uncertain);
   ShowNear(chart["near"]);
+  ShowReadings(chart);
 
   const velmora::Value& gregorian = facts["gregorian"];
   birth_name_ = QStringLiteral("命盘-%1-%2-%3-%4时")
@@ -220,6 +222,23 @@ void TChartForm::ShowNear(const velmora::Value& changes) {
   for (const velmora::Value& change : changes.Items()) notes << QString::fromStdU16String(velmora::NearLine(change));
   ui->Label_Near->setText(notes.join(u'\n'));
   ui->Label_Near->setVisible(!notes.isEmpty());
+}
+
+void TChartForm::ShowReadings(const velmora::Value& chart) {
+  // A row of 神煞 under the pillars when the chart has them.
+  const bool shensha = chart["shensha_set"].IsText();
+  ui->Row_Shensha->setVisible(shensha);
+  ui->Row_Shensha->setText(
+      shensha ? QStringLiteral("神煞\n（%1）").arg(QString::fromStdString(chart["shensha_set"].Text())) : QString());
+  for (int column = 0; column < 4; ++column) {
+    QLabel* cell = Cell(this, kColumns[column] + QLatin1String("_Shensha"));
+    cell->setVisible(shensha);
+    cell->setText(ShenshaText(chart["pillars"][column]["shensha"]));
+  }
+  // The relations beside the pillars.
+  const bool relations = chart["relations"].IsList();
+  ui->GroupBox_Relations->setVisible(relations);
+  ui->Label_Relations->setText(relations ? RelationLines(chart).join(u'\n') : QString());
 }
 
 void TChartForm::SetUncertainPillars(const QVector<bool>& four) {

@@ -60,6 +60,8 @@ class TChartForm : public QWidget {
   void ShowYears(int decade);
   // Says when the birth lies within 15 minutes of a change of the pillars.
   void ShowNear(const velmora::Value& changes);
+  // The 神煞 row and the relations, when the chart has them.
+  void ShowReadings(const velmora::Value& chart);
   // Draws the chart area onto one page, as large as the page allows.
   bool PaintOnPage(QPagedPaintDevice& device);
   // A file name for the save dialogs, from the birth date: 命盘-1985-02-23-15时.
