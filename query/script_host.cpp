@@ -149,16 +149,17 @@ Value EngineForm(const Value& value) {
 // Deeper than this, an answer is taken to be no answer.
 constexpr int kDeepestAnswer = 32;
 
-// Reads the JSON text the engine's JSON.stringify wrote of an answer into a
+// Reads the JSON text the engine's JSON.stringify wrote of an object into a
 // value: members and elements in their order, texts as the engine holds
 // them (CESU-8, its escapes undone) made UTF-8. The engine writes JSON by
 // walking its objects in C, far faster than reading them member by member
-// through its API (an enumerator per object), so an answer crosses as
-// text. Throws on memory running out; false for text it did not write or
-// an answer nested too deep.
+// through its API (an enumerator per object). Throws on memory running
+// out; false for text it did not write or an answer nested too deep.
 class AnswerReader {
  public:
-  explicit AnswerReader(std::string_view text) : at_(text.data()), end_(text.data() + text.size()) {}
+  // `deepest`: how deeply the text's objects and lists may nest.
+  AnswerReader(std::string_view text, int deepest)
+      : at_(text.data()), end_(text.data() + text.size()), deepest_(deepest) {}
 
   bool Read(Value& out) { return Item(out, 0) && at_ == end_; }
 
@@ -167,7 +168,7 @@ class AnswerReader {
     if (at_ == end_) return false;
     switch (*at_) {
       case '{': {
-        if (depth >= kDeepestAnswer) return false;
+        if (depth >= deepest_) return false;
         out = Value::Members();
         if (*++at_ == '}') return ++at_, true;
         for (;;) {
@@ -179,7 +180,7 @@ class AnswerReader {
         }
       }
       case '[': {
-        if (depth >= kDeepestAnswer) return false;
+        if (depth >= deepest_) return false;
         out = Value::List();
         if (++at_ != end_ && *at_ == ']') return ++at_, true;
         for (;;) {
@@ -269,7 +270,108 @@ class AnswerReader {
 
   const char* at_;
   const char* end_;
+  int deepest_;
 };
+
+// Whether the value at `index` is one JSON.stringify leaves out of an object.
+bool Unwritten(duk_context* ctx, duk_idx_t index) {
+  return duk_is_undefined(ctx, index) || duk_is_function(ctx, index);
+}
+
+// Reads the answer at `index` into `out`, which lives outside the engine,
+// as JSON.stringify sees it: a text, number or truth as it is, a list item
+// by item and the answer's own object member by member (read through the
+// engine's API, the cheapest way for texts such as the result lines), and
+// an object within them as the JSON text the engine writes of it (cheaper
+// than an enumerator per object). False when the answer cannot be kept
+// (memory ran out, or it is nested too deep); no C++ exception reaches the
+// engine.
+bool ReadAnswer(duk_context* ctx, duk_idx_t index, Value& out, int depth) {
+  index = duk_normalize_index(ctx, index);
+  try {
+    switch (duk_get_type(ctx, index)) {
+      case DUK_TYPE_BOOLEAN:
+        out = Value(bool(duk_get_boolean(ctx, index)));
+        return true;
+      case DUK_TYPE_NUMBER:
+        out = Value(double(duk_get_number(ctx, index)));
+        return true;
+      case DUK_TYPE_STRING: {
+        duk_size_t length = 0;
+        const char* text = duk_get_lstring(ctx, index, &length);
+        out = EngineToUtf8({text, length});
+        return true;
+      }
+      case DUK_TYPE_OBJECT:
+        if (duk_is_function(ctx, index)) {
+          out = Value();
+          return true;
+        }
+        break;
+      default:
+        out = Value();
+        return true;
+    }
+  } catch (...) {
+    return false;
+  }
+  if (depth >= kDeepestAnswer) return false;
+  Value* child = nullptr;
+  if (duk_is_array(ctx, index)) {
+    const duk_size_t count = duk_get_length(ctx, index);
+    try {
+      out = Value::List();
+    } catch (...) {
+      return false;
+    }
+    for (duk_size_t i = 0; i < count; ++i) {
+      duk_get_prop_index(ctx, index, static_cast<duk_uarridx_t>(i));
+      try {
+        child = &out.Append(Value());
+      } catch (...) {
+        return false;
+      }
+      if (!Unwritten(ctx, -1) && !ReadAnswer(ctx, -1, *child, depth + 1)) return false;
+      duk_pop(ctx);
+    }
+    return true;
+  }
+  if (depth == 0) {
+    try {
+      out = Value::Members();
+    } catch (...) {
+      return false;
+    }
+    duk_enum(ctx, index, DUK_ENUM_OWN_PROPERTIES_ONLY);
+    while (duk_next(ctx, -1, 1)) {
+      if (!Unwritten(ctx, -1)) {
+        duk_size_t length = 0;
+        const char* key = duk_get_lstring(ctx, -2, &length);
+        try {
+          child = &out.Add(EngineToUtf8({key, length}), Value());
+        } catch (...) {
+          return false;
+        }
+        if (!ReadAnswer(ctx, -1, *child, depth + 1)) return false;
+      }
+      duk_pop_2(ctx);
+    }
+    duk_pop(ctx);
+    return true;
+  }
+  duk_dup(ctx, index);
+  duk_json_encode(ctx, -1);
+  duk_size_t length = 0;
+  const char* text = duk_get_lstring(ctx, -1, &length);
+  bool kept = false;
+  try {
+    kept = text && AnswerReader({text, length}, kDeepestAnswer - depth).Read(out);
+  } catch (...) {
+    kept = false;
+  }
+  duk_pop(ctx);
+  return kept;
+}
 
 // Runs under duk_safe_call: what a pristine engine holds, the host's alert
 // and the programs compiled ahead, run in order.
@@ -313,19 +415,7 @@ duk_ret_t RunQuery(duk_context* ctx, void* udata) {
     }
     PushValue(ctx, *host.request);
     duk_call(ctx, 1);
-    // As JSON.stringify sees it (an answer of undefined or a function is null).
-    duk_json_encode(ctx, -1);
-    duk_size_t length = 0;
-    const char* text = duk_get_lstring(ctx, -1, &length);
-    bool kept = true;
-    if (text) {
-      try {
-        kept = AnswerReader({text, length}).Read(host.answer);
-      } catch (...) {
-        kept = false;
-      }
-    }
-    if (!kept) {
+    if (!ReadAnswer(ctx, -1, host.answer, 0)) {
       host.answer = Value();
       host.kept = false;
       return duk_error(ctx, DUK_ERR_RANGE_ERROR, "the answer could not be kept (out of memory, or nested too deep)");

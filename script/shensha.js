@@ -7,44 +7,75 @@ define("shensha", ["calendar", "shensha_sets"], function (calendar, shenshaSets)
   var tg = calendar.tg, dz = calendar.dz, sixty = [], i;
   for (i = 0; i < 60; i++) sixty.push(tg[i % 10] + dz[i % 12]);
 
-  var pillarOf = {year: 0, month: 1, day: 2, hour: 3}, partOf = {stem: 0, branch: 1, pillar: 2};
+  var pillarOf = {year: 0, month: 1, day: 2, hour: 3}, partOf = {stem: 0, branch: 1, pillar: 2}, sizes = [10, 12, 60];
 
-  // A row as lookups: its keys as [pillar, part]; for each key value (a
-  // stem 0-9, a branch 0-11 or a pillar 0-59) a mask of what it finds:
-  // stems in bits 0-9, branches in bits 10-21 ("key" rows: 1).
-  function compile(row) {
-    var keys = [], map = [], k, c;
-    for (k = 0; k < row.by.length; k++) {
-      var dot = row.by[k].split(".");
-      if (!pillarOf.hasOwnProperty(dot[0]) || !partOf.hasOwnProperty(dot[1])) throw new Error(row.name + ": key " + row.by[k]);
-      keys.push([pillarOf[dot[0]], partOf[dot[1]]]);
-    }
-    var part = keys[0][1];
-    for (k = 0; k < 60; k++) map.push(0);
-    for (var key in row.table) {
-      var units = key.replace(/ /g, ""), size = part == 2 ? 2 : 1, target = row.table[key], mask = 0;
-      for (c = 0; c < target.length; c++) {
-        var s = tg.indexOf(target.charAt(c)), b = dz.indexOf(target.charAt(c));
-        if (s >= 0 && row.find != "branch") mask |= 1 << s;
-        else if (b >= 0 && row.find != "stem") mask |= 1 << (10 + b);
-        else throw new Error(row.name + ": target " + target.charAt(c));
+  // A set as lookups, made once when the module loads: its rows' names, and
+  // its keys, each {pillar, part (0 stem, 1 branch, 2 the whole pillar),
+  // br, st, ky}. For a key value v (a stem, a branch or a pillar of the
+  // sixty), br[v * 12 + b] is a mask of the rows that find branch b, st[v *
+  // 10 + s] of those that find stem s (null when no row finds any), and
+  // ky[v] of the "key" rows found on the key pillar itself. Rows are bits
+  // of 30 in a group: group g holds rows 30g … 30g + 29, its keys in
+  // groups[g].
+  function compile(set) {
+    var names = [], groups = [], r, k, c;
+    for (r = 0; r < set.rows.length; r++) {
+      var row = set.rows[r], g = Math.floor(r / 30), bit = 1 << (r % 30);
+      names.push(row.name);
+      if (!groups[g]) groups[g] = {keys: {}, list: []};
+      for (k = 0; k < row.by.length; k++) {
+        var dot = row.by[k].split(".");
+        if (!pillarOf.hasOwnProperty(dot[0]) || !partOf.hasOwnProperty(dot[1])) {
+          throw new Error(row.name + ": key " + row.by[k]);
+        }
+        var key = groups[g].keys[row.by[k]];
+        if (!key) {
+          key = groups[g].keys[row.by[k]] = {pillar: pillarOf[dot[0]], part: partOf[dot[1]], br: null, st: null, ky: null};
+          groups[g].list.push(key);
+        }
+        var n = sizes[key.part];
+        for (var text in row.table) {
+          var units = text.replace(/ /g, ""), size = key.part == 2 ? 2 : 1, target = row.table[text];
+          for (c = 0; c < units.length; c += size) {
+            var u = units.substr(c, size), v = key.part == 0 ? tg.indexOf(u) : key.part == 1 ? dz.indexOf(u) : sixty.indexOf(u);
+            if (v < 0) throw new Error(row.name + ": key " + u);
+            if (row.find == "key") {
+              key.ky = key.ky || zeros(n);
+              key.ky[v] |= bit;
+            }
+            for (var t = 0; row.find != "key" && t < target.length; t++) {
+              var x = target.charAt(t), s = tg.indexOf(x), b = dz.indexOf(x);
+              if (s >= 0 && row.find != "branch") {
+                key.st = key.st || zeros(n * 10);
+                key.st[v * 10 + s] |= bit;
+              } else if (b >= 0 && row.find != "stem") {
+                key.br = key.br || zeros(n * 12);
+                key.br[v * 12 + b] |= bit;
+              } else {
+                throw new Error(row.name + ": target " + x);
+              }
+            }
+          }
+        }
       }
-      if (row.find == "key") mask = 1;
-      for (c = 0; c < units.length; c += size) {
-        var u = units.substr(c, size), at = part == 0 ? tg.indexOf(u) : part == 1 ? dz.indexOf(u) : sixty.indexOf(u);
-        if (at < 0) throw new Error(row.name + ": key " + u);
-        map[at] |= mask;
-      }
     }
-    return {name: row.name, keys: keys, map: map, key: row.find == "key"};
+    var lists = [];
+    for (g = 0; g < groups.length; g++) lists.push(groups[g].list);
+    return {name: set.name, names: names, groups: lists};
   }
+  function zeros(n) {
+    var list = [];
+    for (var i = 0; i < n; i++) list.push(0);
+    return list;
+  }
+  // The row of a mask's lowest bit.
+  var lowest = {};
+  for (i = 0; i < 30; i++) lowest[1 << i] = i;
 
   var compiled = {}, names = [];
   for (i = 0; i < shenshaSets.sets.length; i++) {
-    var set = shenshaSets.sets[i], rows = [];
-    for (var r = 0; r < set.rows.length; r++) rows.push(compile(set.rows[r]));
-    compiled[set.name] = {name: set.name, rows: rows};
-    names.push(set.name);
+    compiled[shenshaSets.sets[i].name] = compile(shenshaSets.sets[i]);
+    names.push(shenshaSets.sets[i].name);
   }
 
   // The set named `name`, or {rejected: why}.
@@ -55,26 +86,40 @@ define("shensha", ["calendar", "shensha_sets"], function (calendar, shenshaSets)
 
   // The 神煞 on each of the four pillars p ([year, month, day, hour],
   // indices of the sixty) by the set `set` (of setNamed): four lists of
-  // names, each in the set's order.
+  // names, each in the set's order. Every step costs in this engine: each
+  // key is looked up once for all four pillars, and only the rows found are
+  // visited.
   function shenshaOf(p, set) {
-    var s = [p[0] % 10, p[1] % 10, p[2] % 10, p[3] % 10], b = [p[0] % 12, p[1] % 12, p[2] % 12, p[3] % 12];
-    var found = [[], [], [], []], rows = set.rows;
-    for (var r = 0; r < rows.length; r++) {
-      var row = rows[r], hits = 0;
-      for (var k = 0; k < row.keys.length; k++) {
-        var at = row.keys[k][0], part = row.keys[k][1];
-        var mask = row.map[part == 0 ? s[at] : part == 1 ? b[at] : p[at]];
-        if (mask == 0) continue;
-        if (row.key) {
-          hits |= 1 << at;
-          continue;
+    var S = [p[0] % 10, p[1] % 10, p[2] % 10, p[3] % 10], B = [p[0] % 12, p[1] % 12, p[2] % 12, p[3] % 12];
+    var found = [[], [], [], []], groups = set.groups, rowNames = set.names, LO = lowest, g, k, j;
+    for (g = 0; g < groups.length; g++) {
+      var keys = groups[g], m = [0, 0, 0, 0];
+      for (k = 0; k < keys.length; k++) {
+        var key = keys[k], part = key.part, v = part == 0 ? S[key.pillar] : part == 1 ? B[key.pillar] : p[key.pillar];
+        var br = key.br, st = key.st, ky = key.ky;
+        if (br) {
+          var o = v * 12;
+          m[0] |= br[o + B[0]];
+          m[1] |= br[o + B[1]];
+          m[2] |= br[o + B[2]];
+          m[3] |= br[o + B[3]];
         }
-        for (var j = 0; j < 4; j++) {
-          if ((mask >> s[j] & 1) || (mask >> (10 + b[j]) & 1)) hits |= 1 << j;
+        if (st) {
+          var o2 = v * 10;
+          m[0] |= st[o2 + S[0]];
+          m[1] |= st[o2 + S[1]];
+          m[2] |= st[o2 + S[2]];
+          m[3] |= st[o2 + S[3]];
         }
+        if (ky) m[key.pillar] |= ky[v];
       }
       for (j = 0; j < 4; j++) {
-        if (hits >> j & 1) found[j].push(row.name);
+        var mask = m[j], list = found[j];
+        while (mask) {
+          var low = mask & -mask;
+          mask ^= low;
+          list[list.length] = rowNames[30 * g + LO[low]];
+        }
       }
     }
     return found;
