@@ -19,4 +19,9 @@ QString ShenshaText(const Value& names);
 // follow under a line that names them (2026年　大运甲戌　流年丙午).
 QStringList RelationLines(const Value& chart);
 
+// The relations of a 流年 (facts' flow) with the chart, as RelationLines
+// writes them, and those of its chosen 流月 alone.
+QStringList FlowRelationLines(const Value& chart, const Value& flow);
+QStringList MonthRelationLines(const Value& chart, const Value& month);
+
 }  // namespace velmora::chart

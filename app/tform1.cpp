@@ -136,6 +136,7 @@ bool TForm1::ShowChart(const velmora::QueryInput& input) {
     SayNoResult(answer);
     return false;
   }
+  chart_form_->SetQuery(input, *options);
   chart_form_->ShowFacts(answer.facts);
   return true;
 }
