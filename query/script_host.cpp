@@ -170,7 +170,7 @@ class AnswerReader {
       case '{': {
         if (depth >= deepest_) return false;
         out = Value::Members();
-        if (*++at_ == '}') return ++at_, true;
+        if (++at_ != end_ && *at_ == '}') return ++at_, true;
         for (;;) {
           std::string key;
           if (at_ == end_ || *at_ != '"' || !Text(key) || at_ == end_ || *at_++ != ':') return false;
