@@ -201,11 +201,14 @@ int main(int argc, char** argv) {
   int exit_code = 0;
   {
     TForm1 form1;
+    // The options chosen last time (QSettings), kept again at the end.
+    form1.RestoreOptions();
     form1.show();
     // The icon (an SVG drawn at several sizes) is set once the window is up:
     // it is not needed for the first frame, which it would delay.
     QTimer::singleShot(0, [] { QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/velmora.svg"))); });
     exit_code = QApplication::exec();
+    form1.KeepOptions();
   }
   SoftCode.clear();
   SoftName.clear();

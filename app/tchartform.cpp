@@ -441,3 +441,5 @@ void TChartForm::Button_PrintClick() {
   if (dialog.exec() != QDialog::Accepted) return;
   if (!PaintOnPage(printer)) QMessageBox::warning(this, windowTitle(), QStringLiteral("未能打印命盘，请检查打印机。"));
 }
+
+void TChartForm::Button_SaveChartClick() { emit SaveChartRequested(); }

@@ -64,6 +64,10 @@ class TChartForm : public QWidget {
   void Button_SavePngClick();
   void Button_SavePdfClick();
   void Button_PrintClick();
+  void Button_SaveChartClick();  // asks the main window to save this chart's birth (命例)
+
+ signals:
+  void SaveChartRequested();
 
  private slots:
   void DecadeToggled(int index, bool checked);

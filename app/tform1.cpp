@@ -1,13 +1,16 @@
 #include "app/tform1.h"
 
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTimeZone>
 #include <QTabBar>
 #include <QUrl>
 
 #include "app/tchartform.h"
+#include "app/tfindform.h"
 #include "app/web_links.h"
 #include "query/input_lists.h"
 #include "query/places.h"
@@ -67,6 +70,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     move(screen->availableGeometry().center() - rect().center());
   }
+  ConnectLibrary();
   FormCreate();
 }
 
@@ -100,11 +104,49 @@ void TForm1::Button3Click() {
 
 // The chart of the inputs, in its own window.
 void TForm1::Button_ChartClick() {
-  if (!chart_form_) chart_form_ = std::make_unique<TChartForm>();
+  if (!chart_form_) {
+    chart_form_ = std::make_unique<TChartForm>();
+    connect(chart_form_.get(), &TChartForm::SaveChartRequested, this, &TForm1::SaveShownChart);
+  }
   if (!ShowChart(ReadInput())) return;
   chart_form_->show();
   chart_form_->raise();
   chart_form_->activateWindow();
+}
+
+// The reverse lookup, in its own window, with the options page's 子
+// convention, clock and birthplace.
+void TForm1::Button_FindClick() {
+  const std::optional<velmora::QueryOptions> options = ReadOptions();
+  if (!options) return SayBadLongitude();
+  if (!find_form_) {
+    find_form_ = std::make_unique<TFindForm>();
+    connect(find_form_.get(), &TFindForm::IntervalChosen, this, &TForm1::FindIntervalChosen);
+  }
+  find_form_->SetOptions(*options);
+  find_form_->show();
+  find_form_->raise();
+  find_form_->activateWindow();
+}
+
+void TForm1::FindIntervalChosen(const QString& from) {
+  // Read as a clock's reading, with no zone of the machine's in it.
+  QDateTime start(QDate::fromString(from.left(10), QStringLiteral("yyyy-MM-dd")),
+                  QTime::fromString(from.mid(11), QStringLiteral("HH:mm:ss")), QTimeZone::utc());
+  if (!start.isValid()) return;
+  // The first whole minute in the interval.
+  if (const int seconds = start.time().second()) start = start.addSecs(60 - seconds);
+  ui->RadioButton_GL->setChecked(true);
+  RadioButton_NLClick();
+  ui->RadioButton_SolarTerms->setChecked(true);
+  ui->Edit_Y->setText(QString::number(start.date().year()));
+  ui->ComboBox_M->setCurrentIndex(start.date().month() - velmora::kMonthList.first);
+  ui->ComboBox_D->setCurrentIndex(start.date().day() - velmora::kDayList.first);
+  ui->ComboBox_T->setCurrentIndex(start.time().hour() - velmora::kHourList.first);
+  ui->SpinBox_Minute->setValue(start.time().minute());
+  ui->PageControl1->setCurrentWidget(ui->TabSheet1);
+  Button3Click();
+  if (!ui->Memo2->toPlainText().isEmpty()) Button_ChartClick();
 }
 
 // The inputs as the first page shows them. In lunar mode the month list
@@ -138,6 +180,7 @@ bool TForm1::ShowChart(const velmora::QueryInput& input) {
   }
   chart_form_->SetQuery(input, *options);
   chart_form_->ShowFacts(answer.facts);
+  shown_chart_.emplace(input, *options);
   return true;
 }
 

@@ -6,13 +6,16 @@
 #include <QWidget>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "query/query_action.h"
+#include "velmora/chart_store.h"
 
 namespace Ui {
 class TForm1;
 }
 class TChartForm;
+class TFindForm;
 
 // The program's code name and display title, set by FormCreate and cleared
 // when the program ends.
@@ -26,6 +29,11 @@ class TForm1 : public QWidget {
   explicit TForm1(QWidget* parent = nullptr);
   ~TForm1() override;
 
+  // The options page as last chosen, read from the user's settings, and
+  // written back (tform1_library.cpp).
+  void RestoreOptions();
+  void KeepOptions() const;
+
  public slots:
   void FormCreate();
   void Button1Click();             // exit
@@ -37,6 +45,14 @@ class TForm1 : public QWidget {
   void CheckBox_TrueSolarClick();  // true solar time or the birthplace changed (options page)
   void Button_ChartClick();        // open the chart (options page)
   void Label_DstNoteClick();       // the daylight-saving note's offer: query by Beijing time
+  void Button_FindClick();         // open the reverse lookup (八字反查)
+  // An interval chosen in the reverse lookup: its first whole minute becomes
+  // the query, by the solar terms, and its chart is shown.
+  void FindIntervalChosen(const QString& from);
+  // The chart library (命例), in tform1_library.cpp:
+  void Button_SaveChartClick();                           // save the query as a chart
+  void SaveShownChart();                                  // save the chart window's birth
+  void OpenSavedChart(const velmora::SavedChart& chart);  // open a chart of the 命例 page
 
  private:
   void OpenPage(const QString& address_setting);
@@ -46,7 +62,12 @@ class TForm1 : public QWidget {
   bool ReadsDaylightSavingTime(const velmora::QueryInput& input, const velmora::QueryOptions& options) const;
   void SayNoResult(const velmora::QueryAnswer& answer);
   void SayBadLongitude();
+  void ConnectLibrary();
+  void SaveChart(const velmora::QueryInput& input, const velmora::QueryOptions& options);
 
   std::unique_ptr<Ui::TForm1> ui;
   std::unique_ptr<TChartForm> chart_form_;  // the chart window, once opened
+  std::unique_ptr<TFindForm> find_form_;    // the reverse lookup window, once opened
+  // The query the chart window shows, to save it.
+  std::optional<std::pair<velmora::QueryInput, velmora::QueryOptions>> shown_chart_;
 };

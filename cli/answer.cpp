@@ -30,8 +30,8 @@ std::string_view WithoutLeadingZeros(std::string_view number) {
   return number;
 }
 
-// The query's inputs and options from the fields, or the reason naming the
-// first field that is not one of its list's items.
+}  // namespace
+
 std::string ReadFields(const Fields& fields, const AskOptions& ask, QueryInput& input, QueryOptions& options) {
   std::string_view month = fields[1];
   std::string_view day = WithoutLeadingZeros(fields[2]);
@@ -66,6 +66,8 @@ std::string ReadFields(const Fields& fields, const AskOptions& ask, QueryInput& 
   input = {Utf8ToUtf16(fields[0]), Utf8ToUtf16(month), Utf8ToUtf16(day), Utf8ToUtf16(hour)};
   return {};
 }
+
+namespace {
 
 std::string Dump(const Json& object) { return object.dump(-1, ' ', false, Json::error_handler_t::replace); }
 

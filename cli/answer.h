@@ -43,6 +43,10 @@ struct AskOptions {
 // them without leading zeros.
 Answer Ask(const Fields& fields, const AskOptions& options);
 
+// The query's inputs and options from the fields, as Ask() reads them, or
+// the reason naming the first field that is not one of its list's items.
+std::string ReadFields(const Fields& fields, const AskOptions& ask, QueryInput& input, QueryOptions& options);
+
 // The reason when a batch line does not hold four tab-separated fields.
 std::string FieldCountReason(std::size_t count);
 

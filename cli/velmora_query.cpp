@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "cli/answer.h"
+#include "cli/find_answer.h"
+#include "cli/library_commands.h"
 #include "cli/line_reader.h"
 #include "cli/ordered_batch.h"
 #include "cli/shown_text.h"
@@ -38,6 +40,7 @@ constexpr int kExitUsage = 2;
 constexpr std::string_view kUsage =
     "用法：velmora-query [选项] 年 月 日 时\n"
     "      velmora-query --batch [--jobs N] [选项]\n"
+    "      velmora-query --find [--zi split] [--clock 时钟] [--place 地名 | --longitude 度] [--json] 年柱 月柱 日柱 [时柱]\n"
     "      velmora-query --help | --version\n"
     "\n"
     "由出生时间（公历1901—2050年）查询农历日期、八字、五行、方位与生肖。\n"
@@ -81,8 +84,15 @@ constexpr std::string_view kUsage =
     "               及其与四柱的关系。\n"
     "--month K      与 --year 同用：第 K 个流月（寅月为 1）的流日，自交节之日至下一节的前一日，每日的日柱。\n"
     "               例：velmora-query --chart --gender male --relations --shensha --year 2026 --month 3 1985 2 23 15\n"
+    "--find         八字反查：由三柱（年、月、日）或四柱干支找出 1901—2050 年间按节气排得这些柱的每一段时间，\n"
+    "               起时在内、止时不在内，精确到秒，并说明每个边界的由来（交节、换时辰、子时换日、范围起止）。\n"
+    "               干支可分开写或连写；可与 --zi、--clock、--place、--longitude、--json、--batch 同用，\n"
+    "               时间按 --clock 所给的时钟。不可能的组合（不合五虎遁、五鼠遁或阴阳）说明原因，退出码为 2；\n"
+    "               范围内找不到时说明年柱、月柱在范围外最近出现的年份，退出码为 1。\n"
+    "               例：velmora-query --find 乙丑 戊寅 癸巳 庚申　　velmora-query --find 乙丑戊寅癸巳\n"
     "\n"
     "--batch   从标准输入逐行读取查询，每行四项以制表符分隔（年、月、日、时）；\n"
+    "          与 --find 同用时每行一个八字。\n"
     "          每行输出一行：结果各行（含选项所加的行与命盘）以制表符相连，或 error、制表符与原因。\n"
     "          超过 1 MB 的行只输出 error；读不了标准输入时在标准错误说明原因，退出码为 1。\n"
     "--jobs N  批量查询同时使用的线程数（1 到 256），默认为处理器核数；输出顺序与输入相同。\n"
@@ -95,11 +105,13 @@ constexpr std::string_view kUsage =
 
 struct Options {
   bool batch = false;
+  bool find = false;  // 八字反查: the positional arguments are pillars
   bool help = false;
   bool version = false;
   velmora::cli::AskOptions ask;
   unsigned jobs = 0;  // 0: one per core
   std::vector<std::string_view> positional;
+  velmora::cli::LibraryRequest library;  // the chart library's commands
 };
 
 // Empty when the arguments make sense; else the reason. A reason that names
@@ -155,6 +167,8 @@ ArgumentProblem ParseArguments(int argc, char** argv, Options& options) {
       options.version = true;
     } else if (arg == "--batch") {
       options.batch = true;
+    } else if (arg == "--find") {
+      options.find = true;
     } else if (arg == "--json") {
       options.ask.json = true;
     } else if (arg == "--solar-terms") {
@@ -230,17 +244,34 @@ ArgumentProblem ParseArguments(int argc, char** argv, Options& options) {
         return "--jobs 应为 1 到 256 之间的整数，而不是“" + std::string(value) + "”。";
       }
       options.jobs = jobs;
+    } else if (velmora::cli::IsLibraryOption(arg)) {
+      if (std::string problem = velmora::cli::ReadLibraryOption(argc, argv, i, options.library); !problem.empty())
+        return problem;
     } else {
       return "不认识的选项“" + std::string(arg) + "”。";
     }
   }
   if (options.help) return options.positional.empty() && !options.batch ? "" : "--help 不与其他参数同用。";
   if (options.version) return options.positional.empty() && !options.batch ? "" : "--version 不与其他参数同用。";
+  if (std::string problem = velmora::cli::CheckLibraryRequest(options.library, options.ask, options.positional,
+                                                              options.batch, options.jobs != 0);
+      !problem.empty() || options.library.command)
+    return problem;
   if (options.batch && !options.positional.empty()) return "--batch 从标准输入读取查询，不另带年月日时。";
   if (!options.batch && options.jobs) return "--jobs 只用于 --batch。";
   if (query.leap_month && query.calendar != velmora::InputCalendar::kLunar) return "--leap 只与 --lunar 同用。";
   if (query.sex && !query.chart) return "--gender 只与 --chart 同用。";
   if (query.flow_month && !query.flow_year) return "--month 只与 --year 同用。";
+  if (options.find) {
+    if (query.calendar == velmora::InputCalendar::kLunar || query.chart || query.uncertainty_minutes ||
+        query.relations || query.shensha_set || query.flow_year) {
+      return "--find 只与 --zi、--clock、--place、--longitude、--json、--batch 与 --jobs 同用。";
+    }
+    if (!options.batch && (options.positional.empty() || options.positional.size() > 4)) {
+      return "--find 后应给出三柱或四柱干支，如 乙丑 戊寅 癸巳 庚申。";
+    }
+    return {};
+  }
   if (!options.batch && options.positional.size() != 4) return "应给出年、月、日、时四项。";
   return {};
 }
@@ -248,6 +279,32 @@ ArgumentProblem ParseArguments(int argc, char** argv, Options& options) {
 // With VELMORA_DEBUG=1, a failing script's error and stack go to standard error.
 void ReportEngineError(const velmora::cli::AskOptions& ask, const Answer& answer) {
   if (ask.debug && !answer.error.empty()) std::cerr << "velmora-query: " << answer.error << '\n';
+}
+
+// The pillars given as arguments, one text.
+std::string JoinedPillars(const std::vector<std::string_view>& parts) {
+  std::string text;
+  for (const std::string_view part : parts) {
+    if (!text.empty()) text += ' ';
+    text += part;
+  }
+  return text;
+}
+
+int RunFind(const Options& options) {
+  const std::string pillars = JoinedPillars(options.positional);
+  const Answer answer = velmora::cli::Find(pillars, options.ask);
+  if (options.ask.json) {
+    std::cout << velmora::cli::FindJsonLine(pillars, answer) << '\n';
+  } else if (answer.outcome == Outcome::kResult) {
+    for (const std::string& line : answer.lines) std::cout << ShownText(line) << '\n';
+  } else {
+    std::cerr << ShownText(answer.reason) << '\n';
+  }
+  ReportEngineError(options.ask, answer);
+  if (!std::cout.flush()) return kExitNoResult;
+  if (answer.outcome == Outcome::kRejected) return kExitUsage;
+  return answer.outcome == Outcome::kResult && answer.facts["intervals"].size() ? kExitOk : kExitNoResult;
 }
 
 int RunOne(const Options& options) {
@@ -315,13 +372,32 @@ std::string AnswerBatchLine(const InputLine& input, const velmora::cli::AskOptio
   return out;
 }
 
+// A batch line of --find: the whole line is the pillars.
+std::string FindBatchLine(const InputLine& input, const velmora::cli::AskOptions& ask) {
+  if (input.too_long) {
+    return ask.json ? velmora::cli::JsonLine(input.text + "…", LineTooLongReason()) : "error\t" + LineTooLongReason();
+  }
+  const Answer answer = velmora::cli::Find(input.text, ask);
+  ReportEngineError(ask, answer);
+  if (ask.json) return velmora::cli::FindJsonLine(input.text, answer);
+  if (answer.outcome != Outcome::kResult) return "error\t" + ShownText(FlattenField(answer.reason));
+  std::string out;
+  for (const std::string& text_line : answer.lines) {
+    if (!out.empty()) out += '\t';
+    out += ShownText(FlattenField(text_line));
+  }
+  return out;
+}
+
 int RunBatch(const Options& options) {
   std::ios::sync_with_stdio(false);
   const unsigned jobs = options.jobs ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
   const velmora::cli::AskOptions ask = options.ask;
+  const bool find = options.find;
   velmora::cli::LineReader lines(STDIN_FILENO);
-  const bool ok = velmora::cli::AnswerLinesInOrder(lines, std::cout, jobs,
-                                                   [ask](const InputLine& line) { return AnswerBatchLine(line, ask); });
+  const bool ok = velmora::cli::AnswerLinesInOrder(lines, std::cout, jobs, [ask, find](const InputLine& line) {
+    return find ? FindBatchLine(line, ask) : AnswerBatchLine(line, ask);
+  });
   if (!lines.problem().empty()) std::cerr << "velmora-query: " << lines.problem() << '\n';
   return ok ? kExitOk : kExitNoResult;
 }
@@ -336,16 +412,18 @@ int main(int argc, char** argv) {
   options.ask.debug = debug && std::string_view(debug) == "1";
   if (const ArgumentProblem problem = ParseArguments(argc, argv, options); !problem.text.empty()) {
     std::cerr << (problem.named ? "velmora-query: " : "") << ShownText(problem.text) << "\n";
-    if (problem.show_usage) std::cerr << "\n" << kUsage;
+    if (problem.show_usage) std::cerr << "\n" << kUsage << velmora::cli::kLibraryUsage;
     return kExitUsage;
   }
   if (options.help) {
-    std::cout << kUsage;
+    std::cout << kUsage << velmora::cli::kLibraryUsage;
     return std::cout.flush() ? kExitOk : kExitNoResult;
   }
   if (options.version) {
     std::cout << "velmora-query " << velmora::kVersion << '\n';
     return std::cout.flush() ? kExitOk : kExitNoResult;
   }
-  return options.batch ? RunBatch(options) : RunOne(options);
+  if (options.library.command) return velmora::cli::RunLibraryCommand(options.library, options.ask, options.positional);
+  if (options.batch) return RunBatch(options);
+  return options.find ? RunFind(options) : RunOne(options);
 }

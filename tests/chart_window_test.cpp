@@ -23,6 +23,7 @@
 #include "app/chart_text.h"
 #include "app/rich_button.h"
 #include "app/tchartform.h"
+#include "tools/facts_fixture.h"
 
 namespace {
 
@@ -51,32 +52,6 @@ QJsonValue Changed(const QJsonValue& value, QStringList path, const QJsonValue& 
   return object;
 }
 
-// The facts as the calendar answers them, from their JSON.
-velmora::Value FactsValue(const QJsonValue& json) {
-  switch (json.type()) {
-    case QJsonValue::Bool:
-      return json.toBool();
-    case QJsonValue::Double:
-      return json.toDouble();
-    case QJsonValue::String:
-      return json.toString().toStdString();
-    case QJsonValue::Array: {
-      velmora::Value list = velmora::Value::List();
-      for (const QJsonValue& item : json.toArray()) list.Append(FactsValue(item));
-      return list;
-    }
-    case QJsonValue::Object: {
-      velmora::Value object = velmora::Value::Members();
-      const QJsonObject members = json.toObject();
-      for (auto member = members.begin(); member != members.end(); ++member) {
-        object.Add(member.key().toStdString(), FactsValue(member.value()));
-      }
-      return object;
-    }
-    default:
-      return {};
-  }
-}
 
 }  // namespace
 
@@ -125,7 +100,7 @@ class ChartWindowTest : public QObject {
 
   void init() {
     form = std::make_unique<TChartForm>();
-    form->ShowFacts(FactsValue(fixture));
+    form->ShowFacts(velmora::FactsValue(fixture));
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
   }
@@ -265,7 +240,7 @@ class ChartWindowTest : public QObject {
   }
 
   void withoutSexNoLuck() {
-    form->ShowFacts(FactsValue(Changed(fixture, {"chart", "luck"}, QJsonValue::Null)));
+    form->ShowFacts(velmora::FactsValue(Changed(fixture, {"chart", "luck"}, QJsonValue::Null)));
     QCOMPARE(Read("Label_Luck"), QString("大运：未给性别，不排大运（需指定乾造或坤造）"));
     QCOMPARE(form->ChosenDecade(), -1);
     for (int decade = 0; decade <= 10; ++decade) QVERIFY(!Child(QString("Decade%1").arg(decade))->isVisible());
@@ -286,7 +261,7 @@ class ChartWindowTest : public QObject {
     other = Changed(other, {"chart", "life_palace"}, "甲申");
     other = Changed(other, {"chart", "luck", "gender"}, "female");
     other = Changed(other, {"chart", "luck", "decades", "3", "years", "0", "pillar"}, "壬午");
-    form->ShowFacts(FactsValue(other));
+    form->ShowFacts(velmora::FactsValue(other));
     QCOMPARE(Read("Label_Heading"), QString("公历 1985年2月24日 15时　农历 乙丑年正月初五 申时"));
     QCOMPARE(Read("Label_Convention"), QString("按农历月排"));
     QCOMPARE(ReadRow("Stem")[2], QString("甲木"));
@@ -301,7 +276,7 @@ class ChartWindowTest : public QObject {
     // A chart of fewer decades: the choice falls back to one it has.
     QJsonArray two = fixture["chart"].toObject()["luck"].toObject()["decades"].toArray();
     while (two.size() > 2) two.removeLast();
-    form->ShowFacts(FactsValue(Changed(fixture, {"chart", "luck", "decades"}, two)));
+    form->ShowFacts(velmora::FactsValue(Changed(fixture, {"chart", "luck", "decades"}, two)));
     QVERIFY(form->ChosenDecade() >= 0 && form->ChosenDecade() < 2);
     QVERIFY(!Child("Decade2")->isVisible());
     QVERIFY(Child<QAbstractButton>(QString("Decade%1").arg(form->ChosenDecade()))->isChecked());
@@ -316,7 +291,7 @@ class ChartWindowTest : public QObject {
     QCOMPARE(marked, (QStringList{"DayPillar", "HourPillar"}));
     QVERIFY(Child("Label_Uncertain")->isVisible());
     QCOMPARE(Read("Label_Uncertain"), QString("出生时间不确定时此柱可能不同"));
-    form->ShowFacts(FactsValue(fixture));
+    form->ShowFacts(velmora::FactsValue(fixture));
     QVERIFY(!Child("HourPillar_Uncertain")->isVisible());
     QVERIFY(!Child("Label_Uncertain")->isVisible());
   }
@@ -362,30 +337,33 @@ class ChartWindowTest : public QObject {
 
   // Each button is named for a screen reader. The decades are one tab stop,
   // the chosen decade, as a group of radio buttons; the arrow keys move
-  // within them. Tab goes on to the three buttons.
+  // within them. Tab goes on to the four buttons.
   void buttonsHaveNamesAndTabStops() {
     QCOMPARE(Read("Button_SavePng"), QString("保存图片"));
     QCOMPARE(Read("Button_SavePdf"), QString("保存PDF"));
     QCOMPARE(Read("Button_Print"), QString("打印"));
     const QList<QAbstractButton*> buttons = form->findChildren<QAbstractButton*>();
-    QCOMPARE(buttons.size(), 11 + 3);
+    QCOMPARE(Read("Button_SaveChart"), QString("保存命例"));
+    QCOMPARE(buttons.size(), 11 + 4);
     form->ChooseDecade(4);
     QStringList tab_stops;
     for (QAbstractButton* button : buttons) {
       QVERIFY2(!Read(button->objectName()).isEmpty(), qPrintable(button->objectName()));
       if (button->focusPolicy() & Qt::TabFocus) tab_stops << button->objectName();
     }
-    QCOMPARE(tab_stops, (QStringList{"Decade4", "Button_SavePng", "Button_SavePdf", "Button_Print"}));
+    QCOMPARE(tab_stops,
+             (QStringList{"Decade4", "Button_SavePng", "Button_SavePdf", "Button_Print", "Button_SaveChart"}));
 
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
     Child("Decade4")->setFocus(Qt::TabFocusReason);
     QStringList order{QApplication::focusWidget()->objectName()};
-    for (int step = 0; step < 4; ++step) {
+    for (int step = 0; step < 5; ++step) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       order << QApplication::focusWidget()->objectName();
     }
-    QCOMPARE(order, (QStringList{"Decade4", "Button_SavePng", "Button_SavePdf", "Button_Print", "Decade4"}));
+    QCOMPARE(order,
+             (QStringList{"Decade4", "Button_SavePng", "Button_SavePdf", "Button_Print", "Button_SaveChart", "Decade4"}));
   }
 };
 

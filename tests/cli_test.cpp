@@ -583,4 +583,48 @@ TEST(Cli, NoZoneDatabaseRefusesWhatNeedsIt) {
   EXPECT_TRUE(WIFEXITED(plain) && WEXITSTATUS(plain) == 0);
 }
 
+// 八字反查 on the command line: the pillars apart or together, three or
+// four; the lines and the JSON; a refusal and no match with their exit
+// codes; one set of pillars per batch line; the options it does not take.
+TEST(Cli, FindsTheBirthsOfPillars) {
+  const std::string lines =
+      "反查：乙丑年 戊寅月 甲辰日 甲子时（按节气排，23点换日，时间为北京时间）\n"
+      "1985-03-05 23:00:00 至 1985-03-05 23:16:22　子时换日起，交惊蛰止，共16分22秒\n"
+      "2045-02-18 23:00:00 至 2045-02-19 01:00:00　子时换日起，换时辰止，共2小时\n"
+      "共2段（1901—2050年；起时在内，止时不在内）\n";
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--find", "乙丑", "戊寅", "甲辰", "甲子"},
+                                               std::vector<std::string>{"--find", "乙丑戊寅甲辰甲子"}}) {
+    const CliRun run = RunCli(args);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, lines);
+  }
+  const CliRun json = RunCli({"--json", "--find", "乙丑", "戊寅", "癸巳", "庚申"});
+  EXPECT_EQ(json.exit_code, 0);
+  const auto facts = nlohmann::json::parse(json.out);
+  EXPECT_EQ(facts["input"], nlohmann::json::parse(R"({"pillars":"乙丑 戊寅 癸巳 庚申"})"));
+  EXPECT_EQ(facts["intervals"][0], nlohmann::json::parse(R"({"from":"1985-02-23 15:00:00","to":"1985-02-23 17:00:00",
+      "from_reason":"时辰","to_reason":"时辰","from_term":null,"to_term":null,"seconds":7200})"));
+  EXPECT_TRUE(facts["refused"].is_null());
+
+  const CliRun refused = RunCli({"--find", "辛巳", "壬午", "甲子", "甲子"});
+  EXPECT_EQ(refused.exit_code, 2);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err, "月柱与年柱不合五虎遁（丙辛之岁寻庚上）：辛年的午月是甲午，不会是壬午。\n");
+  const CliRun none = RunCli({"--find", "甲午", "丙寅", "戊寅"});
+  EXPECT_EQ(none.exit_code, 1);
+  EXPECT_NE(none.out.find("在此范围外最近的是1894年与2074年"), std::string::npos) << none.out;
+
+  const CliRun batch = RunCli({"--batch", "--find", "--zi", "split"}, "乙丑 戊寅 癸巳 甲子\n辛巳壬午甲子\n");
+  EXPECT_EQ(batch.exit_code, 0);
+  const std::vector<std::string> answers = Lines(batch.out);
+  ASSERT_EQ(answers.size(), 2u) << batch.out;
+  EXPECT_NE(answers[0].find("\t1985-02-23 23:00:00 至 1985-02-24 00:00:00　换时辰起，子时换日止，共1小时\t"),
+            std::string::npos)
+      << answers[0];
+  EXPECT_TRUE(answers[1].starts_with("error\t月柱与年柱不合五虎遁")) << answers[1];
+
+  EXPECT_EQ(RunCli({"--find", "--chart", "乙丑戊寅癸巳庚申"}).exit_code, 2);
+  EXPECT_EQ(RunCli({"--find"}).exit_code, 2);
+}
+
 }  // namespace

@@ -24,7 +24,9 @@ TEST(Value, ToJsonWritesWhatAJsonLibraryWrites) {
                               std::nan(""), std::numeric_limits<double>::infinity()}},
       {"truths", Value::List{true, false, nullptr}},
       {"empty", Value::Members{{"list", Value::List{}}, {"object", Value::Members{}}, {"text", ""}}},
-      {"deep", Value::List{Value::List{Value::List{"子"}}, Value::Members{{"\u3000", 1}}}},
+      // Nested lists spelled out element by element: a braced list of one
+      // list reads as a copy of it to some compilers.
+      {"deep", Value::List{Value(Value::List{Value(Value::List{Value("子")})}), Value(Value::Members{{"\u3000", 1}})}},
   };
   const ordered_json same = {
       {"年柱", {{"stem", "乙"}, {"branch", "丑"}, {"text", "八字：乙丑　戊寅"}}},
@@ -34,7 +36,7 @@ TEST(Value, ToJsonWritesWhatAJsonLibraryWrites) {
        {0, 0, 7, -12, 1985, 4.75, -0.25, 0.1, 3.14159, 1e-4, 123456.789, 9007199254740992LL, nullptr, nullptr}},
       {"truths", {true, false, nullptr}},
       {"empty", {{"list", ordered_json::array()}, {"object", ordered_json::object()}, {"text", ""}}},
-      {"deep", {ordered_json::array({ordered_json::array({"子"})}), {{"\u3000", 1}}}},
+      {"deep", ordered_json::array({ordered_json::array({ordered_json::array({"子"})}), {{"\u3000", 1}}})},
   };
   EXPECT_EQ(ToJson(value), same.dump());
   EXPECT_EQ(ordered_json::parse(ToJson(value)), same);

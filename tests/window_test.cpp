@@ -9,12 +9,14 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSpinBox>
+#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
@@ -23,6 +25,7 @@
 
 #include "app/app_look.h"
 #include "app/tchartform.h"
+#include "app/tfindform.h"
 #include "app/tform1.h"
 #include "app/web_links.h"
 #include "query/version.h"
@@ -130,10 +133,11 @@ class WindowTest : public QObject {
     QCOMPARE(SoftCode, QString("Tarquil"));
     QCOMPARE(SoftName, QString("Velmora"));
     auto* pages = Child<QTabWidget>("PageControl1");
-    QCOMPARE(pages->count(), 3);
+    QCOMPARE(pages->count(), 4);
     QCOMPARE(pages->tabText(0), QString("Velmora"));
     QCOMPARE(pages->tabText(1), QString("关于"));
     QCOMPARE(pages->tabText(2), QString("选项"));
+    QCOMPARE(pages->tabText(3), QString("命例"));
     QCOMPARE(pages->currentWidget()->objectName(), QString("TabSheet1"));
     QCOMPARE(pages->widget(1)->objectName(), QString("TabSheet2"));
   }
@@ -548,6 +552,55 @@ class WindowTest : public QObject {
     SetInputs("2020", "5", "23", "12");
     Query();
     QVERIFY(chart->findChild<QLabel*>("Label_Heading")->text().contains("2020"));
+  }
+
+  // 八字反查 in its own window: the pickers offer only what can stand
+  // together and say why a choice cannot; the intervals are listed; one
+  // chosen becomes the query, by the solar terms, and its chart is shown.
+  void reverseLookupFillsTheQuery() {
+    Child<QPushButton>("Button_Find")->click();
+    TFindForm* find = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      if (auto* candidate = qobject_cast<TFindForm*>(window)) find = candidate;
+    }
+    QVERIFY(find);
+    QVERIFY(find->isVisible());
+    QCOMPARE(find->windowTitle(), QString("八字反查"));
+    const auto offered = [find](const char* list) {
+      auto* combo = find->findChild<QComboBox*>(list);
+      auto* model = qobject_cast<QStandardItemModel*>(combo->model());
+      QStringList items;
+      for (int i = 0; i < combo->count(); ++i) {
+        if (model->item(i)->isEnabled()) items << combo->itemText(i);
+      }
+      return items;
+    };
+    find->SetPillars("辛巳 壬午 甲子 甲子");
+    QVERIFY(find->findChild<QLabel*>("Label_Rule")->text().contains("五虎遁（丙辛之岁寻庚上）"));
+    QVERIFY(!find->findChild<QPushButton*>("Button_Find")->isEnabled());
+    QCOMPARE(offered("ComboBox_MonthStem"), QStringList{"甲"});
+    QCOMPARE(offered("ComboBox_YearBranch"), (QStringList{"丑", "卯", "巳", "未", "酉", "亥"}));
+    QCOMPARE(offered("ComboBox_HourStem"), QStringList{"甲"});
+
+    find->SetPillars("乙丑 戊寅 甲辰 甲子");
+    QVERIFY(find->findChild<QLabel*>("Label_Rule")->text().isEmpty());
+    find->findChild<QPushButton*>("Button_Find")->click();
+    auto* list = find->findChild<QListWidget*>("List_Intervals");
+    QCOMPARE(list->count(), 2);
+    QVERIFY(list->item(0)->text().startsWith("1985-03-05 23:00:00 至 1985-03-05 23:16:22"));
+    list->setCurrentRow(0);
+    find->findChild<QPushButton*>("Button_Use")->click();
+    QVERIFY(Child<QRadioButton>("RadioButton_SolarTerms")->isChecked());
+    QCOMPARE(Child<QSpinBox>("SpinBox_Minute")->value(), 0);
+    QCOMPARE(Child<QPlainTextEdit>("Memo2")->toPlainText().section('\n', 5, 5), QString("八字：乙丑　戊寅　甲辰　甲子"));
+    TChartForm* chart = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      if (auto* form = qobject_cast<TChartForm*>(window)) chart = form;
+    }
+    QVERIFY(chart);
+    QVERIFY(chart->isVisible());
+    QVERIFY(chart->findChild<QLabel*>("Label_Heading")->text().contains("1985"));
+    find->close();
   }
 
   void linkButtonsOpenOneAddressEach() {

@@ -14,37 +14,7 @@
 
 #include "app/app_look.h"
 #include "app/tchartform.h"
-
-namespace {
-
-// The facts as the calendar answers them, from their JSON.
-velmora::Value FactsValue(const QJsonValue& json) {
-  switch (json.type()) {
-    case QJsonValue::Bool:
-      return json.toBool();
-    case QJsonValue::Double:
-      return json.toDouble();
-    case QJsonValue::String:
-      return json.toString().toStdString();
-    case QJsonValue::Array: {
-      velmora::Value list = velmora::Value::List();
-      for (const QJsonValue& item : json.toArray()) list.Append(FactsValue(item));
-      return list;
-    }
-    case QJsonValue::Object: {
-      velmora::Value object = velmora::Value::Members();
-      const QJsonObject members = json.toObject();
-      for (auto member = members.begin(); member != members.end(); ++member) {
-        object.Add(member.key().toStdString(), FactsValue(member.value()));
-      }
-      return object;
-    }
-    default:
-      return {};
-  }
-}
-
-}  // namespace
+#include "tools/facts_fixture.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -66,7 +36,7 @@ int main(int argc, char** argv) {
   }
 
   TChartForm form;
-  form.ShowFacts(FactsValue(facts.object()));
+  form.ShowFacts(velmora::FactsValue(facts.object()));
   if (argc > 3) form.ChooseDecade(std::atoi(argv[3]));
   if (argc > 4) {
     QVector<bool> uncertain;

@@ -45,4 +45,35 @@ inline constexpr std::string_view kNoResultMessage = "查询没有结果，请�
 // `facts`, the answer holds the facts value too.
 QueryAnswer Ask(const QueryInput& input, const QueryOptions& options = {}, bool facts = false);
 
+// What a reverse lookup (八字反查) answered.
+struct FindAnswer {
+  // The lines (UTF-8): what was asked, one per interval, and a last line
+  // that sums up or says that nothing in 1901–2050 has these pillars. None
+  // when the options were refused or the engine failed.
+  std::vector<std::string> lines;
+  // The facts (docs/json.md, "Reverse lookup"): pillars, options, intervals,
+  // refused, nearest_outside; null when the options were refused.
+  Value facts;
+  // Why the pillars can never be a birth's (not pillars, 五虎遁, 五鼠遁),
+  // in Chinese; empty if they can.
+  std::string refused;
+  // Why the options were refused (a clock that needs a birthplace), in
+  // Chinese; empty if they were not.
+  std::string message;
+  // As QueryAnswer::error.
+  std::string error;
+
+  bool HasResult() const { return facts.IsObject() && refused.empty(); }
+  bool Found() const { return HasResult() && facts["intervals"].size() > 0; }
+};
+
+// Every interval of 1901–2050 whose four pillars (three: year, month, day)
+// by the solar terms are those of `pillars` ("乙丑 戊寅 癸巳 庚申",
+// "乙丑戊寅癸巳庚申"), each from its start (included) to its end (excluded)
+// to the second, with why each boundary is one (a 节, a 时辰, the day's
+// change, the range's end). The options a forward query reads its time by
+// apply: zi, clock (Beijing time when none) and birthplace; the intervals
+// are on the clock given. The other options are not read.
+FindAnswer FindBirths(std::u16string_view pillars, const QueryOptions& options = {});
+
 }  // namespace velmora

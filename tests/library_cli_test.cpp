@@ -1,0 +1,281 @@
+// velmora-query's chart library commands end to end: the real program on a
+// library file of the test's own, its output, messages and exit codes.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CliRun {
+  int exit_code;
+  std::string out;
+  std::string err;
+};
+
+std::string ShellQuote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted.append("'");
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// A private folder for the library and the files of one test, removed at
+// its end; the program runs with VELMORA_LIBRARY naming the library in it,
+// and with HOME there too, so that no user's own library is touched.
+class LibraryCli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string name = (fs::temp_directory_path() / "velmora-library-cli-XXXXXX").string();
+    ASSERT_NE(mkdtemp(name.data()), nullptr);
+    folder_ = name;
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  fs::path Path(const std::string& name) const { return folder_ / name; }
+  fs::path Library() const { return Path("charts.db"); }
+
+  CliRun Run(const std::vector<std::string>& args, const std::string& input = "") const {
+    std::ofstream(Path("in"), std::ios::binary) << input;
+    std::string command = "env HOME=" + ShellQuote(folder_.string()) +
+                          " VELMORA_LIBRARY=" + ShellQuote(Library().string()) + " timeout 300 " +
+                          ShellQuote(VELMORA_QUERY_PATH);
+    for (const std::string& arg : args) command.append(" ").append(ShellQuote(arg));
+    command += " <" + ShellQuote(Path("in").string()) + " >" + ShellQuote(Path("out").string()) + " 2>" +
+               ShellQuote(Path("err").string());
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(Path("out")), ReadFile(Path("err"))};
+  }
+
+  // Saves a chart; its id.
+  std::string Save(const std::vector<std::string>& args) const {
+    std::vector<std::string> all = {"--save"};
+    all.insert(all.end(), args.begin(), args.end());
+    const CliRun run = Run(all);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    return run.out.empty() ? "" : run.out.substr(0, run.out.size() - 1);
+  }
+
+  fs::path folder_;
+};
+
+TEST_F(LibraryCli, SaveListShowDelete) {
+  EXPECT_EQ(Save({"张三", "--tag", "客户", "--note", "老客户", "--solar-terms", "--gender", "male", "1985", "02", "23",
+                  "15:30"}),
+            "1");
+  EXPECT_EQ(Save({"李四", "--lunar", "2020", "闰4", "1", "12"}), "2");
+  EXPECT_EQ(fs::status(Library()).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+
+  const CliRun list = Run({"--list"});
+  EXPECT_EQ(list.exit_code, 0);
+  EXPECT_EQ(list.out,
+            "1\t张三\t1985-02-23 15:30\t乙丑 戊寅 癸巳 庚申\n"
+            "2\t李四\t农历 2020-闰04-01 12时\t庚子 辛巳 丙寅 甲午\n");
+
+  // --show answers the saved query with its options, after the record.
+  const CliRun direct = Run({"--solar-terms", "1985", "2", "23", "15:30"});
+  const CliRun show = Run({"--show", "1"});
+  EXPECT_EQ(show.exit_code, 0);
+  EXPECT_EQ(show.out, "命例 1：张三（男）\n标签：客户\n备注：老客户\n" + direct.out);
+  // --chart adds the chart, with the saved sex's luck.
+  const CliRun with_chart = Run({"--show", "1", "--chart"});
+  const CliRun direct_chart = Run({"--solar-terms", "--chart", "--gender", "male", "1985", "2", "23", "15:30"});
+  EXPECT_EQ(with_chart.out, "命例 1：张三（男）\n标签：客户\n备注：老客户\n" + direct_chart.out);
+  auto chart_json = nlohmann::ordered_json::parse(Run({"--show", "1", "--chart", "--json"}).out);
+  EXPECT_EQ(chart_json["saved"]["id"], 1);
+  chart_json.erase("saved");
+  EXPECT_EQ(chart_json,
+            nlohmann::ordered_json::parse(
+                Run({"--json", "--solar-terms", "--chart", "--gender", "male", "1985", "2", "23", "15:30"}).out));
+
+  // As JSON: the record under "saved", then the query's object as --json
+  // gives it, the 命盘 as "chart" among the facts.
+  auto json = nlohmann::ordered_json::parse(Run({"--show", "2", "--json"}).out);
+  EXPECT_EQ(json["saved"]["name"], "李四");
+  EXPECT_EQ(json["saved"]["birth"]["leap_month"], true);
+  json.erase("saved");
+  EXPECT_EQ(json, nlohmann::ordered_json::parse(Run({"--lunar", "--json", "2020", "闰4", "1", "12"}).out));
+  const auto listed = nlohmann::json::parse(Lines(Run({"--list", "--json"}).out).at(0));
+  EXPECT_EQ(listed["pillars"]["day"], "癸巳");
+  EXPECT_EQ(listed["tags"], nlohmann::json::array({"客户"}));
+
+  const CliRun deleted = Run({"--delete", "1"});
+  EXPECT_EQ(deleted.exit_code, 0);
+  EXPECT_EQ(deleted.out, "已删除命例 1：张三\n");
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--show", "1"}, {"--delete", "1"}}) {
+    const CliRun gone = Run(args);
+    EXPECT_EQ(gone.exit_code, 1);
+    EXPECT_NE(gone.err.find("1"), std::string::npos) << gone.err;
+  }
+  EXPECT_EQ(Lines(Run({"--list"}).out).size(), 1u);
+  // --library names another file; the environment's library is not touched.
+  EXPECT_EQ(Save({"王五", "--library", Path("other.db").string(), "1990", "1", "1", "0"}), "1");
+  EXPECT_EQ(Lines(Run({"--list", "--library", Path("other.db").string()}).out).size(), 1u);
+  EXPECT_EQ(Lines(Run({"--list"}).out).size(), 1u);
+}
+
+TEST_F(LibraryCli, FiltersByPillarTagSearchAndBirthDate) {
+  Save({"张三", "--tag", "客户", "1985", "2", "23", "15"});                 // 1: 乙丑 戊寅 癸巳 庚申
+  Save({"李四", "--tag", "家人", "--tag", "客户", "1990", "7", "1", "0"});  // 2
+  Save({"O'Brien; DROP TABLE charts", "--note", "100% sure", "2000", "1", "1", "12"});  // 3
+  struct Case {
+    std::vector<std::string> filter;
+    std::string ids;
+  };
+  const std::vector<Case> cases = {
+      {{"--pillar", "癸巳"}, "1"},
+      {{"--pillar", "日:癸巳"}, "1"},
+      {{"--pillar", "年:癸巳"}, ""},
+      {{"--pillar", "乙丑", "--pillar", "时:庚申"}, "1"},
+      {{"--tag", "客户"}, "1 2"},
+      {{"--tag", "客户", "--tag", "家人"}, "2"},
+      {{"--tag", "客"}, ""},
+      {{"--search", "李"}, "2"},
+      {{"--search", "家"}, "2"},
+      {{"--search", "o'brien; drop"}, "3"},
+      {{"--search", "100%"}, "3"},
+      {{"--search", "%"}, "3"},
+      {{"--born", "1985..1990-06"}, "1"},
+      {{"--born", "1986.."}, "2 3"},
+      {{"--born", "..1990-07-01", "--tag", "家人"}, "2"},
+  };
+  for (const Case& each : cases) {
+    std::vector<std::string> args = {"--list"};
+    args.insert(args.end(), each.filter.begin(), each.filter.end());
+    const CliRun run = Run(args);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    std::string ids;
+    for (const std::string& line : Lines(run.out)) ids += (ids.empty() ? "" : " ") + line.substr(0, line.find('\t'));
+    EXPECT_EQ(ids, each.ids) << each.filter.front() << ' ' << each.filter.at(1);
+  }
+}
+
+TEST_F(LibraryCli, ExportThenImportRoundTrip) {
+  Save({"张三", "--tag", "客户", "--note", "第一行\n第二行", "--place", "乌鲁木齐", "--clock", "xinjiang", "--chart",
+        "--gender", "female", "1985", "2", "23", "13"});
+  Save({"李四", "--longitude", "-74.5", "--zi", "split", "--uncertainty", "30", "1990", "7", "1", "23:10"});
+  const CliRun exported = Run({"--export", Path("charts.jsonl").string()});
+  EXPECT_EQ(exported.exit_code, 0) << exported.err;
+  EXPECT_EQ(exported.out, "已导出 2 个命例到 " + Path("charts.jsonl").string() + "\n");
+  EXPECT_EQ(ReadFile(Path("charts.jsonl")), Run({"--export", "-"}).out);
+
+  const std::string other = Path("other.db").string();
+  const CliRun imported = Run({"--import", Path("charts.jsonl").string(), "--library", other});
+  EXPECT_EQ(imported.exit_code, 0) << imported.err;
+  EXPECT_EQ(imported.out, "已添加 2 个命例，跳过重复 0 个，拒绝 0 行。\n");
+  EXPECT_EQ(Run({"--list", "--library", other}).out, Run({"--list"}).out);
+  EXPECT_EQ(Run({"--show", "1", "--library", other}).out, Run({"--show", "1"}).out);
+  EXPECT_EQ(Run({"--export", "-", "--library", other}).out, ReadFile(Path("charts.jsonl")));
+
+  // Again, with a line that is not JSON and a birth outside the calendar,
+  // from standard input: the charts are duplicates, the others refused.
+  const std::string lines =
+      ReadFile(Path("charts.jsonl")) + "not json\n" +
+      R"({"name":"古人","birth":{"calendar":"gregorian","year":1800,"month":1,"day":1,"hour":0}})" + "\n";
+  const CliRun again = Run({"--import", "-", "--library", other, "--json"}, lines);
+  EXPECT_EQ(again.exit_code, 2);
+  const auto report = nlohmann::json::parse(again.out);
+  EXPECT_EQ(report["added"], 0);
+  EXPECT_EQ(report["skipped_duplicates"], 2);
+  ASSERT_EQ(report["refused"].size(), 2u);
+  EXPECT_EQ(report["refused"][0]["line"], 3);
+  EXPECT_EQ(report["refused"][1]["line"], 4);
+  const CliRun text = Run({"--import", "-", "--library", other}, lines);
+  EXPECT_EQ(text.exit_code, 2);
+  EXPECT_EQ(text.out, "已添加 0 个命例，跳过重复 2 个，拒绝 2 行。\n");
+  EXPECT_EQ(Lines(text.err).size(), 2u);
+  EXPECT_EQ(text.err.rfind("velmora-query: 第 3 行：", 0), 0u) << text.err;
+
+  for (const std::string& unreadable : {Path("none.jsonl").string(), folder_.string()}) {
+    const CliRun missing = Run({"--import", unreadable});
+    EXPECT_EQ(missing.exit_code, 1);
+    EXPECT_NE(missing.err.find("无法读取文件"), std::string::npos) << missing.err;
+  }
+}
+
+TEST_F(LibraryCli, ANewerVersionsLibraryIsRefusedAndLeftAsItIs) {
+  Save({"张三", "1985", "2", "23", "15"});
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(Library().c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version = 99", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  const std::string before = ReadFile(Library());
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--list"},
+                                               {"--save", "李四", "1990", "1", "1", "0"},
+                                               {"--show", "1"},
+                                               {"--import", "-"}}) {
+    const CliRun run = Run(args);
+    EXPECT_EQ(run.exit_code, 1) << args.front();
+    EXPECT_NE(run.err.find("更新版本"), std::string::npos) << run.err;
+  }
+  const CliRun json = Run({"--list", "--json"});
+  EXPECT_EQ(json.exit_code, 1);
+  EXPECT_NE(nlohmann::json::parse(json.out)["error"].get<std::string>().find("更新版本"), std::string::npos);
+  EXPECT_EQ(ReadFile(Library()), before);
+}
+
+TEST_F(LibraryCli, RefusedInputSaysWhyAndSavesNothing) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;
+  };
+  const std::vector<Case> cases = {
+      {{"--save", "张三", "1985", "2", "30", "12"}, "2月"},  // the calendar's own words
+      {{"--save", "张三", "1985", "13", "1", "12"}, "月（MONTH）"},
+      {{"--save", "张三", "1985", "2", "23"}, "四项"},
+      {{"--save", "", "1985", "2", "23", "15"}, "姓名"},
+      {{"--note", "x", "1985", "2", "23", "15"}, "--note 只与 --save 同用"},
+      {{"--list", "1985"}, "不另带年月日时"},
+      {{"--list", "--solar-terms"}, "查询选项"},
+      {{"--show", "1", "--lunar"}, "只另加 --chart"},
+      {{"--show", "abc"}, "正整数"},
+      {{"--list", "--pillar", "乙"}, "--pillar"},
+      {{"--list", "--pillar", "年:甲丑"}, "--pillar"},
+      {{"--list", "--born", "1985-13"}, "--born"},
+      {{"--list", "--search", "a", "--save", "x"}, "不能同用"},
+      {{"--library", "x.db", "1985", "2", "23", "15"}, "--library 只与"},
+      {{"--batch", "--list"}, "--batch"},
+  };
+  for (const Case& each : cases) {
+    const CliRun run = Run(each.args);
+    EXPECT_EQ(run.exit_code, 2) << each.says;
+    EXPECT_NE(run.err.find(each.says), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(Run({"--list"}).out, "");
+}
+
+TEST_F(LibraryCli, HelpNamesEveryLibraryOption) {
+  const std::string help = Run({"--help"}).out;
+  for (const char* option : {"--save", "--note", "--tag", "--list", "--search", "--pillar", "--born", "--show",
+                             "--delete", "--export", "--import", "--library", "VELMORA_LIBRARY"}) {
+    EXPECT_NE(help.find(option), std::string::npos) << option;
+  }
+}
+
+}  // namespace
