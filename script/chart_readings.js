@@ -65,7 +65,10 @@ define("chart_readings", ["stems_branches"], function (stemsBranches) {
         v.relations = R.relationsOf(R.membersOf(p), 4);
       } else {
         // Against the running decade and year.
-        var y = q.running_year, annual = flow ? flow.yearPillar(y) : ((y - 4) % 60 + 60) % 60, dec = decadeIn(v.chart, y);
+        // The year asked, else this year in China (the host says which).
+        var y = q.running_year != null ? q.running_year : q.flow_year != null ? q.flow_year :
+          new Date(Date.now() + 8 * 3600000).getUTCFullYear();
+        var annual = ((y - 4) % 60 + 60) % 60, dec = decadeIn(v.chart, y);
         var more = dec >= 0 ? [["decade", dec], ["annual", annual]] : [["annual", annual]];
         v.chart.running = {year: y, decade: dec >= 0 ? sb.pillarName(dec) : null, annual: sb.pillarName(annual)};
         v.chart.relations = R.relationsOf(R.membersOf(p, more), 4);
