@@ -1,8 +1,11 @@
 #include "app/tchartform.h"
 
+#include <QButtonGroup>
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPdfWriter>
@@ -10,10 +13,13 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScreen>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <algorithm>
 
 #include "app/chart_text.h"
+#include "app/reading_text.h"
+#include "app/rich_button.h"
 #include "query/script_lists.h"
 #include "ui_chart_form.h"
 
@@ -67,6 +73,117 @@ TChartForm::TChartForm(QWidget* parent) : QWidget(parent), ui(std::make_unique<U
     legend[element].first->setText(LegendHtml(element));
     legend[element].second->setText(LegendMembersHtml(element));
   }
+  // The twelve 流月, made when a query first shows them.
+  month_group_ = new QButtonGroup(this);
+  connect(month_group_, &QButtonGroup::idClicked, this, [this](int month) { ChooseFlow(FlowYear(), month); });
+  ui->SpinBox_FlowYear->setValue(QDate::currentDate().year());
+  connect(ui->SpinBox_FlowYear, &QSpinBox::valueChanged, this, [this](int year) { ChooseFlow(year, 0); });
+  ui->GroupBox_Flow->setVisible(false);
+}
+
+void TChartForm::SetQuery(const velmora::QueryInput& input, const velmora::QueryOptions& options) {
+  query_.emplace(input, options);
+}
+
+int TChartForm::FlowYear() const { return ui->SpinBox_FlowYear->value(); }
+
+void TChartForm::ChooseFlow(int year, int month) {
+  flow_month_ = month;
+  if (year != FlowYear()) {
+    const QSignalBlocker quiet(ui->SpinBox_FlowYear);
+    ui->SpinBox_FlowYear->setValue(year);
+  }
+  ShowFlow();
+}
+
+void TChartForm::ShowFlow() {
+  ui->GroupBox_Flow->setVisible(query_.has_value());
+  if (!query_) return;
+  if (month_group_->buttons().isEmpty()) {
+    // Two rows of six, one chosen at a time.
+    for (int month = 1; month <= 12; ++month) {
+      auto* button = new TRichButton(ui->FlowMonths);
+      button->setCheckable(true);
+      button->setObjectName(QStringLiteral("FlowMonth%1").arg(month));
+      month_group_->addButton(button, month);
+      ui->FlowMonthGrid->addWidget(button, (month - 1) / 6, (month - 1) % 6);
+    }
+  }
+  velmora::QueryOptions options = query_->second;
+  options.relations = false;
+  options.shensha_set.reset();
+  options.flow_year = FlowYear();
+  velmora::QueryAnswer answer = velmora::Ask(query_->first, options, true);
+  velmora::Value flow = answer.facts["flow"];
+  if (!flow.IsObject()) {
+    ui->GroupBox_Flow->setVisible(false);
+    return;
+  }
+  if (flow_month_ < 1 || flow_month_ > 12) {
+    // The month today is in, in this year; else the first.
+    const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    flow_month_ = 1;
+    for (int k = 0; k < 12; ++k) {
+      const velmora::Value& m = flow["months"][k];
+      if (TextOf(m["from"]) <= now && now < TextOf(m["to"])) flow_month_ = k + 1;
+    }
+  }
+  options.flow_month = flow_month_;
+  answer = velmora::Ask(query_->first, options, true);
+  flow = answer.facts["flow"];
+  ui->Label_FlowYear->setText(PillarHtml(TextOf(flow["pillar"]), kYearPoints) +
+                              (flow["decade"].IsText()
+                                   ? QStringLiteral("　大运 ") + PillarHtml(TextOf(flow["decade"]), kYearPoints)
+                                   : QString()));
+  static const QString kBranches = QStringLiteral("子丑寅卯辰巳午未申酉戌亥");
+  for (int k = 1; k <= 12; ++k) {
+    const velmora::Value& m = flow["months"][k - 1];
+    auto* button = static_cast<TRichButton*>(month_group_->button(k));
+    const QString from = TextOf(m["from"]).mid(5, 11), to = TextOf(m["to"]).mid(5, 11);
+    button->SetHtml(QStringLiteral("%1月 %2<br><small>%3起</small>")
+                        .arg(kBranches.at((k + 1) % 12), PillarHtml(TextOf(m["pillar"]), kYearPoints), from));
+    button->setAccessibleName(
+        QStringLiteral("%1月 %2，%3至%4").arg(kBranches.at((k + 1) % 12), TextOf(m["pillar"]), from, to));
+    button->setChecked(k == flow_month_);
+    // The chosen month is the months' one tab stop, as the decades'.
+    button->setFocusPolicy(k == flow_month_ ? Qt::StrongFocus : Qt::ClickFocus);
+  }
+  const velmora::Value& chosen = flow["months"][flow_month_ - 1];
+  QStringList relations;
+  relations << QStringLiteral("流年与命盘（连同大运、所选流月）：") +
+                   FlowRelationLines(chart_, flow).join(QStringLiteral("；"));
+  relations << QStringLiteral("所选流月与命盘：") + MonthRelationLines(chart_, chosen).join(QStringLiteral("；"));
+  ui->Label_FlowRelations->setText(relations.join(u'\n'));
+  const velmora::Value::List& days = flow["days"].Items();
+  ui->Label_FlowDays->setText(days.empty() ? QString()
+                                           : QStringLiteral("%1月 %2 的流日：%3至%4（自交节之日至下一节的前一日）")
+                                                 .arg(kBranches.at((flow_month_ + 1) % 12), TextOf(chosen["pillar"]),
+                                                      TextOf(days.front()["date"]), TextOf(days.back()["date"])));
+  ShowFlowDays(flow["days"]);
+}
+
+void TChartForm::ShowFlowDays(const velmora::Value& days) {
+  qDeleteAll(day_cells_);
+  day_cells_.clear();
+  const auto add = [this](const QString& text, const char* kind, int row, int column) {
+    auto* cell = new QLabel(text, ui->FlowDaySheet);
+    cell->setProperty("cell", QLatin1String(kind));
+    cell->setAlignment(Qt::AlignCenter);
+    cell->setTextFormat(Qt::RichText);
+    ui->FlowDayGrid->addWidget(cell, row, column);
+    day_cells_ << cell;
+  };
+  const QString weekdays = QStringLiteral("一二三四五六日");
+  for (int column = 0; column < 7; ++column) add(weekdays.mid(column, 1), "head", 0, column);
+  int row = 1;
+  for (const velmora::Value& day : days.Items()) {
+    const QDate date = QDate::fromString(TextOf(day["date"]), QStringLiteral("yyyy-MM-dd"));
+    const int column = date.dayOfWeek() - 1;
+    if (column == 0 && !day_cells_.isEmpty() && day_cells_.size() > 7) ++row;
+    add(QStringLiteral("%1<br>%2")
+            .arg(date.toString(QStringLiteral("M-d")), PillarHtml(TextOf(day["pillar"]), kYearPoints)),
+        "value", row, column);
+  }
 }
 
 TChartForm::~TChartForm() = default;
@@ -112,6 +229,9 @@ void TChartForm::ShowFacts(const velmora::Value& facts) {
   for (const velmora::Value& pillar : chart["uncertain"].Items()) uncertain << pillar.Bool();
   SetUncertainPillars(uncertain);
   ShowNear(chart["near"]);
+  ShowReadings(chart);
+  chart_ = chart;
+  ShowFlow();
 
   const velmora::Value& gregorian = facts["gregorian"];
   birth_name_ = QStringLiteral("命盘-%1-%2-%3-%4时")
@@ -227,6 +347,23 @@ void TChartForm::ShowNear(const velmora::Value& changes) {
   for (const velmora::Value& change : changes.Items()) notes << QString::fromStdU16String(velmora::NearLine(change));
   ui->Label_Near->setText(notes.join(u'\n'));
   ui->Label_Near->setVisible(!notes.isEmpty());
+}
+
+void TChartForm::ShowReadings(const velmora::Value& chart) {
+  // A row of 神煞 under the pillars when the chart has them.
+  const bool shensha = chart["shensha_set"].IsText();
+  ui->Row_Shensha->setVisible(shensha);
+  ui->Row_Shensha->setText(
+      shensha ? QStringLiteral("神煞\n（%1）").arg(QString::fromStdString(chart["shensha_set"].Text())) : QString());
+  for (int column = 0; column < 4; ++column) {
+    QLabel* cell = Cell(this, kColumns[column] + QLatin1String("_Shensha"));
+    cell->setVisible(shensha);
+    cell->setText(ShenshaText(chart["pillars"][column]["shensha"]));
+  }
+  // The relations beside the pillars.
+  const bool relations = chart["relations"].IsList();
+  ui->GroupBox_Relations->setVisible(relations);
+  ui->Label_Relations->setText(relations ? RelationLines(chart).join(u'\n') : QString());
 }
 
 void TChartForm::SetUncertainPillars(const QVector<bool>& four) {

@@ -6,9 +6,14 @@
 #include <QVector>
 #include <QWidget>
 #include <memory>
+#include <optional>
+#include <utility>
 
+#include "velmora/query.h"
 #include "velmora/value.h"
 
+class QButtonGroup;
+class QLabel;
 class QPagedPaintDevice;
 
 namespace Ui {
@@ -37,6 +42,16 @@ class TChartForm : public QWidget {
   void setVisible(bool visible) override;
 
  public slots:
+  // The query whose chart is shown next: the 流年, 流月 and 流日 are asked
+  // with it. Without one (facts shown alone) they are not shown.
+  void SetQuery(const velmora::QueryInput& input, const velmora::QueryOptions& options);
+  // The 流年 shown, and its 流月 (1 the 寅 month … 12; 0 none).
+  int FlowYear() const;
+  int FlowMonth() const { return flow_month_; }
+  // Shows a year's 流月, and the days of one of them (0: the one today is
+  // in for this year, else the first), as choosing them does.
+  void ChooseFlow(int year, int month);
+
   // Replaces everything shown with one query's facts; the chosen decade stays
   // chosen when the new chart has it. Marks of uncertain pillars are cleared.
   void ShowFacts(const velmora::Value& facts);
@@ -67,12 +82,23 @@ class TChartForm : public QWidget {
   bool HasYears(int index) const;
   // Says when the birth lies within 15 minutes of a change of the pillars.
   void ShowNear(const velmora::Value& changes);
+  // The 神煞 row and the relations, when the chart has them.
+  void ShowReadings(const velmora::Value& chart);
   // Draws the chart area onto one page, as large as the page allows.
   bool PaintOnPage(QPagedPaintDevice& device);
   // A file name for the save dialogs, from the birth date: 命盘-1985-02-23-15时.
   QString SuggestedName(const QString& suffix) const;
 
+  // The 流年 asked again with the query: its months and a month's days.
+  void ShowFlow();
+  void ShowFlowDays(const velmora::Value& days);
+
   std::unique_ptr<Ui::TChartForm> ui;
+  std::optional<std::pair<velmora::QueryInput, velmora::QueryOptions>> query_;
+  velmora::Value chart_;
+  QButtonGroup* month_group_ = nullptr;
+  QList<QLabel*> day_cells_;
+  int flow_month_ = 0;
   velmora::Value::List decades_;
   int chosen_decade_ = -1;
   QString birth_name_;

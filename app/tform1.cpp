@@ -168,6 +168,9 @@ bool TForm1::ShowChart(const velmora::QueryInput& input) {
     return false;
   }
   options->chart = true;
+  // The window shows the relations and the 神煞 of the default set too.
+  options->relations = true;
+  options->shensha_set = std::string(velmora::kDefaultShenshaSet);
   if (ui->RadioButton_Male->isChecked()) options->sex = velmora::Sex::kMale;
   if (ui->RadioButton_Female->isChecked()) options->sex = velmora::Sex::kFemale;
   const velmora::QueryAnswer answer = velmora::Ask(input, *options, true);
@@ -175,6 +178,7 @@ bool TForm1::ShowChart(const velmora::QueryInput& input) {
     SayNoResult(answer);
     return false;
   }
+  chart_form_->SetQuery(input, *options);
   chart_form_->ShowFacts(answer.facts);
   shown_chart_.emplace(input, *options);
   return true;

@@ -81,6 +81,13 @@ constexpr std::string_view kUsage =
     "--chart        在结果后附命盘（按节气排）：十神、藏干、纳音、十二长生、空亡、胎元、胎息、命宫、身宫。\n"
     "--gender 性别  与 --chart 同用：male 或 female（也可写 男、女，乾、坤），命盘另排大运、流年与小运。\n"
     "               例：velmora-query --chart --gender male 1985 2 23 15\n"
+    "--relations    刑冲合会：四柱之间的天干五合、相冲，地支六合、三合、半合、拱合、三会、六冲、刑、六害、六破；\n"
+    "               带 --chart 时另列与当年（或 --year 所给之年）的大运、流年之间的关系。\n"
+    "--shensha [规则集]  神煞，按所给规则集（默认 常用；名字不含数字，也可写 --shensha=名字）列于各柱。\n"
+    "--year N       流年 N（1901 到 2050）：其干支、大运，立春起按节分的十二个流月（起止时刻精确到分钟，中国民用时）\n"
+    "               及其与四柱的关系。\n"
+    "--month K      与 --year 同用：第 K 个流月（寅月为 1）的流日，自交节之日至下一节的前一日，每日的日柱。\n"
+    "               例：velmora-query --chart --gender male --relations --shensha --year 2026 --month 3 1985 2 23 15\n"
     "--find         八字反查：由三柱（年、月、日）或四柱干支找出 1901—2050 年间按节气排得这些柱的每一段时间，\n"
     "               起时在内、止时不在内，精确到秒，并说明每个边界的由来（交节、换时辰、子时换日、范围起止）。\n"
     "               干支可分开写或连写；可与 --zi、--clock、--place、--longitude、--json、--batch 同用，\n"
@@ -141,6 +148,8 @@ std::string ClockNames() {
   return names;
 }
 
+bool HasDigit(std::string_view text) { return text.find_first_of("0123456789") != std::string_view::npos; }
+
 // The sex for the chart's luck, as people write it.
 std::optional<velmora::Sex> SexNamed(std::string_view value) {
   if (value == "male" || value == "男" || value == "乾") return velmora::Sex::kMale;
@@ -192,6 +201,27 @@ ArgumentProblem ParseArguments(int argc, char** argv, Options& options) {
       query.leap_month = true;
     } else if (arg == "--chart") {
       query.chart = true;
+    } else if (arg == "--relations") {
+      query.relations = true;
+    } else if (arg == "--shensha" || arg.starts_with("--shensha=")) {
+      // The set's name: after "=", or the next argument unless it is an
+      // option or holds a digit (then it is the year).
+      const bool glued = arg.starts_with("--shensha=");
+      const bool next = !glued && i + 1 < argc && !IsOption(argv[i + 1]) && !HasDigit(argv[i + 1]);
+      query.shensha_set = glued  ? std::string(arg.substr(10))
+                          : next ? std::string(argv[++i])
+                                 : std::string(velmora::kDefaultShenshaSet);
+      if (query.shensha_set->empty()) return "--shensha= 后面应有规则集的名字。";
+    } else if (arg == "--year" || arg == "--month") {
+      const std::string_view value = i + 1 < argc ? argv[++i] : "";
+      const bool year = arg == "--year";
+      int number = 0;
+      for (char c : value) number = c >= '0' && c <= '9' && number < 10000 ? number * 10 + (c - '0') : 10000;
+      if (value.empty() || (year ? number < 1901 || number > 2050 : number < 1 || number > 12)) {
+        return year ? "--year 应为 1901 到 2050 之间的公历年份，而不是“" + std::string(value) + "”。"
+                    : "--month 应为 1 到 12 之间的整数（寅月为 1），而不是“" + std::string(value) + "”。";
+      }
+      (year ? query.flow_year : query.flow_month) = number;
     } else if (arg == "--longitude" || arg == "--place" || arg == "--clock" || arg == "--zi" || arg == "--gender" ||
                arg == "--uncertainty") {
       if (i + 1 >= argc) return std::string(arg) + " 后面应有一个值。";
@@ -258,6 +288,7 @@ ArgumentProblem ParseArguments(int argc, char** argv, Options& options) {
   if (!options.batch && options.jobs) return "--jobs 只用于 --batch。";
   if (query.leap_month && query.calendar != velmora::InputCalendar::kLunar) return "--leap 只与 --lunar 同用。";
   if (query.sex && !query.chart) return "--gender 只与 --chart 同用。";
+  if (query.flow_month && !query.flow_year) return "--month 只与 --year 同用。";
   // The local sun's clocks read the birthplace's longitude.
   if (query.clock && (*query.clock == velmora::Clock::kLocal || *query.clock == velmora::Clock::kSolar) &&
       !query.birthplace) {
@@ -266,7 +297,8 @@ ArgumentProblem ParseArguments(int argc, char** argv, Options& options) {
             false};
   }
   if (options.find) {
-    if (query.calendar == velmora::InputCalendar::kLunar || query.chart || query.uncertainty_minutes) {
+    if (query.calendar == velmora::InputCalendar::kLunar || query.chart || query.uncertainty_minutes ||
+        query.relations || query.shensha_set || query.flow_year) {
       return "--find 只与 --zi、--clock、--place、--longitude、--json、--batch 与 --jobs 同用。";
     }
     if (!options.batch && (options.positional.empty() || options.positional.size() > 4)) {

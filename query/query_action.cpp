@@ -1,6 +1,7 @@
 #include "query/query_action.h"
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -42,6 +43,17 @@ std::optional<std::vector<double>> ClockChangesFor(const std::u16string& year_ty
 // an unpaired surrogate reaches the calendar unchanged.
 Value ScriptText(std::u16string_view text) { return Utf16ToEngine(text); }
 
+// Whether a query asks for any of the readings of its pillars.
+bool AsksReadings(const QueryOptions& o) { return o.relations || o.shensha_set || o.flow_year; }
+
+// The Gregorian year now in China (UTC+8): the running year of a chart's
+// relations when no year is asked for.
+int ChinaYearNow() {
+  using namespace std::chrono;
+  const sys_days today = floor<days>(system_clock::now() + hours(8));
+  return int(year_month_day(today).year());
+}
+
 // Which modules an option query loads, by what it asks; each brings the
 // modules it needs. "ask" is the entry; the others are used only by some
 // requests. The 节 serve the pillars by the solar terms, the chart, the
@@ -61,6 +73,12 @@ constexpr LoadingRow kLoadingTable[] = {
     {"chart", [](const QueryOptions& o, bool) { return o.chart; }},
     {"chart_text", [](const QueryOptions& o, bool facts) { return o.chart && !facts; }},
     {"uncertainty", [](const QueryOptions& o, bool) { return o.chart || o.uncertainty_minutes.has_value(); }},
+    // The readings (chart_readings.js): each module only for what asks for it.
+    {"chart_readings", [](const QueryOptions& o, bool) { return AsksReadings(o); }},
+    {"relations", [](const QueryOptions& o, bool) { return o.relations || o.flow_year.has_value(); }},
+    {"shensha", [](const QueryOptions& o, bool) { return o.shensha_set.has_value(); }},
+    {"flow", [](const QueryOptions& o, bool) { return o.flow_year.has_value(); }},
+    {"reading_text", [](const QueryOptions& o, bool facts) { return AsksReadings(o) && !facts; }},
 };
 constexpr std::size_t kLoadingRows = std::size(kLoadingTable);
 static_assert(kLoadingRows < 16, "the programs of each set of rows are kept by the rows used, as bits");
@@ -163,6 +181,11 @@ Value RequestValue(const QueryInput& input, const QueryOptions& options, bool fa
   if (options.sex) q.Add("sex", std::string(NameOf(*options.sex)));
   q.Add("luck", std::string(NameOf(options.luck)));
   q.Add("facts", facts);
+  if (options.relations) q.Add("relations", true);
+  if (options.shensha_set) q.Add("shensha", *options.shensha_set);
+  if (options.flow_year) q.Add("flow_year", *options.flow_year);
+  if (options.flow_month) q.Add("flow_month", *options.flow_month);
+  if (options.relations && options.chart) q.Add("running_year", options.flow_year.value_or(ChinaYearNow()));
   return q;
 }
 

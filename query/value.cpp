@@ -60,6 +60,14 @@ void AppendNumber(double number, std::string& out) {
     out += "null";
     return;
   }
+  if (number == std::trunc(number) && number > -9.0e15 && number < 9.0e15) {
+    // A whole number that a long long holds exactly: written without the C
+    // library's formatting, which costs most of the writing of an answer.
+    char digits[24];
+    const auto written = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(number));
+    out.append(digits, written.ptr);
+    return;
+  }
   if (number == std::trunc(number) && number > -9.2e18 && number < 1.8e19) {
     char digits[32];
     const int length = std::snprintf(digits, sizeof digits, "%.0f", number == 0 ? 0.0 : number);

@@ -13,6 +13,8 @@
 //   uncertainty              minutes either way, or none
 //   chart, sex, luck         the chart; "male" or "female" or none; the 起运 reckoning
 //   facts                    true: the answer holds the facts value
+//   relations, shensha, flow_year, flow_month, running_year
+//                            the readings of chart_readings.js
 // The answer: {lines, chart_lines (a chart's lines, without the facts),
 // facts} or {rejected: why}. Modules that only some requests use are taken
 // with need() when used, and loaded by the host only for those requests.
@@ -37,9 +39,17 @@ define("ask", ["calendar", "clocks", "conventions", "reading", "time_formats", "
     // read as the plain query reads it: the hour as given.
     var v = q.clock != null ? readClock(at, q, c) : calendar.cal(at.year, at.month, at.day, at.hour);
     if (v.rejected != undefined) return v;
+    // The relations, 神煞 and 流年 (chart_readings.js), when asked for.
+    var reads = q.relations === true || q.shensha != null || q.flow_year != null;
+    if (reads && (v = need("chart_readings").addTo(v, q)).rejected != undefined) return v;
     var answer = {lines: resultLines.resultLines(v)};
     if (q.facts) answer.facts = publicFacts(v);
     else if (q.chart) answer.chart_lines = need("chart_text").chartLines(v.chart);
+    if (reads && !q.facts) {
+      var more = need("reading_text").readingLines(v);
+      if (q.chart) answer.chart_lines = answer.chart_lines.concat(more);
+      else answer.lines = answer.lines.concat(more);
+    }
     return answer;
   };
 

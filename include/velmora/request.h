@@ -93,9 +93,22 @@ struct QueryOptions {
   bool chart = false;
   std::optional<Sex> sex;
   LuckReckoning luck = LuckReckoning::kMinutes;
+  // The readings of the pillars (script/chart_readings.js): the relations
+  // (刑冲合会) within them, and with the chart against the running decade and
+  // year; the 神煞 by a named set of rules (UTF-8, checked by the calendar:
+  // kDefaultShenshaSet); the 流年 of a Gregorian year (1901-2050) with its
+  // twelve 流月, and with flow_month (1-12, counted from the 寅 month) that
+  // month's days.
+  bool relations = false;
+  std::optional<std::string> shensha_set;
+  std::optional<int> flow_year;
+  std::optional<int> flow_month;
 
   bool operator==(const QueryOptions&) const = default;
 };
+
+// The set of 神煞 rules that --shensha names when it names none.
+inline constexpr std::string_view kDefaultShenshaSet = "常用";
 
 // The clock a query with `options` reads its time on: the one named; else
 // Beijing time when any option reads the calendar at an instant (a lunar

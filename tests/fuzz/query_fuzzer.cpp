@@ -10,7 +10,8 @@
 // otherwise the fields are UTF-8.
 //
 // A first byte of 0x02 asks a query with options instead: a byte of flags
-// (lunar input, leap month, solar terms, 早晚子时, chart, the facts as JSON),
+// (lunar input, leap month, solar terms, 早晚子时, chart, the facts as JSON,
+// the relations with the 神煞 of the set 常用, a 流年 with a 流月's days),
 // then tab-separated year, month, day, hour, minute, longitude, clock, sex
 // and the uncertainty's minutes. The options are typed as a front end types
 // them: the minute when it is a whole number (out of range included), the
@@ -130,6 +131,16 @@ int FuzzOptions(std::string_view data) {
   if (texts[7] == "male") options.sex = velmora::Sex::kMale;
   if (texts[7] == "female") options.sex = velmora::Sex::kFemale;
   if (!fields[8].empty()) options.uncertainty_minutes = std::min<int>(fields[8][0], 180);
+  if (flags & 64) {
+    options.relations = true;
+    options.shensha_set = "常用";
+  }
+  if (flags & 128) {
+    // The year and month from the uncertainty's character too.
+    const int seed = fields[8].empty() ? 0 : fields[8][0];
+    options.flow_year = 1901 + seed % 150;
+    options.flow_month = 1 + seed % 12;
+  }
   const velmora::QueryAnswer answer = velmora::Ask({fields[0], fields[1], fields[2], fields[3]}, options, facts);
   if (!answer.HasResult()) {
     if (!answer.chart_lines.empty() || !answer.facts.IsNull()) Violation("facts without a result", answer);

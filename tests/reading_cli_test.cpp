@@ -1,0 +1,215 @@
+// velmora-query's readings end to end: --relations, --shensha [SET],
+// --year N and --month K, as JSON and as lines, with the chart of 1985-02-23
+// 15:00 (乙丑 戊寅 癸巳 庚申, a man: the decades run backward from 丁丑,
+// the first from 1991) checked by hand.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using nlohmann::json;
+
+struct CliRun {
+  int exit_code;
+  std::string out;
+  std::string err;
+};
+
+std::string ShellQuote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted.append("'");
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+CliRun RunCli(const std::vector<std::string>& args) {
+  const auto dir =
+      std::filesystem::temp_directory_path() / std::string("velmora-reading-").append(std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::string command = "timeout 300 " + ShellQuote(VELMORA_QUERY_PATH);
+  for (const std::string& arg : args) command.append(" ").append(ShellQuote(arg));
+  command.append(" </dev/null >").append(ShellQuote((dir / "out").string()));
+  command.append(" 2>").append(ShellQuote((dir / "err").string()));
+  const int status = std::system(command.c_str());
+  CliRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(dir / "out"), ReadFile(dir / "err")};
+  std::filesystem::remove_all(dir);
+  return run;
+}
+
+json Json(std::vector<std::string> args) {
+  args.insert(args.begin(), "--json");
+  const CliRun run = RunCli(args);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  return json::parse(run.out);
+}
+
+// A relation as "type element member member …", a member as "day.stem".
+std::string Said(const json& relation) {
+  std::string text = relation["type"].get<std::string>();
+  text.append(" ").append(relation["element"].is_null() ? std::string("-") : relation["element"].get<std::string>());
+  for (const json& m : relation["members"]) {
+    text.append(" ").append(m["pillar"].get<std::string>()).append(".").append(m["part"].get<std::string>());
+  }
+  return text;
+}
+
+std::vector<std::string> SaidAll(const json& relations) {
+  std::vector<std::string> all;
+  for (const json& r : relations) all.push_back(Said(r));
+  return all;
+}
+
+// Every relation within 乙丑 戊寅 癸巳 庚申, found by hand from the tables in
+// docs/calendar.md: the stems 乙庚 and 戊癸 combine; 巳申 is a 六合 and a
+// 六破; 丑 and 巳 are the ends of 巳酉丑 without 酉 (拱合); 寅申 clash; 寅巳申
+// are all there (三刑, which covers the pairs' 相刑); 寅巳 harm each other.
+// No 相冲 of stems, no 三合, 半合 or 三会, no 自刑.
+const std::vector<std::string> kWithin = {
+    "五合 金 year.stem hour.stem",    "五合 火 month.stem day.stem",     "六合 水 day.branch hour.branch",
+    "拱合 金 year.branch day.branch", "六冲 - month.branch hour.branch", "三刑 - month.branch day.branch hour.branch",
+    "六害 - month.branch day.branch", "六破 - day.branch hour.branch",
+};
+
+// The 神煞 of the set 常用 on each pillar, found by hand: year stem 乙, day
+// stem 癸, year branch 丑 and day branch 巳 (both of 巳酉丑), month branch 寅.
+// 天乙 (乙: 子申, 癸: 卯巳) on 巳 and 申; 国印 (癸: 申); 太极 (乙: 子午, 癸: 巳申);
+// 金舆 (癸: 寅); 红艳 (癸: 申); 华盖 丑, 劫煞 寅, 亡神 申 (巳酉丑); 孤辰 寅
+// (亥子丑); 天医 丑 (寅月); 阴阳差错 (the day 癸巳). None of 文昌 (乙午 癸卯),
+// 禄神 (癸子), 羊刃, 驿马 亥, 桃花 午, 将星 酉, 灾煞 卯, 寡宿 戌, 天德 丁, 月德 丙,
+// 魁罡, 十恶大败.
+const std::vector<std::vector<std::string>> kShensha = {
+    {"华盖", "天医"},
+    {"金舆", "劫煞", "孤辰"},
+    {"天乙贵人", "太极贵人", "阴阳差错"},
+    {"天乙贵人", "国印贵人", "太极贵人", "红艳", "亡神"},
+};
+
+TEST(ReadingCli, TheChartOf1985WithEveryRelationAndShenshaCheckedByHand) {
+  const json facts = Json({"--chart", "--gender", "male", "--relations", "--shensha", "1985", "2", "23", "15"});
+  const json& chart = facts["chart"];
+  EXPECT_EQ(chart["shensha_set"], "常用");
+  EXPECT_EQ(facts["basis"]["conventions"]["shensha"], "常用");
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(chart["pillars"][i]["shensha"], json(kShensha[i])) << i;
+  // Within the chart, then against the running decade and year: this year's.
+  const std::vector<std::string> all = SaidAll(chart["relations"]);
+  ASSERT_GE(all.size(), kWithin.size());
+  EXPECT_EQ(std::vector<std::string>(all.begin(), all.begin() + long(kWithin.size())), kWithin);
+  const std::chrono::year_month_day today{
+      std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now() + std::chrono::hours(8))};
+  const int year = int(today.year());
+  EXPECT_EQ(chart["running"]["year"], year);
+  // The same as when that year is asked for.
+  const json asked =
+      Json({"--chart", "--gender", "male", "--relations", "--year", std::to_string(year), "1985", "2", "23", "15"});
+  EXPECT_EQ(asked["chart"]["relations"], chart["relations"]);
+}
+
+TEST(ReadingCli, AgainstTheDecadeAndYearOf2026CheckedByHand) {
+  const json facts = Json({"--chart", "--gender", "male", "--relations", "--year", "2026", "1985", "2", "23", "15"});
+  const json& chart = facts["chart"];
+  // 2026 is 丙午, in the fourth decade (2021-2030): 丁丑 丙子 乙亥 甲戌.
+  EXPECT_EQ(chart["running"], json::parse(R"({"year":2026,"decade":"甲戌","annual":"丙午"})"));
+  std::vector<std::string> expected = kWithin;
+  // 庚 (hour) and 甲 (decade) clash; 寅 (month) 戌 (decade) 午 (year) are the
+  // whole 寅午戌; 丑 punishes 戌; 丑午 harm. 戌午 alone (半合) is between the
+  // decade and the year, not the chart: not listed.
+  for (const char* r : {"相冲 - hour.stem decade.stem", "三合 火 month.branch decade.branch annual.branch",
+                        "相刑 - year.branch decade.branch", "六害 - year.branch annual.branch"}) {
+    expected.push_back(r);
+  }
+  EXPECT_EQ(SaidAll(chart["relations"]), expected);
+  // No 神煞 asked: none given.
+  EXPECT_FALSE(chart.contains("shensha_set"));
+  EXPECT_FALSE(chart["pillars"][0].contains("shensha"));
+  // The 流年.
+  const json& flow = facts["flow"];
+  EXPECT_EQ(flow["year"], 2026);
+  EXPECT_EQ(flow["pillar"], "丙午");
+  EXPECT_EQ(flow["decade"], "甲戌");
+  EXPECT_TRUE(flow["days"].is_null());
+  ASSERT_EQ(flow["months"].size(), 12u);
+  EXPECT_EQ(flow["months"][0]["pillar"], "庚寅");
+  EXPECT_EQ(flow["months"][0]["from"], "2026-02-04 04:03");
+  EXPECT_EQ(flow["months"][0]["to"], flow["months"][1]["from"]);
+  // 庚寅 against the chart: 乙庚 五合; 申寅 六冲; 巳申寅 三刑; 巳寅 六害.
+  EXPECT_EQ(
+      SaidAll(flow["months"][0]["relations"]),
+      (std::vector<std::string>{"五合 金 year.stem monthly.stem", "六冲 - hour.branch monthly.branch",
+                                "三刑 - day.branch hour.branch monthly.branch", "六害 - day.branch monthly.branch"}));
+  EXPECT_EQ(SaidAll(flow["relations"]),
+            std::vector<std::string>(expected.begin() + long(kWithin.size()), expected.end()));
+}
+
+TEST(ReadingCli, TheDaysOfAMonth) {
+  const json facts = Json({"--chart", "--year", "2026", "--month", "3", "1985", "2", "23", "15"});
+  const json& flow = facts["flow"];
+  EXPECT_EQ(flow["month"], 3);
+  EXPECT_TRUE(flow["decade"].is_null());  // no sex, no luck
+  ASSERT_EQ(flow["days"].size(), 30u);
+  EXPECT_EQ(flow["days"][0], json::parse(R"({"date":"2026-04-05","pillar":"己酉"})"));
+  EXPECT_EQ(flow["days"][29], json::parse(R"({"date":"2026-05-04","pillar":"戊寅"})"));
+  // The 壬辰 month joins the year's relations: 申辰 拱合, 丑辰 六破.
+  const std::vector<std::string> rs = SaidAll(flow["relations"]);
+  EXPECT_NE(std::find(rs.begin(), rs.end(), "拱合 水 hour.branch monthly.branch"), rs.end());
+  EXPECT_NE(std::find(rs.begin(), rs.end(), "六破 - year.branch monthly.branch"), rs.end());
+}
+
+TEST(ReadingCli, LinesAfterTheResult) {
+  const CliRun plain = RunCli({"--relations", "1985", "2", "23", "15"});
+  ASSERT_EQ(plain.exit_code, 0) << plain.err;
+  EXPECT_NE(
+      plain.out.find(
+          "\n刑冲合会（四柱）：乙庚五合（金）：年干、时干；戊癸五合（火）：月干、日干；巳申六合（水）：日支、时支；"
+          "丑巳拱合（金）：年支、日支；寅申六冲：月支、时支；寅巳申三刑：月支、日支、时支；寅巳六害：月支、日支；"
+          "巳申六破：日支、时支\n"),
+      std::string::npos)
+      << plain.out;
+  const CliRun chart = RunCli({"--chart", "--gender", "male", "--shensha", "--relations", "--year", "2026", "--month",
+                               "3", "1985", "2", "23", "15"});
+  ASSERT_EQ(chart.exit_code, 0) << chart.err;
+  for (const char* line :
+       {"\n神煞（常用）：年柱 华盖、天医；月柱 金舆、劫煞、孤辰；日柱 天乙贵人、太极贵人、阴阳差错；时柱 "
+        "天乙贵人、国印贵人、太极贵人、红艳、亡神\n",
+        "\n刑冲合会（2026年　大运甲戌　流年丙午）：庚甲相冲：时干、大运干；寅戌午三合（火）：月支、大运支、流年支；丑戌"
+        "相刑：年支、"
+        "大运支；丑午六害：年支、流年支\n",
+        "\n流年：2026年 丙午（大运甲戌）\n", "\n流月 3　辰月 壬辰　2026-04-05 02:40 至 2026-05-05 19:49　与命盘：",
+        "\n04-05 己酉　04-06 庚戌　04-07 辛亥　04-08 壬子　04-09 癸丑　04-10 甲寅　04-11 乙卯\n"}) {
+    EXPECT_NE(chart.out.find(line), std::string::npos) << line;
+  }
+  // A set named after --shensha, glued or apart.
+  EXPECT_EQ(RunCli({"--shensha=常用", "1985", "2", "23", "15"}).exit_code, 0);
+  EXPECT_EQ(RunCli({"--shensha", "常用", "1985", "2", "23", "15"}).exit_code, 0);
+}
+
+TEST(ReadingCli, RefusesWhatItCannotRead) {
+  const CliRun unknown = RunCli({"--chart", "--shensha", "没有", "1985", "2", "23", "15"});
+  EXPECT_EQ(unknown.exit_code, 2);
+  EXPECT_NE(unknown.err.find("不认识的神煞规则“没有”。可用的有：常用。"), std::string::npos) << unknown.err;
+  EXPECT_EQ(RunCli({"--year", "1900", "1985", "2", "23", "15"}).exit_code, 2);
+  EXPECT_EQ(RunCli({"--year", "2026", "--month", "13", "1985", "2", "23", "15"}).exit_code, 2);
+  const CliRun alone = RunCli({"--month", "3", "1985", "2", "23", "15"});
+  EXPECT_EQ(alone.exit_code, 2);
+  EXPECT_NE(alone.err.find("--month 只与 --year 同用。"), std::string::npos) << alone.err;
+}
+
+}  // namespace
