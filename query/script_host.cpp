@@ -321,9 +321,10 @@ std::string ErrorText(duk_context* ctx) {
 // A pristine engine as the used part of the arena it was built in, with the
 // arena's state and the engine's context; it holds `programs`, in order.
 // Putting it back copies the spans that matter: building an engine frees
-// some large buffers (the loader's, the value stack's first sizes), whose
-// old contents need no copy, only their headers.
-constexpr std::size_t kLeastSkippedHole = 256;
+// buffers (the loader's, the value stack's first sizes, compiled
+// temporaries), whose old contents need no copy, only their headers; those
+// of 64 bytes or more are left out, a few hundred spans in all.
+constexpr std::size_t kLeastSkippedHole = 64;
 struct EngineImage {
   std::vector<std::string_view> programs;
   std::vector<std::byte> bytes;

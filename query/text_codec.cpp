@@ -140,7 +140,9 @@ std::u16string EngineToUtf16(std::string_view engine) {
 
 std::string EngineToUtf8(std::string_view engine) {
   // CESU-8 differs from UTF-8 only in surrogates (and the engine writes no
-  // malformed bytes): a text that reads as UTF-8 is copied as it is.
+  // malformed bytes): a text that reads as UTF-8 is copied as it is. A
+  // surrogate's first byte is 0xED, so a text without one is UTF-8 already.
+  if (engine.find('\xED') == std::string_view::npos) return std::string(engine);
   for (std::size_t pos = 0; pos < engine.size();) {
     if (DecodeOne(engine, pos, false) == kReplacement) return Utf16ToUtf8(EngineToUtf16(engine));
   }
