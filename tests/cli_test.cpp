@@ -12,59 +12,16 @@
 #include <string>
 #include <vector>
 
+#include "tests/cli_run.h"
+
 namespace {
 
-struct CliRun {
-  int exit_code;
-  std::string out;
-  std::string err;
-};
-
-std::string ShellQuote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted.append("'");
-}
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// Runs velmora-query with `args`, its standard input redirected as the shell
-// text `stdin_redirect` says, or else fed `input`.
-CliRun RunCliOn(const std::vector<std::string>& args, const std::string& input, const std::string& stdin_redirect) {
-  const auto dir =
-      std::filesystem::temp_directory_path() / std::string("velmora-cli-").append(std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  std::ofstream(dir / "in", std::ios::binary) << input;
-  // Bounded, should a change make the program wait for input that never ends.
-  std::string command = "timeout 300 " + ShellQuote(VELMORA_QUERY_PATH);
-  for (const std::string& arg : args) command.append(" ").append(ShellQuote(arg));
-  if (stdin_redirect.empty()) {
-    command.append(" <").append(ShellQuote((dir / "in").string()));
-  } else {
-    command.append(" ").append(stdin_redirect);
-  }
-  command.append(" >").append(ShellQuote((dir / "out").string()));
-  command.append(" 2>").append(ShellQuote((dir / "err").string()));
-  const int status = std::system(command.c_str());
-  CliRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(dir / "out"), ReadFile(dir / "err")};
-  std::filesystem::remove_all(dir);
-  return run;
-}
-
-// Runs velmora-query with `args`, feeding `input` on standard input.
-CliRun RunCli(const std::vector<std::string>& args, const std::string& input = "") { return RunCliOn(args, input, ""); }
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using velmora::test::CliRun;
+using velmora::test::Lines;
+using velmora::test::ReadFile;
+using velmora::test::RunCli;
+using velmora::test::RunCliOn;
+using velmora::test::ShellQuote;
 
 const char kWorkedExample[] =
     "查询结果：\n公历：1985年2月23日（星期六）15点\n农历：乙丑年正月初四日申时\n五行缺：什么都不缺\n"
@@ -122,7 +79,8 @@ TEST(Cli, UsageErrorsAreOneLineAndAHint) {
       {{"abc"}, "velmora-query: 应给出年、月、日、时四项，而这里有 1 项：“abc”。\n用法见 velmora-query --help。\n"},
       {{"help"}, "velmora-query: 应给出年、月、日、时四项，而这里有 1 项：“help”。\n用法见 velmora-query --help。\n"},
       {{"1985-02-23", "15"},
-       "velmora-query: 应给出年、月、日、时四项，而这里有 2 项：“1985-02-23”“15”。年、月、日、时之间用空格分开，如 1985 2 "
+       "velmora-query: 应给出年、月、日、时四项，而这里有 2 项：“1985-02-23”“15”。年、月、日、时之间用空格分开，如 "
+       "1985 2 "
        "23 15。\n用法见 velmora-query --help。\n"},
       {{"--bogus", "1985", "2", "23", "15"}, "velmora-query: 不认识的选项“--bogus”。\n用法见 velmora-query --help。\n"},
       {{"--clock", "local", "1985", "2", "23", "15"},
@@ -277,7 +235,10 @@ TEST(Cli, WriteFailureSaysWhy) {
       {{"1985", "2", "23", "15"}, ">&-", "", "velmora-query: 无法写出结果（标准输出没有打开）。\n"},
       {{"--help"}, ">/dev/full", "", "velmora-query: 无法写出结果（设备上没有空间）。\n"},
       {{"--json", "1985", "2", "23", "15"}, ">/dev/full", "", "velmora-query: 无法写出结果（设备上没有空间）。\n"},
-      {{"--batch", "--jobs", "1"}, ">/dev/full", "1985\t2\t23\t15\n", "velmora-query: 无法写出结果（设备上没有空间）。\n"},
+      {{"--batch", "--jobs", "1"},
+       ">/dev/full",
+       "1985\t2\t23\t15\n",
+       "velmora-query: 无法写出结果（设备上没有空间）。\n"},
   };
   const auto dir = std::filesystem::temp_directory_path() / ("velmora-write-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
@@ -488,8 +449,12 @@ TEST(Cli, BirthplaceAndTrueSolarTime) {
        "velmora-query: 不认识的地名“纽约”，内置地名中也没有相近的。请用 --longitude "
        "给出出生地的经度（东经为正，西经为负），如 --longitude 87.6。"},
       // Spaces in a Chinese name are not part of it.
-      {{"--place", "北京 ", "1985", "2", "23", "15"}, 0, "真太阳时：1985年2月23日14:32（北京 东经116.40°，北京时间15:00）"},
-      {{"--place", "北 京", "1985", "2", "23", "15"}, 0, "真太阳时：1985年2月23日14:32（北京 东经116.40°，北京时间15:00）"},
+      {{"--place", "北京 ", "1985", "2", "23", "15"},
+       0,
+       "真太阳时：1985年2月23日14:32（北京 东经116.40°，北京时间15:00）"},
+      {{"--place", "北 京", "1985", "2", "23", "15"},
+       0,
+       "真太阳时：1985年2月23日14:32（北京 东经116.40°，北京时间15:00）"},
       {{"--clock", "local", "1985", "2", "23", "15"}, 2, "velmora-query: --clock local 需要出生地：请用 --longitude"},
       {{"--place", "拉萨", "--clock", "tibet", "1985", "2", "23", "15"},
        2,

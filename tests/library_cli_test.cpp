@@ -15,35 +15,16 @@
 #include <string>
 #include <vector>
 
+#include "tests/cli_run.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct CliRun {
-  int exit_code;
-  std::string out;
-  std::string err;
-};
-
-std::string ShellQuote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted.append("'");
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using velmora::test::CliRun;
+using velmora::test::Lines;
+using velmora::test::ReadFile;
+using velmora::test::ShellQuote;
 
 // A private folder for the library and the files of one test, removed at
 // its end; the program runs with VELMORA_LIBRARY naming the library in it,
@@ -61,15 +42,8 @@ class LibraryCli : public ::testing::Test {
   fs::path Library() const { return Path("charts.db"); }
 
   CliRun Run(const std::vector<std::string>& args, const std::string& input = "") const {
-    std::ofstream(Path("in"), std::ios::binary) << input;
-    std::string command = "env HOME=" + ShellQuote(folder_.string()) +
-                          " VELMORA_LIBRARY=" + ShellQuote(Library().string()) + " timeout 300 " +
-                          ShellQuote(VELMORA_QUERY_PATH);
-    for (const std::string& arg : args) command.append(" ").append(ShellQuote(arg));
-    command += " <" + ShellQuote(Path("in").string()) + " >" + ShellQuote(Path("out").string()) + " 2>" +
-               ShellQuote(Path("err").string());
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(Path("out")), ReadFile(Path("err"))};
+    return velmora::test::RunCliOn(
+        args, input, "", "HOME=" + ShellQuote(folder_.string()) + " VELMORA_LIBRARY=" + ShellQuote(Library().string()));
   }
 
   // Saves a chart; its id.

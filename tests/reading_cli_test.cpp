@@ -18,42 +18,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/cli_run.h"
+
 namespace {
 
 using nlohmann::json;
 
-struct CliRun {
-  int exit_code;
-  std::string out;
-  std::string err;
-};
-
-std::string ShellQuote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted.append("'");
-}
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-CliRun RunCli(const std::vector<std::string>& args) {
-  const auto dir =
-      std::filesystem::temp_directory_path() / std::string("velmora-reading-").append(std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  std::string command = "timeout 300 " + ShellQuote(VELMORA_QUERY_PATH);
-  for (const std::string& arg : args) command.append(" ").append(ShellQuote(arg));
-  command.append(" </dev/null >").append(ShellQuote((dir / "out").string()));
-  command.append(" 2>").append(ShellQuote((dir / "err").string()));
-  const int status = std::system(command.c_str());
-  CliRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(dir / "out"), ReadFile(dir / "err")};
-  std::filesystem::remove_all(dir);
-  return run;
-}
+using velmora::test::CliRun;
+using velmora::test::RunCli;
 
 json Json(std::vector<std::string> args) {
   args.insert(args.begin(), "--json");
