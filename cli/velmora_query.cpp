@@ -4,12 +4,12 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -44,7 +44,8 @@ constexpr unsigned kJobsPerCore = 4;  // --jobs beyond this many a core are not 
 constexpr std::string_view kUsage =
     "用法：velmora-query [选项] 年 月 日 时\n"
     "      velmora-query --batch [--jobs N] [选项]\n"
-    "      velmora-query --find [--zi split] [--clock 时钟] [--place 地名 | --longitude 度] [--json] 年柱 月柱 日柱 [时柱]\n"
+    "      velmora-query --find [--zi split] [--clock 时钟] [--place 地名 | --longitude 度] [--json] 年柱 月柱 日柱 "
+    "[时柱]\n"
     "      velmora-query --help | --version\n"
     "\n"
     "由出生时间（公历1901—2050年）查询农历日期、八字、五行、方位与生肖。\n"
@@ -257,7 +258,8 @@ ArgumentProblem ParseArguments(int argc, char** argv, Options& options) {
         }
         if (known.empty()) {
           return {"不认识的地名“" + std::string(value) +
-                      "”，内置地名中也没有相近的。请用 --longitude 给出出生地的经度（东经为正，西经为负），如 --longitude 87.6。",
+                      "”，内置地名中也没有相近的。请用 --longitude 给出出生地的经度（东经为正，西经为负），如 "
+                      "--longitude 87.6。",
                   false};
         }
         return {"不认识的地名“" + std::string(value) + "”。相近的有：" + known + "。也可用 --longitude 给出经度。",
@@ -315,7 +317,7 @@ ArgumentProblem ParseArguments(int argc, char** argv, Options& options) {
 // to report; the exit code still says the output is incomplete.
 int WriteFailed(int error) {
   if (error != EPIPE) {
-    const std::string reason = error == ENOSPC ? "设备上没有空间"
+    const std::string reason = error == ENOSPC  ? "设备上没有空间"
                                : error == EBADF ? "标准输出没有打开"
                                                 : std::string(std::strerror(error));
     std::cerr << "velmora-query: 无法写出结果（" << reason << "）。\n";
@@ -395,6 +397,18 @@ std::string LineTooLongReason() {
   return "这一行超过 1 MB（" + std::to_string(velmora::cli::LineReader::kMaxLineBytes) + " 字节），没有查询。";
 }
 
+// A batch line's answer as text: its lines joined by tabs (a line break
+// inside a shown year becomes a space), or "error", a tab and the reason.
+std::string BatchText(const Answer& answer) {
+  if (answer.outcome != Outcome::kResult) return "error\t" + ShownText(FlattenField(answer.reason));
+  std::string out;
+  for (const std::string& text_line : answer.lines) {
+    if (!out.empty()) out += '\t';
+    out += ShownText(FlattenField(text_line));
+  }
+  return out;
+}
+
 std::string AnswerBatchLine(const InputLine& input, const velmora::cli::AskOptions& ask) {
   const bool json = ask.json;
   const std::string_view line = input.text;
@@ -411,14 +425,7 @@ std::string AnswerBatchLine(const InputLine& input, const velmora::cli::AskOptio
   const Answer answer = velmora::cli::Ask(fields, ask);
   ReportEngineError(ask, answer);
   if (json) return velmora::cli::JsonLine(fields, answer);
-  if (answer.outcome != Outcome::kResult) return "error\t" + ShownText(FlattenField(answer.reason));
-  // Lines joined by tabs; a line break inside a shown year becomes a space.
-  std::string out;
-  for (const std::string& text_line : answer.lines) {
-    if (!out.empty()) out += '\t';
-    out += ShownText(FlattenField(text_line));
-  }
-  return out;
+  return BatchText(answer);
 }
 
 // A batch line of --find: the whole line is the pillars.
@@ -429,13 +436,7 @@ std::string FindBatchLine(const InputLine& input, const velmora::cli::AskOptions
   const Answer answer = velmora::cli::Find(input.text, ask);
   ReportEngineError(ask, answer);
   if (ask.json) return velmora::cli::FindJsonLine(input.text, answer);
-  if (answer.outcome != Outcome::kResult) return "error\t" + ShownText(FlattenField(answer.reason));
-  std::string out;
-  for (const std::string& text_line : answer.lines) {
-    if (!out.empty()) out += '\t';
-    out += ShownText(FlattenField(text_line));
-  }
-  return out;
+  return BatchText(answer);
 }
 
 int RunBatch(const Options& options) {
@@ -452,8 +453,10 @@ int RunBatch(const Options& options) {
     return find ? FindBatchLine(line, ask) : AnswerBatchLine(line, ask);
   });
   const int error = errno;
-  if (!lines.problem().empty()) std::cerr << "velmora-query: " << lines.problem() << '\n';
-  else if (!ok) return WriteFailed(error);
+  if (!lines.problem().empty())
+    std::cerr << "velmora-query: " << lines.problem() << '\n';
+  else if (!ok)
+    return WriteFailed(error);
   return ok ? kExitOk : kExitNoResult;
 }
 
