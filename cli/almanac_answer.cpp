@@ -42,12 +42,10 @@ Answer Almanac(const std::vector<std::string_view>& fields, const AskOptions& op
   }
   AlmanacRequest request{numbers[0], numbers[1], std::nullopt, std::nullopt, std::nullopt, std::nullopt};
   if (fields.size() == 3) request.day = numbers[2];
-  AlmanacAnswer answer = velmora::Almanac(request, !options.json);
-  if (answer.HasResult()) {
-    Value facts;
-    facts.Add("days", std::move(answer.days));
-    return {Outcome::kResult, std::move(answer.lines), std::move(facts), {}, {}};
-  }
+  // JSON is written from the script's own JSON texts of the days, kept as
+  // the answer's lines.
+  AlmanacAnswer answer = velmora::Almanac(request, {.lines = !options.json, .facts = false, .json = options.json});
+  if (answer.HasResult()) return {Outcome::kResult, options.json ? std::move(answer.json) : std::move(answer.lines), {}, {}, {}};
   if (!answer.message.empty()) return {Outcome::kRejected, {}, {}, std::move(answer.message), {}};
   return {Outcome::kNoResult, {}, {}, std::string(kNoResultMessage), std::move(answer.error)};
 }
@@ -57,22 +55,14 @@ std::string AlmanacJsonLine(const std::vector<std::string_view>& fields, const A
   Json input = Json::object();
   for (std::size_t i = 0; i < fields.size() && i < 3; ++i) input[kKeys[i]] = fields[i];
   std::string line = "{\"input\":" + Dump(input);
-  const Value& days = answer.facts["days"];
-  if (answer.outcome != Outcome::kResult || !days.IsList()) {
+  if (answer.outcome != Outcome::kResult || answer.lines.empty()) {
     return line + ",\"error\":" + Dump(Json(answer.reason)) + '}';
   }
-  if (fields.size() == 3) {
-    for (const auto& [key, value] : days[0].Fields()) {
-      line += ',';
-      AppendJson(Value(key), line);
-      line += ':';
-      AppendJson(value, line);
-    }
-  } else {
-    line += ",\"days\":";
-    AppendJson(days, line);
-  }
-  return line + '}';
+  // A day: its object's members after the input; a month: its days.
+  if (fields.size() == 3) return line + ',' + answer.lines[0].substr(1);
+  line += ",\"days\":[";
+  for (std::size_t i = 0; i < answer.lines.size(); ++i) line += (i ? "," : "") + answer.lines[i];
+  return line + "]}";
 }
 
 std::vector<std::string_view> AlmanacFields(std::string_view line) {

@@ -11,8 +11,9 @@
 namespace velmora::cli {
 
 // The almanac of `fields` (two: a month, three: a day), each a whole number
-// (leading zeros allowed). kResult: the lines, and with JSON the facts
-// ({"days": [...]}); kRejected: why the fields or the date were refused.
+// (leading zeros allowed). kResult: the lines, or with JSON each day's facts
+// as a JSON object's text; kRejected: why the fields or the date were
+// refused.
 Answer Almanac(const std::vector<std::string_view>& fields, const AskOptions& options);
 
 // One JSON object on one line: "input" (the fields as given), then a day's

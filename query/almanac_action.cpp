@@ -8,7 +8,7 @@
 
 namespace velmora {
 
-AlmanacAnswer Almanac(const AlmanacRequest& request, bool lines) {
+AlmanacAnswer Almanac(const AlmanacRequest& request, AlmanacParts parts) {
   thread_local const std::vector<std::string_view> programs =
       ProgramsFor({"almanac", "almanac_text", "almanac_set_xieji"});
   Value q;
@@ -18,7 +18,9 @@ AlmanacAnswer Almanac(const AlmanacRequest& request, bool lines) {
   if (request.set) q.Add("set", *request.set);
   if (request.fortune) q.Add("fortune", *request.fortune);
   if (request.wealth) q.Add("wealth", *request.wealth);
-  q.Add("lines", lines);
+  q.Add("lines", parts.lines);
+  q.Add("facts", parts.facts);
+  q.Add("json", parts.json);
   ScriptCall call = CallScript(programs, "almanac.answer", q);
   AlmanacAnswer answer;
   answer.error = std::move(call.error);
@@ -27,6 +29,7 @@ AlmanacAnswer Almanac(const AlmanacRequest& request, bool lines) {
     return answer;
   }
   for (const Value& line : call.answer["lines"].Items()) answer.lines.push_back(line.Text());
+  for (const Value& text : call.answer["json"].Items()) answer.json.push_back(text.Text());
   answer.days = call.answer.Take("days");
   return answer;
 }

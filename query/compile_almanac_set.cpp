@@ -1,21 +1,28 @@
 // Build-time tool: turns an almanac set's tables (a TSV file, its source
 // note in the '#' lines at its top) into a calendar module that holds them
-// compactly, so that the engine keeps one short string per distinct list
-// and per table row instead of the file's text.
+// compactly: each distinct list once, and every cell of the tables as one
+// number that names its two lists.
 //
 //   velmora_compile_almanac_set OUTPUT.js MODULE "SET NAME" TABLES.tsv
 //
 // The TSV's rows: kind (day | gods | hour), key, pillar, good list, bad list;
 // lists joined by "、", "无" for an empty one. day: key the month pillar, pillar
 // the day's; gods: key the month branch, pillar the day's; hour: key the day
-// pillar, pillar the hour's. The module exports {name, source, day, gods,
-// hour}; each table is {words, lists, rows}: the words of its lists, each
-// distinct list as the words' numbers (two base-36 digits each), and each
-// row (day: by month pillar, gods: by month branch, hour: by day pillar, in
-// the sixty's or the branches' order) as four base-36 digits per cell (the
-// good list's number, the bad list's) for the sixty day pillars (day, gods)
-// or the twelve hours from 子 (hour). Any missing or repeated cell, or an
-// hour pillar that 五鼠遁 does not give, stops the build.
+// pillar, pillar the hour's. The day table is kept by the month's branch: the
+// build stops if the five month pillars of a branch disagree on a day (the
+// month tables give the 宜忌 by the month's branch). The module exports {name, source, day, gods,
+// hour}; each table is {words, codes, starts, cells}: its words, keyed by a
+// code of two letters; its distinct lists, each as its words' codes joined
+// by ".", all one after another in the string `codes`, each from its start
+// in `starts` to the next one's (a last start ends the last list); and its
+// cells row after row (day and gods: by month branch, hour: by
+// day pillar, in the sixty's or the branches' order), the sixty day pillars
+// (day, gods) or the twelve hours from 子 (hour) of each, as good * 2048 +
+// bad (the lists' numbers). Any missing or repeated cell, or an hour pillar
+// that 五鼠遁 does not give, stops the build. A query reads a cell with two
+// integer operations and a list with a substring, a split and a lookup per
+// word: the engine's image holds one short string of ASCII per table and
+// every word once.
 
 #include <array>
 #include <cstdio>
@@ -49,11 +56,6 @@ int SixtyIndex(const std::string& text) {
   return (6 * s - 5 * b + 60) % 60;
 }
 
-std::string Base36(int value) {
-  static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-  return {kDigits[value / 36], kDigits[value % 36]};
-}
-
 std::string Quoted(const std::string& text) {
   std::string out = "\"";
   for (char c : text) {
@@ -63,25 +65,32 @@ std::string Quoted(const std::string& text) {
   return out + "\"";
 }
 
+constexpr int kListBits = 11;  // a cell's bad list takes its low 11 bits
+
 struct Table {
   std::vector<std::string> words;
-  std::map<std::string, int> word_numbers;
-  std::vector<std::string> lists;  // as word numbers
+  std::map<std::string, std::string> word_codes;
+  std::vector<std::string> lists;  // the words' codes joined by "."
   std::map<std::string, int> list_numbers;
-  std::vector<std::vector<std::string>> rows;  // cells, each four digits; empty: missing
+  std::vector<std::vector<int>> cells;  // -1: missing
 
-  Table(int rows_count, int cells) : rows(std::size_t(rows_count), std::vector<std::string>(std::size_t(cells))) {}
+  Table(int rows, int row_cells) : cells(std::size_t(rows), std::vector<int>(std::size_t(row_cells), -1)) {}
+
+  // Word n's code: two letters, A to Z then a to z.
+  static std::string Code(std::size_t n) {
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    return {kLetters[n / 52], kLetters[n % 52]};
+  }
 
   int ListNumber(const std::string& joined) {
     std::string codes;
     if (joined != "无") {
-      std::size_t pos = 0;
-      for (;;) {
+      for (std::size_t pos = 0;;) {
         const std::size_t end = joined.find("、", pos);
         const std::string word = joined.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
-        auto [found, added] = word_numbers.emplace(word, int(words.size()));
+        auto [found, added] = word_codes.emplace(word, Code(words.size()));
         if (added) words.push_back(word);
-        codes += Base36(found->second);
+        codes += (codes.empty() ? "" : ".") + found->second;
         if (end == std::string::npos) break;
         pos = end + std::string("、").size();
       }
@@ -92,15 +101,21 @@ struct Table {
   }
 
   std::string Js() const {
-    std::string out = "{words:[";
-    for (std::size_t i = 0; i < words.size(); ++i) out += (i ? "," : "") + Quoted(words[i]);
-    out += "],\nlists:[";
-    for (std::size_t i = 0; i < lists.size(); ++i) out += std::string(i ? "," : "") + (i % 16 ? "" : "\n") + Quoted(lists[i]);
-    out += "],\nrows:[";
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      std::string row;
-      for (const std::string& cell : rows[i]) row += cell;
-      out += (i ? ",\n" : "\n") + Quoted(row);
+    std::string out = "{words:{";
+    for (std::size_t i = 0; i < words.size(); ++i) out += std::string(i ? "," : "") + Code(i) + ":" + Quoted(words[i]);
+    std::string all, starts;
+    for (std::size_t i = 0; i < lists.size(); ++i) {
+      starts += std::string(i ? "," : "") + (i % 24 ? "" : "\n") + std::to_string(all.size());
+      all += lists[i];
+    }
+    starts += "," + std::to_string(all.size());
+    out += "},\ncodes:" + Quoted(all) + ",\nstarts:[" + starts + "],\ncells:[";
+    std::size_t written = 0;
+    for (const auto& row : cells) {
+      for (const int cell : row) {
+        out += std::string(written ? "," : "") + (written % 24 ? "" : "\n") + std::to_string(cell);
+        ++written;
+      }
     }
     return out + "]}";
   }
@@ -119,7 +134,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: cannot be read\n", path.c_str());
     return 1;
   }
-  Table day(60, 60), gods(12, 60), hour(60, 12);
+  Table day(12, 60), gods(12, 60), hour(60, 12);
   std::string source, line;
   int number = 0;
   const auto fail = [&](const std::string& why) {
@@ -144,7 +159,7 @@ int main(int argc, char** argv) {
     int row, cell;
     if (fields[0] == "day") {
       table = &day;
-      row = SixtyIndex(fields[1]);
+      row = SixtyIndex(fields[1]) < 0 ? -1 : SixtyIndex(fields[1]) % 12;
       cell = pillar;
     } else if (fields[0] == "gods") {
       table = &gods;
@@ -160,23 +175,29 @@ int main(int argc, char** argv) {
       return fail("unknown kind \"" + fields[0] + "\"");
     }
     if (row < 0) return fail("\"" + fields[1] + "\" is no key of its kind");
-    std::string& at = table->rows[std::size_t(row)][std::size_t(cell)];
-    if (!at.empty()) return fail("a cell given twice");
+    int& at = table->cells[std::size_t(row)][std::size_t(cell)];
     const int good = table->ListNumber(fields[3]), bad = table->ListNumber(fields[4]);
-    at = Base36(good) + Base36(bad);
+    if (at >= 0 && (table != &day || at != (good << kListBits) + bad)) {
+      return fail(table == &day ? "the month's stem changes the day's lists" : "a cell given twice");
+    }
+    at = (good << kListBits) + bad;
   }
   for (const Table* table : {&day, &gods, &hour}) {
-    if (table->lists.size() > 36 * 36 || table->words.size() > 36 * 36) return fail("more than 1296 lists or words");
-    for (const auto& row : table->rows) {
-      for (const std::string& cell : row) {
-        if (cell.empty()) return fail("the tables miss a cell");
+    if (table->lists.size() > (1u << kListBits) || table->words.size() > 52 * 52) {
+      return fail("more lists than a cell can name, or more words than two letters can");
+    }
+    for (const auto& row : table->cells) {
+      for (const int cell : row) {
+        if (cell < 0) return fail("the tables miss a cell");
       }
     }
   }
   std::string out = "// Generated at build time by velmora_compile_almanac_set from " + path + "; do not edit.\n";
-  out += "define(" + Quoted(argv[2]) + ",[],function(){\"use strict\";return {name:" + Quoted(argv[3]) +
+  // The lengths of the long strings are asked for once as the module loads,
+  // so that the engine has counted their characters before it is imaged.
+  out += "define(" + Quoted(argv[2]) + ",[],function(){\"use strict\";var set={name:" + Quoted(argv[3]) +
          ",\nsource:" + Quoted(source) + ",\nday:" + day.Js() + ",\ngods:" + gods.Js() + ",\nhour:" + hour.Js() +
-         "};});\n";
+         "};\nset.counted=set.day.codes.length+set.gods.codes.length+set.hour.codes.length;return set;});\n";
   std::ofstream file(argv[1], std::ios::binary);
   file << out;
   return file ? 0 : 1;

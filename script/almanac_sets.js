@@ -16,17 +16,20 @@ define("almanac_sets", [], function () {
     return need(modules[name]);
   }
 
-  // List number `id` of a table as its words.
-  function words(table, id) {
-    var codes = table.lists[id], out = [];
-    for (var i = 0; i < codes.length; i += 2) out.push(table.words[parseInt(codes.substr(i, 2), 36)]);
+  // List number `id` of a table: its words.
+  function list(table, id) {
+    var from = table.starts[id], to = table.starts[id + 1], out = [];
+    if (from == to) return out;
+    var codes = table.codes.substring(from, to).split(".");
+    for (var i = 0; i < codes.length; i++) out[i] = table.words[codes[i]];
     return out;
   }
 
-  // The good and bad lists of a table's row `row`, cell `cell`: {good, bad}.
-  function cell(table, row, cell) {
-    var at = table.rows[row].substr(4 * cell, 4);
-    return {good: words(table, parseInt(at.substr(0, 2), 36)), bad: words(table, parseInt(at.substr(2, 2), 36))};
+  // The good and bad lists of cell `cell` of a table's row `row`, the rows
+  // having `width` cells: {good, bad}. A cell is good * 2048 + bad.
+  function cell(table, width, row, cell) {
+    var x = table.cells[row * width + cell];
+    return {good: list(table, x >> 11), bad: list(table, x & 2047)};
   }
 
   return {names: Object.keys(modules), standard: standard, setNamed: setNamed, cell: cell};

@@ -1,6 +1,8 @@
 // The almanac's lines: a day's, every item on a line of its own, then its
 // twelve hours; and a month's, one line per day with its key items. An empty
-// list is written 无.
+// list is written 无. Each line is joined from its parts once: the engine
+// keeps every string it makes, so a line built by adding part after part
+// would cost one string per part.
 define("almanac_text", [], function () {
   "use strict";
 
@@ -12,9 +14,9 @@ define("almanac_text", [], function () {
 
   function festivalText(f) { return f.time ? f.name + "（" + f.time + "）" : f.name; }
 
-  function godText(g) { return g.name + "（" + g.kind + "）"; }
+  function godText(g) { return [g.name, "（", g.kind, "）"].join(""); }
 
-  function clashText(c) { return "冲" + c.animal + "（" + c.pillar + "）煞" + c.sha; }
+  function clashText(c) { return ["冲", c.animal, "（", c.pillar, "）煞", c.sha].join(""); }
 
   // The lines of one day's facts.
   function dayLines(v) {
@@ -43,9 +45,9 @@ define("almanac_text", [], function () {
       "吉神宜趋：" + list(a.gods.good),
       "凶煞宜忌：" + list(a.gods.bad)];
     for (var h = 0; h < a.hours.length; h++) {
-      var x = a.hours[h];
-      lines.push(x.branch + "时 " + x.pillar + "　" + godText(x.god) + "　" + clashText(x.clash) + "　宜：" + list(x.good) +
-        "　忌：" + list(x.bad));
+      var x = a.hours[h], c = x.clash;
+      lines.push([x.branch, "时 ", x.pillar, "　", x.god.name, "（", x.god.kind, "）　冲", c.animal, "（", c.pillar, "）煞",
+        c.sha, "　宜：", list(x.good), "　忌：", list(x.bad)].join(""));
     }
     lines.push("宜忌依据：" + a.set);
     return lines;
@@ -56,9 +58,9 @@ define("almanac_text", [], function () {
   function monthLines(days) {
     return days.map(function (v) {
       var a = v.almanac, g = v.gregorian, f = a.festivals.map(function (x) { return x.name; });
-      return g.month + "月" + g.day + "日　" + (v.lunar.leap ? "闰" : "") + v.lunar.month_name + v.lunar.day_name + "　" +
-        v.pillars.day + "日　" + a.duty + "　" + godText(a.day_god) + (f.length ? "　" + f.join("、") : "") + "　宜：" +
-        list(a.good) + "　忌：" + list(a.bad);
+      return [g.month, "月", g.day, "日　", v.lunar.leap ? "闰" : "", v.lunar.month_name, v.lunar.day_name, "　",
+        v.pillars.day, "日　", a.duty, "　", a.day_god.name, "（", a.day_god.kind, "）", f.length ? "　" + f.join("、") : "",
+        "　宜：", list(a.good), "　忌：", list(a.bad)].join("");
     });
   }
 

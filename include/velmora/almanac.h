@@ -4,7 +4,7 @@
 // clash, 胎神, directions, 候, Moon, seasons, festivals and the 宜忌 of a
 // named set (docs/json.md, "Almanac"). Thread-safe, as Ask().
 //
-//   const velmora::AlmanacAnswer answer = velmora::Almanac({2026, 12, 15});
+//   const velmora::AlmanacAnswer answer = velmora::Almanac({2026, 12, 15}, {.lines = false, .facts = true});
 //   if (answer.HasResult()) std::puts(answer.days[0]["almanac"]["duty"].Text().c_str());
 
 #include <optional>
@@ -35,18 +35,29 @@ struct AlmanacAnswer {
   // The lines (UTF-8), when asked for: a day's items and its twelve hours,
   // or one line per day of a month. None without a result.
   std::vector<std::string> lines;
-  // Each day's facts, in date order: {gregorian, lunar, pillars, almanac,
-  // basis}; null without a result.
+  // When asked for: each day's facts, in date order: {gregorian, lunar,
+  // pillars, almanac, basis}; null without a result.
   Value days;
+  // When asked for: each day's facts as one JSON object's text (UTF-8), the
+  // same members in the same order as `days`.
+  std::vector<std::string> json;
   // Why the calendar refused the request, in Chinese; empty if it did not.
   std::string message;
   // When the script or its engine failed: the engine's error and stack.
   std::string error;
 
-  bool HasResult() const { return days.IsList() && days.size() > 0; }
+  bool HasResult() const { return !lines.empty() || !json.empty() || (days.IsList() && days.size() > 0); }
 };
 
-// The almanac of the day or month asked; with `lines`, its lines too.
-AlmanacAnswer Almanac(const AlmanacRequest& request, bool lines = true);
+// What an almanac answer holds.
+struct AlmanacParts {
+  bool lines = true;
+  bool facts = false;
+  bool json = false;
+};
+
+// The almanac of the day or month asked: its lines, its facts, their JSON
+// texts, as `parts` asks.
+AlmanacAnswer Almanac(const AlmanacRequest& request, AlmanacParts parts = {});
 
 }  // namespace velmora
