@@ -27,8 +27,11 @@ int NumberOf(std::string_view text) {
 
 Answer Almanac(const std::vector<std::string_view>& fields, const AskOptions& options) {
   if (fields.size() != 2 && fields.size() != 3) {
-    return {Outcome::kRejected, {}, {}, "--almanac 应给出年、月（一个月）或年、月、日（一天），而这里有 " +
-                                            std::to_string(fields.size()) + " 项。", {}};
+    return {Outcome::kRejected,
+            {},
+            {},
+            "--almanac 应给出年、月（一个月）或年、月、日（一天），而这里有 " + std::to_string(fields.size()) + " 项。",
+            {}};
   }
   static constexpr const char* kNames[] = {"年", "月", "日"};
   static constexpr int kLeast[] = {1901, 1, 1}, kMost[] = {2050, 12, 31};
@@ -36,8 +39,12 @@ Answer Almanac(const std::vector<std::string_view>& fields, const AskOptions& op
   for (std::size_t i = 0; i < fields.size(); ++i) {
     numbers[i] = NumberOf(fields[i]);
     if (numbers[i] < kLeast[i] || numbers[i] > kMost[i]) {
-      return {Outcome::kRejected, {}, {}, std::string(kNames[i]) + "应为 " + std::to_string(kLeast[i]) + " 到 " +
-                                              std::to_string(kMost[i]) + " 之间的整数，而不是“" + std::string(fields[i]) + "”。", {}};
+      return {Outcome::kRejected,
+              {},
+              {},
+              std::string(kNames[i]) + "应为 " + std::to_string(kLeast[i]) + " 到 " + std::to_string(kMost[i]) +
+                  " 之间的整数，而不是“" + std::string(fields[i]) + "”。",
+              {}};
     }
   }
   AlmanacRequest request{numbers[0], numbers[1], std::nullopt, std::nullopt, std::nullopt, std::nullopt};
@@ -45,7 +52,8 @@ Answer Almanac(const std::vector<std::string_view>& fields, const AskOptions& op
   // JSON is written from the script's own JSON texts of the days, kept as
   // the answer's lines.
   AlmanacAnswer answer = velmora::Almanac(request, {.lines = !options.json, .facts = false, .json = options.json});
-  if (answer.HasResult()) return {Outcome::kResult, options.json ? std::move(answer.json) : std::move(answer.lines), {}, {}, {}};
+  if (answer.HasResult())
+    return {Outcome::kResult, options.json ? std::move(answer.json) : std::move(answer.lines), {}, {}, {}};
   if (!answer.message.empty()) return {Outcome::kRejected, {}, {}, std::move(answer.message), {}};
   return {Outcome::kNoResult, {}, {}, std::string(kNoResultMessage), std::move(answer.error)};
 }

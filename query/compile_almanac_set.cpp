@@ -170,7 +170,8 @@ int main(int argc, char** argv) {
       row = SixtyIndex(fields[1]);
       cell = pillar % 12;
       // 五鼠遁: the hour of branch b on a day of stem s has stem (s % 5) * 2 + b.
-      if (row >= 0 && (row % 10 % 5 * 2 + cell) % 10 != pillar % 10) return fail(fields[2] + " is no hour of " + fields[1]);
+      if (row >= 0 && (row % 10 % 5 * 2 + cell) % 10 != pillar % 10)
+        return fail(fields[2] + " is no hour of " + fields[1]);
     } else {
       return fail("unknown kind \"" + fields[0] + "\"");
     }
