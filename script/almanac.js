@@ -28,7 +28,9 @@ define("almanac", ["calendar", "stems_branches", "conventions", "almanac_names",
       for (j = 0; j < 120; j++) count += calendar.mc[calendar.ms[i][j]][1] > 0 ? 2 : 1;
     }
     months = new Array(count);
-    var put = function (first, year, month, leap) { months[at++] = (first + 40000) * 8192 + (year - 1900) * 32 + month * 2 + leap; };
+    var put = function (first, year, month, leap) {
+      months[at++] = (first + 40000) * 8192 + (year - 1900) * 32 + month * 2 + leap;
+    };
     put(day0 + calendar.e1[0], 1900, 11, 0);
     put(day0 + calendar.e1[1], 1900, 12, 0);
     for (i = 0; i < calendar.ms.length; i++) {
