@@ -369,7 +369,9 @@ const std::string_view kLibraryUsage =
     "--import 文件  导入 JSON Lines 文件（- 为标准输入）：报告添加、跳过的重复与拒绝的行（附行号与原因）。\n"
     "--library 文件 使用另一个命例库文件（也可用环境变量 VELMORA_LIBRARY 指定）。\n"
     "以上命令都可加 --json：命例以 JSON 输出（见 docs/json.md）。\n"
-    "命例库命令的退出码：0 成功；1 命例库或文件无法读写、没有该编号的命例；2 输入被拒绝（含导入时有被拒绝的行）。\n";
+    "--list、--show、--export 只读取命例库：不建立也不改动任何文件，在只读的介质上也可用。\n"
+    "命例库命令的退出码：0 成功；1 命例库或文件无法读写、没有该编号的命例；2 输入被拒绝（含导入时有被拒绝的行，\n"
+    "               命例库或导出的路径是文件夹、FIFO 或设备，导出到命例库本身）。\n";
 
 bool IsLibraryOption(std::string_view arg) {
   for (std::string_view option : {"--save", "--note", "--tag", "--list", "--search", "--pillar", "--born", "--show",
