@@ -197,7 +197,7 @@ struct ImportOptions {
   std::function<void(const ImportReport&)> on_commit;
   // Called with each refused line as it is met; then the report only
   // counts them, so that memory stays bounded however many there are.
-  std::function<void(const RefusedLine&)> on_refused;
+  std::function<void(const RefusedLine&)> on_refused = {};
 };
 
 // One line of an import's input, as a reader that bounds lines gives it.
