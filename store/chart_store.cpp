@@ -343,8 +343,8 @@ Result<ChartStore> ChartStore::Open(const std::filesystem::path& path, StoreOpti
     store::CreateFolders(path.parent_path());
     if (!store::CanWrite(path)) {
       Fail(StoreError::Kind::kUnreadable,
-           "命例库 " + path.string() + (exists ? " " : " 所在的文件夹") +
-               "无法写入（只读的介质或没有写入权限）：不能保存或修改命例，只能读取");
+           exists ? "命例库 " + path.string() + " 无法写入（只读的介质或没有写入权限）：不能保存或修改命例，只能读取"
+                  : "无法建立命例库 " + path.string() + "：所在的文件夹无法写入（只读的介质或没有写入权限）");
     }
     store::RemoveStaleTemporaries(path);
     if (!exists) store::CreateLibrary(path);
