@@ -240,8 +240,7 @@ struct ChartStore::Impl {
   // A write transaction, on a file known to be whole: the first one of a
   // store opened without the check runs it first, under the write lock.
   std::unique_ptr<store::WriteTransaction> Write() {
-    if (read_only)
-      Fail(StoreError::Kind::kUnreadable, "命例库 " + path.string() + " 是只读打开的，不能写入");
+    if (read_only) Fail(StoreError::Kind::kUnreadable, "命例库 " + path.string() + " 是只读打开的，不能写入");
     auto transaction = std::make_unique<store::WriteTransaction>(handle());
     if (!verified) {
       store::VerifyIntegrity(handle(), path);
@@ -326,8 +325,8 @@ std::unique_ptr<ChartStore::Impl> ChartStore::Impl::OpenToRead(const std::filesy
       impl->Prepare();
       store::Execute(impl->handle(), "PRAGMA query_only = ON");
     } else if (store::SchemaVersion(impl->handle()) != kLibrarySchemaVersion) {
-      Fail(StoreError::Kind::kUnreadable, "命例库 " + path.string() +
-                                              " 由旧版本写成，须先升级才能读取，但它无法写入（只读的介质或没有写入权限）");
+      Fail(StoreError::Kind::kUnreadable,
+           "命例库 " + path.string() + " 由旧版本写成，须先升级才能读取，但它无法写入（只读的介质或没有写入权限）");
     }
     // Else the index another version made is read as it is.
   }
@@ -611,8 +610,7 @@ bool ReadBoundedLine(std::istream& in, ImportLine& line, std::size_t line_number
       line.too_long = true;
       std::string().swap(line.text);
     } else if (size > kMaxUnendedImportBytes) {
-      Fail(StoreError::Kind::kUnreadable,
-           "第 " + std::to_string(line_number) + " 行超过 1 GB 仍没有换行，不再读取");
+      Fail(StoreError::Kind::kUnreadable, "第 " + std::to_string(line_number) + " 行超过 1 GB 仍没有换行，不再读取");
     }
   }
 }

@@ -143,7 +143,6 @@ void CheckHeader(const std::filesystem::path& path) {
                           std::to_string(size) + " 字节");
 }
 
-
 void CreateFolders(const std::filesystem::path& folder) {
   if (folder.empty()) return;
   std::filesystem::path prefix;

@@ -71,11 +71,10 @@ class LibraryFiles : public ::testing::Test {
   // through another (a shorter timeout, another user).
   CliRun Run(const std::vector<std::string>& args, const std::string& input = "", const std::string& redirect = "",
              const std::string& environment = "", const std::string& prefix = "") const {
-    const std::string library =
-        environment.empty() ? "VELMORA_LIBRARY=" + ShellQuote(Library().string()) : environment;
+    const std::string library = environment.empty() ? "VELMORA_LIBRARY=" + ShellQuote(Library().string()) : environment;
     // At most a minute: a program waiting on a FIFO fails rather than hangs.
-    return velmora::test::RunCliOn(args, input, redirect,
-                                   "HOME=" + ShellQuote(folder_.string()) + " " + library + " " + prefix + " timeout 60");
+    return velmora::test::RunCliOn(
+        args, input, redirect, "HOME=" + ShellQuote(folder_.string()) + " " + library + " " + prefix + " timeout 60");
   }
 
   // A prefix that runs the program in the test's folder.
@@ -104,9 +103,9 @@ TEST_F(LibraryFiles, ALibraryPathThatIsNotARegularFileIsRefusedWithoutWaiting) {
   };
   struct Way {
     const char* what;
-    std::string path;         // where the odd file is made
+    std::string path;               // where the odd file is made
     std::vector<std::string> args;  // besides --list
-    std::string environment;  // in place of VELMORA_LIBRARY naming charts.db
+    std::string environment;        // in place of VELMORA_LIBRARY naming charts.db
   };
   const Way ways[] = {
       {"--library", Path("odd.db").string(), {"--library", Path("odd.db").string()}, ""},
@@ -189,7 +188,8 @@ TEST_F(LibraryFiles, AnImportRefusesDeepLongAndBinaryLinesAsTheyCome) {
       std::string("{\"name\":\"\xFF\0\x01\",\"birth\":{}}", 17),
   };
   std::string input;
-  for (std::size_t i = 0; i < refused.size(); ++i) input += refused[i] + "\n" + GoodLine("人" + std::to_string(i)) + "\n";
+  for (std::size_t i = 0; i < refused.size(); ++i)
+    input += refused[i] + "\n" + GoodLine("人" + std::to_string(i)) + "\n";
 
   const CliRun text = Run({"--import", "-"}, input);
   EXPECT_EQ(text.exit_code, 2) << text.err;
@@ -303,9 +303,8 @@ TEST_F(LibraryFiles, ALibraryOnReadOnlyMediaIsReadAndSaysWhyItCannotBeWritten) {
   EXPECT_EQ(exported_now.exit_code, 0) << exported_now.err;
   EXPECT_EQ(exported_now.out, exported);
 
-  for (const std::vector<std::string>& writing : {std::vector<std::string>{"--save", "李四", "1990", "1", "1", "0"},
-                                                  {"--delete", "1"},
-                                                  {"--import", "-"}}) {
+  for (const std::vector<std::string>& writing :
+       {std::vector<std::string>{"--save", "李四", "1990", "1", "1", "0"}, {"--delete", "1"}, {"--import", "-"}}) {
     SCOPED_TRACE(writing.front());
     const CliRun run = Run(writing, GoodLine("王五") + "\n", "", "", prefix);
     EXPECT_EQ(run.exit_code, 1);

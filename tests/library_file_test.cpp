@@ -243,14 +243,16 @@ TEST(LibraryImport, RefusesLinesTooDeepTooLongOrNotTextAndGoesOn) {
       {"nested one level too deep",
        R"({"name":"x","birth":)" + std::string(kMaxJsonDepth, '[') + std::string(kMaxJsonDepth, ']') + "}", "嵌套"},
       {"brackets in a string do not count",
-       R"({"name":")" + std::string(200, '[') + R"(","birth":{"calendar":"gregorian","year":1800,"month":1,"day":1,"hour":0}})",
+       R"({"name":")" + std::string(200, '[') +
+           R"(","birth":{"calendar":"gregorian","year":1800,"month":1,"day":1,"hour":0}})",
        "排不出八字"},
       {"2 MB long", R"({"name":"x","note":")" + std::string(2 << 20, 'x') + R"(","birth":{}})", "超过 1 MB"},
       {"not UTF-8", GoodLine("\xFF\xFE"), "JSON"},
       {"a NUL byte", GoodLine(std::string("a\0b", 3)), "JSON"},
   };
   std::string text;
-  for (std::size_t i = 0; i < cases.size(); ++i) text += cases[i].line + "\n" + GoodLine("人" + std::to_string(i)) + "\n";
+  for (std::size_t i = 0; i < cases.size(); ++i)
+    text += cases[i].line + "\n" + GoodLine("人" + std::to_string(i)) + "\n";
 
   for (const bool streamed : {false, true}) {
     SCOPED_TRACE(streamed ? "refused lines to a callback" : "refused lines in the report");
@@ -431,12 +433,12 @@ TEST(LibraryCreation, RemovesStaleTemporariesButNotOnesBeingMade) {
     std::ofstream(folder / name) << "left";
     if (stale) fs::last_write_time(folder / name, old);
   };
-  const std::set<std::string> stale = {"charts.db.new-AbC123",         "charts.db.new-AbC123-journal",
-                                       "charts.db.new-AbC123-wal",     "charts.db.new-AbC123-shm",
-                                       "charts.db.new-Orph01-wal",     "charts.db.new-Orph01-shm"};
-  const std::set<std::string> kept = {"charts.db.new-Fresh1",   // only just made
-                                      "charts.db.new-Lockd1",   // held by a creation
-                                      "other.db.new-AbC123",    // another library's
+  const std::set<std::string> stale = {"charts.db.new-AbC123",     "charts.db.new-AbC123-journal",
+                                       "charts.db.new-AbC123-wal", "charts.db.new-AbC123-shm",
+                                       "charts.db.new-Orph01-wal", "charts.db.new-Orph01-shm"};
+  const std::set<std::string> kept = {"charts.db.new-Fresh1",  // only just made
+                                      "charts.db.new-Lockd1",  // held by a creation
+                                      "other.db.new-AbC123",   // another library's
                                       "charts.db.new-TooLong7", "charts.db.new-x"};
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round == 0 ? "creating the library" : "opening it");
