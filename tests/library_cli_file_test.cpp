@@ -213,6 +213,22 @@ TEST_F(LibraryFiles, AnImportRefusesDeepLongAndBinaryLinesAsTheyCome) {
   EXPECT_EQ(Lines(json.out).size(), 4u) << json.out;
 }
 
+TEST_F(LibraryFiles, AnImportThatFailsPartWayClosesItsJsonObjectWithTheError) {
+  Save("张三", "1985");
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(Library().c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "CREATE TRIGGER refuse BEFORE INSERT ON charts BEGIN SELECT RAISE(ABORT, 'no'); END",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  const CliRun run = Run({"--import", "-", "--json"}, "not json\n" + GoodLine("李四") + "\n");
+  EXPECT_EQ(run.exit_code, 1);
+  const auto report = nlohmann::json::parse(run.out);
+  ASSERT_EQ(report["refused"].size(), 1u);
+  EXPECT_EQ(report["refused"][0]["line"], 1);
+  EXPECT_TRUE(report["error"].is_string());
+}
+
 TEST_F(LibraryFiles, AnImportOfAnEndlessLineIsRefusedByTheBound) {
   Save("张三", "1985");
   const std::string before = Run({"--export", "-"}).out;

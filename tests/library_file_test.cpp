@@ -423,6 +423,35 @@ TEST(LibraryReadOnly, ReadsWhereItCannotWriteAndSaysWhyItCannotSave) {
   }
 }
 
+TEST(LibraryReadOnly, AnIndexOfAnotherVersionIsRebuiltOnlyWhereItCanBeWritten) {
+  TemporaryFolder folder;
+  const fs::path path = folder / "charts.db";
+  MakeLibrary(path);
+  StoreOptions corrected = ToRead();
+  corrected.program_version = "test-2";
+  corrected.pillars_of = [](const BirthEntry&) -> std::optional<FourPillars> {
+    return FourPillars{"甲子", "甲子", "甲子", "甲子"};
+  };
+  const FourPillars rebuilt{"甲子", "甲子", "甲子", "甲子"};
+  // Where it cannot write, read as it is.
+  const fs::perms read = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  const fs::perms search = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+  fs::permissions(path, read);
+  fs::permissions(folder.path(), read | search);
+  const int code = RunWithoutPrivileges([&] {
+    auto store = ChartStore::Open(path, corrected);
+    if (!store) return 10;
+    return store->Get(1)->pillars == rebuilt ? 11 : 0;
+  });
+  fs::permissions(folder.path(), fs::perms::owner_all);
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(code, 0);
+  // Where it can, rebuilt.
+  auto store = ChartStore::Open(path, corrected);
+  ASSERT_TRUE(store) << store.error().message;
+  EXPECT_EQ(store->Get(1)->pillars, rebuilt);
+}
+
 // ---- Creation ----
 
 TEST(LibraryCreation, RemovesStaleTemporariesButNotOnesBeingMade) {
