@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -108,6 +109,18 @@ class AlmanacWindowTest : public QObject {
     fortune->setCurrentIndex(fortune->findData(QStringLiteral("wuhe")));
     QCOMPARE(page->ChosenDay(), QDate(2026, 12, 15));
     QVERIFY(Child<QPlainTextEdit>("Text_Day")->toPlainText().contains(QStringLiteral("福神东北")));
+    // Kept with the options page, and so chosen again in the next run. The
+    // settings are the test's own (CTest gives the test a home of its own,
+    // apart from the other window tests that keep options).
+    QSettings settings(QStringLiteral("velmora"), QStringLiteral("velmora"));
+    QVERIFY(settings.fileName().contains(".qttest"));
+    form->KeepOptions();
+    form = std::make_unique<TForm1>();
+    form->RestoreOptions();
+    QCOMPARE(Child<QComboBox>("ComboBox_Fortune")->currentData().toString(), QStringLiteral("wuhe"));
+    Child<AlmanacPage>("AlmanacPage1")->ShowDay(QDate(2026, 12, 15));
+    QVERIFY(Child<QPlainTextEdit>("Text_Day")->toPlainText().contains(QStringLiteral("福神东北")));
+    settings.clear();
   }
 };
 
