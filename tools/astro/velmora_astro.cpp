@@ -5,6 +5,8 @@
 //   velmora_astro check              derived months against the template's codes
 //   velmora_astro table              the solar-term table for the script
 //   velmora_astro near-midnight      new moons and terms within 10 minutes of midnight
+//   velmora_astro wide-table         the solar-term table of the wide range's other years
+//   velmora_astro lunar-table TSV    the lunar months 1645-2200 (the Qing months from TSV)
 
 #include <algorithm>
 #include <chrono>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "tools/astro/sky_calendar.h"
+#include "tools/astro/wide_tables.h"
 #include "tools/script_data/script_data.h"
 
 namespace {
@@ -28,11 +31,13 @@ constexpr int kExitDifferences = 1;
 constexpr int kExitUsage = 2;
 
 constexpr std::string_view kUsage =
-    "usage: velmora_astro terms YEAR...          (YEAR 1899-2052)\n"
-    "       velmora_astro months [FROM [TO]]     (lunar years 1901-2050)\n"
+    "usage: velmora_astro terms YEAR...          (YEAR 1644-2201)\n"
+    "       velmora_astro months [FROM [TO]]     (lunar years 1645-2200, from the sky)\n"
     "       velmora_astro check\n"
     "       velmora_astro table\n"
-    "       velmora_astro near-midnight\n";
+    "       velmora_astro near-midnight\n"
+    "       velmora_astro wide-table\n"
+    "       velmora_astro lunar-table data/qing-months.tsv\n";
 
 // The calendar script's names of the months and the terms.
 std::string MonthNameOf(int number) {
@@ -68,8 +73,8 @@ int Terms(const Ephemeris& sky, const std::vector<std::string_view>& years) {
   std::vector<int> chosen;
   for (std::string_view text : years) {
     int year;
-    if (!ParseYear(text, kFirstTermYear, kLastTermYear, year)) {
-      return UsageError("year \"" + std::string(text) + "\" is outside 1899-2052 or not a year");
+    if (!ParseYear(text, kFirstWideTermYear, kLastWideTermYear, year)) {
+      return UsageError("year \"" + std::string(text) + "\" is outside 1644-2201 or not a year");
     }
     chosen.push_back(year);
   }
@@ -88,13 +93,13 @@ std::string MonthName(const LunarMonth& month) {
 int Months(const Ephemeris& sky, const std::vector<std::string_view>& args) {
   int from = kFirstLunarYear, to = kLastLunarYear;
   if (args.size() > 2) return UsageError("months takes at most FROM and TO");
-  if (!args.empty() && !ParseYear(args[0], kFirstLunarYear, kLastLunarYear, from)) {
-    return UsageError("FROM \"" + std::string(args[0]) + "\" is outside 1901-2050 or not a year");
+  if (!args.empty() && !ParseYear(args[0], 1645, kLastSkyYear, from)) {
+    return UsageError("FROM \"" + std::string(args[0]) + "\" is outside 1645-2200 or not a year");
   }
   to = from;
   if (args.empty()) to = kLastLunarYear;
-  if (args.size() == 2 && !ParseYear(args[1], from, kLastLunarYear, to)) {
-    return UsageError("TO \"" + std::string(args[1]) + "\" is outside FROM-2050 or not a year");
+  if (args.size() == 2 && !ParseYear(args[1], from, kLastSkyYear, to)) {
+    return UsageError("TO \"" + std::string(args[1]) + "\" is outside FROM-2200 or not a year");
   }
   int year = 0;
   for (const LunarMonth& month : DeriveMonths(sky, from, to)) {
@@ -275,6 +280,9 @@ int main(int argc, char** argv) {
     if (command == "check" && args.empty()) return Check(sky);
     if (command == "table" && args.empty()) return Table(sky);
     if (command == "near-midnight" && args.empty()) return NearMidnight(sky);
+    if (command == "wide-table" && args.empty()) return std::fputs(WideTermTable(sky).c_str(), stdout) < 0;
+    if (command == "lunar-table" && args.size() == 1)
+      return std::fputs(LunarMonthTable(sky, std::string(args[0])).c_str(), stdout) < 0;
   } catch (const std::exception& error) {
     std::cerr << "velmora_astro: " << error.what() << "\n";
     return kExitUsage;
