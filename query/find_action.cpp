@@ -33,6 +33,8 @@ Value FindRequest(std::u16string_view pillars, const QueryOptions& options) {
       for (const double minute : *changes) periods.Append(minute);
     }
   }
+  if (options.find_from) q.Add("from", *options.find_from);
+  if (options.find_to) q.Add("to", *options.find_to);
   q.Add("lines", true);
   return q;
 }

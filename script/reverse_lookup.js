@@ -234,7 +234,9 @@ define("reverse_lookup", ["calendar", "stems_branches", "clocks", "conventions",
     if (zi == null) return {rejected: "不认识的子时规则“" + q.zi + "”。"};
     var m = clockMaps(q);
     if (m.rejected != undefined) return m;
-    var v = {pillars: null, options: {pillars: "solar_terms", zi: zi.name, clock: m.clock,
+    var from = q.from == null ? "1645-01-28" : q.from + "-01-01", to = q.to == null ? "2200-12-31" : q.to + "-12-31";
+    if (q.from != null && q.from == 1645) from = "1645-01-28";
+    var v = {pillars: null, range: {from: from, to: to}, options: {pillars: "solar_terms", zi: zi.name, clock: m.clock,
       place: m.atPlace ? (q.place == null ? "" : q.place) : null, longitude: m.atPlace ? m.degrees : null},
       intervals: [], refused: null, nearest_outside: null,
       _: {clockName: m.name, degrees: m.atPlace ? (m.degrees < 0 ? "西经" : "东经") +
