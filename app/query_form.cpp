@@ -18,6 +18,7 @@ struct OptionControls {
   QString place;      // a built-in place's name; empty: the longitude typed
   QString longitude;  // as typed
   QString luck;       // "male", "female" or "none"
+  bool wide_range = false;  // 年份范围 1645—2200
 };
 
 // Sets the controls in an order that lets each handler see the ones before:
@@ -40,6 +41,7 @@ void Apply(Ui::TForm1& ui, const OptionControls& options) {
   if (options.luck == QLatin1String("male")) ui.RadioButton_Male->setChecked(true);
   if (options.luck == QLatin1String("female")) ui.RadioButton_Female->setChecked(true);
   if (options.luck == QLatin1String("none")) ui.RadioButton_NoLuck->setChecked(true);
+  ui.ComboBox_Range->setCurrentIndex(options.wide_range ? 1 : 0);
 }
 
 QString LuckOf(std::optional<velmora::Sex> sex) {
@@ -67,6 +69,7 @@ void FillQueryControls(Ui::TForm1& ui, const velmora::SavedQuery& query, std::op
     controls.longitude = QString::fromStdU16String(options.birthplace->longitude.written);
   }
   controls.luck = LuckOf(sex);
+  controls.wide_range = options.wide_range;
   Apply(ui, controls);
   // The inputs after the calendar, whose lists they index: the month's
   // position (the lunar list names the months), the day's, the hour's.
@@ -95,6 +98,7 @@ void KeepOptionControls(const Ui::TForm1& ui, QSettings& settings) {
   settings.setValue(QStringLiteral("luck"), ui.RadioButton_Male->isChecked()     ? QStringLiteral("male")
                                             : ui.RadioButton_Female->isChecked() ? QStringLiteral("female")
                                                                                  : QStringLiteral("none"));
+  settings.setValue(QStringLiteral("wide_range"), ui.ComboBox_Range->currentIndex() == 1);
   settings.endGroup();
 }
 
@@ -114,5 +118,6 @@ void RestoreOptionControls(Ui::TForm1& ui, const QSettings& settings) {
   controls.place = value("place").toString();
   controls.longitude = value("longitude").toString();
   controls.luck = value("luck").toString();
+  controls.wide_range = value("wide_range").toBool();
   Apply(ui, controls);
 }

@@ -89,7 +89,7 @@ define("chart_text", ["stems_branches"], function (stemsBranches) {
   // The line for a change of the pillars within 15 minutes of the birth.
   function nearLine(change) {
     return "出生时刻前后15分钟内有交界：" + change.time + "前八字为" + change.before.join("　") + "，起为" +
-      change.pillars.join("　");
+      change.pillars.join("　") + (change.reason ? "（" + change.reason + "）" : "");
   }
 
   return {chartLines: chartLines, noLuck: noLuck, nearLine: nearLine};

@@ -37,7 +37,8 @@ constexpr std::string_view kUsage =
     "       velmora_astro table\n"
     "       velmora_astro near-midnight\n"
     "       velmora_astro wide-table\n"
-    "       velmora_astro lunar-table data/qing-months.tsv\n";
+    "       velmora_astro lunar-table data/qing-months.tsv\n"
+    "       velmora_astro check-wide data/qing-months.tsv\n";
 
 // The calendar script's names of the months and the terms.
 std::string MonthNameOf(int number) {
@@ -141,9 +142,13 @@ std::string TableName(int table) {
   return name.append(std::to_string(table));
 }
 
-int Check(const Ephemeris& sky) {
-  const auto started = std::chrono::steady_clock::now();
-  const std::vector<LunarMonth> months = DeriveMonths(sky, kFirstLunarYear, kLastLunarYear);
+// The months of lunar 1901-2050 in `months` compared with the template's
+// codes; the differences are printed and counted.
+int CompareWithTemplate(const std::vector<LunarMonth>& all_months) {
+  std::vector<LunarMonth> months;
+  for (const LunarMonth& m : all_months) {
+    if (m.lunar_year >= kFirstLunarYear && m.lunar_year <= kLastLunarYear) months.push_back(m);
+  }
   const std::vector<std::vector<int>> tables = velmora::script_data::MonthTables();
   const std::vector<velmora::script_data::MonthCode> meanings = velmora::script_data::MonthCodes();
   int differences = 0;
@@ -191,10 +196,30 @@ int Check(const Ephemeris& sky) {
              std::to_string(tables[table][120]) + " 天，天象 " + std::to_string(closing_day - anchor) + " 天");
     }
   }
+  return differences;
+}
+
+int Check(const Ephemeris& sky) {
+  const auto started = std::chrono::steady_clock::now();
+  const std::vector<LunarMonth> months = DeriveMonths(sky, kFirstLunarYear, kLastLunarYear);
+  std::map<int, int> years;
+  for (const LunarMonth& m : months) years[m.lunar_year]++;
+  const int differences = CompareWithTemplate(months);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  std::cout << "checked " << codes.size() << " lunar years (" << months.size() << " months) against the sky with "
+  std::cout << "checked " << years.size() << " lunar years (" << months.size() << " months) against the sky with "
             << sky.Source() << ", " << MonthExceptions().size() << " listed exceptions, in " << seconds
             << " s: " << (differences ? std::to_string(differences) + " differences" : "no difference") << "\n";
+  return differences ? kExitDifferences : kExitOk;
+}
+
+
+// The wide range's months (the Qing months as issued to 1911, the sky's from
+// 1912) against the template's codes over 1901-2050: they must be the same.
+int CheckWide(const Ephemeris& sky, const std::string& qing_tsv) {
+  const std::vector<LunarMonth> months = WideMonths(sky, qing_tsv);
+  const int differences = CompareWithTemplate(months);
+  std::cout << "checked the wide range's months of 1901-2050 (" << qing_tsv << " to 1911, the sky from 1912) against "
+            << "the template: " << (differences ? std::to_string(differences) + " differences" : "no difference") << "\n";
   return differences ? kExitDifferences : kExitOk;
 }
 
@@ -280,6 +305,7 @@ int main(int argc, char** argv) {
     if (command == "check" && args.empty()) return Check(sky);
     if (command == "table" && args.empty()) return Table(sky);
     if (command == "near-midnight" && args.empty()) return NearMidnight(sky);
+    if (command == "check-wide" && args.size() == 1) return CheckWide(sky, std::string(args[0]));
     if (command == "wide-table" && args.empty()) return std::fputs(WideTermTable(sky).c_str(), stdout) < 0;
     if (command == "lunar-table" && args.size() == 1)
       return std::fputs(LunarMonthTable(sky, std::string(args[0])).c_str(), stdout) < 0;

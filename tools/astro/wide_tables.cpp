@@ -177,6 +177,18 @@ std::string WideTermTable(const Ephemeris& sky) {
   return out + "]};});\n";
 }
 
+std::vector<LunarMonth> WideMonths(const Ephemeris& sky, const std::string& qing_tsv) {
+  DayNumber closing = 0;
+  std::vector<LunarMonth> months;
+  const std::vector<Month> qing = ReadQingMonths(qing_tsv, closing);
+  for (std::size_t i = 0; i < qing.size(); ++i) {
+    const DayNumber next = i + 1 < qing.size() ? qing[i + 1].first : closing;
+    months.push_back({qing[i].year, qing[i].number, qing[i].leap, qing[i].first, int(next - qing[i].first)});
+  }
+  for (const LunarMonth& m : DeriveMonths(sky, kFirstSkyYear, kLastSkyYear)) months.push_back(m);
+  return months;
+}
+
 std::string LunarMonthTable(const Ephemeris& sky, const std::string& qing_tsv) {
   DayNumber closing = 0;
   const std::vector<Month> qing = ReadQingMonths(qing_tsv, closing);

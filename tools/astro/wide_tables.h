@@ -5,8 +5,10 @@
 // whose lunar date the uncertainty of ΔT leaves open.
 
 #include <string>
+#include <vector>
 
 #include "tools/astro/ephemeris.h"
+#include "tools/astro/sky_calendar.h"
 
 namespace velmora::astro {
 
@@ -17,5 +19,8 @@ std::string WideTermTable(const Ephemeris& sky);
 // and the sky; throws on a Qing month that does not join the sky's in 1912
 // or a table line that cannot be read.
 std::string LunarMonthTable(const Ephemeris& sky, const std::string& qing_tsv);
+
+// The months of that table, lunar 1645-2200, with their lengths.
+std::vector<LunarMonth> WideMonths(const Ephemeris& sky, const std::string& qing_tsv);
 
 }  // namespace velmora::astro
