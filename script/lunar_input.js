@@ -1,5 +1,5 @@
 // A lunar date as input: the Gregorian date it falls on, by the month codes
-// (lunar 1900–2050) or by the wide range's lunar-month table (1645–2200).
+// (lunar 1901–2050) or by the wide range's lunar-month table (1645–2200).
 define("lunar_input", ["calendar", "wide_calendar"], function (calendar, wide) {
   "use strict";
   var ms = calendar.ms, ly = calendar.ly, mc = calendar.mc, e0 = calendar.e0;
@@ -14,8 +14,6 @@ define("lunar_input", ["calendar", "wide_calendar"], function (calendar, wide) {
     if (!/^[0-9]{1,2}$/.test(d) || d < 1 || d > 30) return {rejected: "农历日应在1与30之间。重新输入！"};
     var ny = Number(y), nm = Number(m), nd = Number(d);
     var name = (leap ? "闰" : "") + calendar.yn[nm - 1][0] + "月";
-    var range = "农历日期应落在公历1645年1月28日至2200年12月31日之间，即农历1645年正月初一至2200年" +
-      wide.lunarEndText() + "。";
     var off = 0, len = 0;
     if (ny < 1901 || ny > 2050) {
       var w = wide.fromLunar(ny, nm, leap, nd);
@@ -39,7 +37,9 @@ define("lunar_input", ["calendar", "wide_calendar"], function (calendar, wide) {
     // lunar day is 23:00 on the Gregorian day before it, unless the day
     // turns at midnight.
     var g = e0 + (off + nd - 1 - (at.hour == 23 && !zi.dayTurnsAtMidnight ? 1 : 0)) * 86400000;
-    if (g < wide.firstDay * 86400000 || g > wide.lastDay * 86400000) return {rejected: range};
+    if (g < wide.firstDay * 86400000 || g > wide.lastDay * 86400000) {
+      return {rejected: "农历日期应落在公历" + wide.rangeText + "之间，即农历1645年正月初一至2200年" + wide.lunarEndText() + "。"};
+    }
     g = new Date(g);
     return {year: String(g.getUTCFullYear()), month: String(g.getUTCMonth() + 1), day: String(g.getUTCDate()),
       hour: at.hour, minute: at.minute};
