@@ -18,7 +18,8 @@ struct OptionControls {
   QString place;      // a built-in place's name; empty: the longitude typed
   QString longitude;  // as typed
   QString luck;       // "male", "female" or "none"
-  bool wide_range = false;  // 年份范围 1645—2200
+  // 年份范围 1645—2200 (else 1901—2050).
+  bool wide_range = false;
 };
 
 // Sets the controls in an order that lets each handler see the ones before:

@@ -44,7 +44,8 @@ constexpr unsigned kJobsPerCore = 4;  // --jobs beyond this many a core are not 
 constexpr std::string_view kUsage =
     "用法：velmora-query [选项] 年 月 日 时\n"
     "      velmora-query --batch [--jobs N] [选项]\n"
-    "      velmora-query --find [--from 年] [--to 年] [--zi split] [--clock 时钟] [--place 地名 | --longitude 度] [--json] "
+    "      velmora-query --find [--from 年] [--to 年] [--zi split] [--clock 时钟] [--place 地名 | --longitude 度] "
+    "[--json] "
     "年柱 月柱 日柱 [时柱]\n"
     "      velmora-query --help | --version\n"
     "\n"
@@ -222,7 +223,8 @@ ArgumentProblem ParseArguments(int argc, char** argv, Options& options) {
       for (char c : value) number = c >= '0' && c <= '9' && number < 10000 ? number * 10 + (c - '0') : 10000;
       if (value.empty() || (month ? number < 1 || number > 12 : number < 1645 || number > 2200)) {
         return month ? "--month 应为 1 到 12 之间的整数（寅月为 1），而不是“" + std::string(value) + "”。"
-                     : std::string(arg) + " 应为 1645 到 2200 之间的公历年份（历表自1645年1月28日至2200年12月31日），而不是“" +
+                     : std::string(arg) +
+                           " 应为 1645 到 2200 之间的公历年份（历表自1645年1月28日至2200年12月31日），而不是“" +
                            std::string(value) + "”。";
       }
       (arg == "--year"   ? query.flow_year
@@ -305,7 +307,8 @@ ArgumentProblem ParseArguments(int argc, char** argv, Options& options) {
             false};
   }
   if ((query.find_from || query.find_to) && !options.find) return "--from、--to 只与 --find 同用。";
-  if (query.find_from && query.find_to && *query.find_from > *query.find_to) return "--from 的年份应不晚于 --to 的年份。";
+  if (query.find_from && query.find_to && *query.find_from > *query.find_to)
+    return "--from 的年份应不晚于 --to 的年份。";
   if (options.find) {
     if (query.calendar == velmora::InputCalendar::kLunar || query.chart || query.uncertainty_minutes ||
         query.relations || query.shensha_set || query.flow_year) {

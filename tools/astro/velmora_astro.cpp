@@ -212,14 +212,14 @@ int Check(const Ephemeris& sky) {
   return differences ? kExitDifferences : kExitOk;
 }
 
-
 // The wide range's months (the Qing months as issued to 1911, the sky's from
 // 1912) against the template's codes over 1901-2050: they must be the same.
 int CheckWide(const Ephemeris& sky, const std::string& qing_tsv) {
   const std::vector<LunarMonth> months = WideMonths(sky, qing_tsv);
   const int differences = CompareWithTemplate(months);
   std::cout << "checked the wide range's months of 1901-2050 (" << qing_tsv << " to 1911, the sky from 1912) against "
-            << "the template: " << (differences ? std::to_string(differences) + " differences" : "no difference") << "\n";
+            << "the template: " << (differences ? std::to_string(differences) + " differences" : "no difference")
+            << "\n";
   return differences ? kExitDifferences : kExitOk;
 }
 

@@ -147,8 +147,8 @@ std::vector<Span> UncertainSpans(const SkyEvents& events) {
   std::vector<Span> spans;
   for (const Span& run : runs) {
     if (!spans.empty() && run.first < spans.back().first + spans.back().days) {
-      spans.back().days = int(std::max<DayNumber>(spans.back().first + spans.back().days, run.first + run.days) -
-                              spans.back().first);
+      spans.back().days =
+          int(std::max<DayNumber>(spans.back().first + spans.back().days, run.first + run.days) - spans.back().first);
     } else {
       spans.push_back(run);
     }
@@ -219,12 +219,14 @@ std::string LunarMonthTable(const Ephemeris& sky, const std::string& qing_tsv) {
       if (length == 30) bits |= 1L << k;
       if (months[i].leap) leap = months[i].number;
     }
-    if (k != 12 + (leap != 0)) throw std::runtime_error("lunar " + std::to_string(year) + " has " + std::to_string(k) + " months");
+    if (k != 12 + (leap != 0))
+      throw std::runtime_error("lunar " + std::to_string(year) + " has " + std::to_string(k) + " months");
     years += Base36(day, 1) + Base36(bits + 8192 * leap, 4);
   }
   const DayNumber origin = DayNumberOf(kFirstTableYear, 1, 28);
   std::string spans;
-  for (const Span& span : UncertainSpans(events)) spans += Base36(span.first - origin, 4) + Base36(span.days, 2) + span.reason;
+  for (const Span& span : UncertainSpans(events))
+    spans += Base36(span.first - origin, 4) + Base36(span.days, 2) + span.reason;
   std::string out =
       "// The lunar months from 正月 of 1645 to the end of lunar 2200. Before 1912\n"
       "// the Qing calendar's months as issued (data/qing-months.tsv: the Imperial\n"
