@@ -20,9 +20,9 @@ define("terms", ["calendar", "stems_branches", "clocks", "time_formats", "solar_
   // seconds before it follow.
   var last = first + table.minutes.length - 1;
   function wideSecond(yr, k) {
-    var w = need("solar_term_table_wide"), row = yr < first ? w.years[yr - w.early] : w.years[first - w.early + yr - w.late];
-    if (row == undefined) throw new Error("no solar terms for " + yr);
-    return parseInt(row.substr(5 * k, 5), 36);
+    var w = need("solar_term_table_wide"), i = yr < first ? yr - w.early : first - w.early + yr - w.late;
+    if (i < 0 || 120 * i >= w.years.length) throw new Error("no solar terms for " + yr);
+    return parseInt(w.years.substr(120 * i + 5 * k, 5), 36);
   }
   function termMinute(yr, k) {
     if (yr < first || yr > last) return Math.ceil(wideSecond(yr, k) / 60);

@@ -164,17 +164,16 @@ std::string WideTermTable(const Ephemeris& sky) {
       "// from 2053 to 2201 (late), the years of the wide range outside the base\n"
       "// table (solar_terms.js), to the second in China civil time (Beijing mean\n"
       "// time UTC+7:45:40 before 1929, UTC+8 after). Made by `velmora_astro\n"
-      "// wide-table` from Swiss Ephemeris; do not edit by hand. Each year is 24\n"
-      "// groups of five base-36 digits, 小寒 first: the seconds from 00:00 on\n"
-      "// 1 January of that year to the term.\n"
-      "define(\"solar_term_table_wide\",[],function(){\"use strict\";return {early:1644,late:2053,\nyears:[\n";
-  bool first = true;
+      "// wide-table` from Swiss Ephemeris; do not edit by hand. years holds 120\n"
+      "// digits a year, the early years then the late: 24 groups of five base-36\n"
+      "// digits, 小寒 first, the seconds from 00:00 on 1 January of that year to\n"
+      "// the term. One string, which the engine takes in at once.\n"
+      "define(\"solar_term_table_wide\",[],function(){\"use strict\";return {early:1644,late:2053,years:\n\"";
   for (int year = kFirstWideTermYear; year <= kLastWideTermYear; ++year) {
     if (year >= kFirstTermYear && year <= kLastTermYear) continue;
-    out += std::string(first ? "" : ",\n") + "\"" + TermGroups(sky, year) + "\"";
-    first = false;
+    out += TermGroups(sky, year);
   }
-  return out + "]};});\n";
+  return out + "\"};});\n";
 }
 
 std::vector<LunarMonth> WideMonths(const Ephemeris& sky, const std::string& qing_tsv) {
