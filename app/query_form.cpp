@@ -20,6 +20,8 @@ struct OptionControls {
   QString place;      // a built-in place's name; empty: the longitude typed
   QString longitude;  // as typed
   QString luck;       // "male", "female" or "none"
+  // 年份范围 1645—2200 (else 1901—2050).
+  bool wide_range = false;
 };
 
 // Sets the controls in an order that lets each handler see the ones before:
@@ -42,6 +44,7 @@ void Apply(Ui::TForm1& ui, const OptionControls& options) {
   if (options.luck == QLatin1String("male")) ui.RadioButton_Male->setChecked(true);
   if (options.luck == QLatin1String("female")) ui.RadioButton_Female->setChecked(true);
   if (options.luck == QLatin1String("none")) ui.RadioButton_NoLuck->setChecked(true);
+  ui.ComboBox_Range->setCurrentIndex(options.wide_range ? 1 : 0);
 }
 
 QString LuckOf(std::optional<velmora::Sex> sex) {
@@ -69,6 +72,7 @@ void FillQueryControls(Ui::TForm1& ui, const velmora::SavedQuery& query, std::op
     controls.longitude = QString::fromStdU16String(options.birthplace->longitude.written);
   }
   controls.luck = LuckOf(sex);
+  controls.wide_range = options.wide_range;
   Apply(ui, controls);
   // The inputs after the calendar, whose lists they index: the month's
   // position (the lunar list names the months), the day's, the hour's.
@@ -99,6 +103,7 @@ void KeepOptionControls(const Ui::TForm1& ui, QSettings& settings) {
                                                                                  : QStringLiteral("none"));
   settings.setValue(QStringLiteral("almanac_fortune"), ui.ComboBox_Fortune->currentData().toString());
   settings.setValue(QStringLiteral("almanac_wealth"), ui.ComboBox_Wealth->currentData().toString());
+  settings.setValue(QStringLiteral("wide_range"), ui.ComboBox_Range->currentIndex() == 1);
   settings.endGroup();
 }
 
@@ -118,6 +123,7 @@ void RestoreOptionControls(Ui::TForm1& ui, const QSettings& settings) {
   controls.place = value("place").toString();
   controls.longitude = value("longitude").toString();
   controls.luck = value("luck").toString();
+  controls.wide_range = value("wide_range").toBool();
   Apply(ui, controls);
   // The almanac's 福神 and 财神, by their names.
   for (const auto& [combo, key] : {std::pair{ui.ComboBox_Fortune, "almanac_fortune"}, {ui.ComboBox_Wealth, "almanac_wealth"}}) {

@@ -230,6 +230,7 @@ std::optional<velmora::QueryOptions> TForm1::ReadOptions() const {
   options.clock = velmora::ClockNamed(ui->ComboBox_Clock->currentData().toString().toStdString());
   if (ui->ComboBox_Zi->currentIndex() == 1) options.zi = velmora::ZiConvention::kSplit;
   if (ui->SpinBox_Uncertainty->value() > 0) options.uncertainty_minutes = ui->SpinBox_Uncertainty->value();
+  options.wide_range = ui->ComboBox_Range->currentIndex() == 1;
   if (ui->CheckBox_TrueSolar->isChecked()) {
     if (const int index = ui->ComboBox_Place->currentData().toInt(); index >= 0) {
       options.birthplace = velmora::BirthplaceOf(velmora::Places()[std::size_t(index)]);

@@ -46,12 +46,14 @@ constexpr unsigned kJobsPerCore = 4;  // --jobs beyond this many a core are not 
 constexpr std::string_view kUsage =
     "用法：velmora-query [选项] 年 月 日 时\n"
     "      velmora-query --batch [--jobs N] [选项]\n"
-    "      velmora-query --find [--zi split] [--clock 时钟] [--place 地名 | --longitude 度] [--json] 年柱 月柱 日柱 "
-    "[时柱]\n"
+    "      velmora-query --find [--from 年] [--to 年] [--zi split] [--clock 时钟] [--place 地名 | --longitude 度] "
+    "[--json] "
+    "年柱 月柱 日柱 [时柱]\n"
     "      velmora-query --almanac [--json] 年 月 [日]\n"
     "      velmora-query --help | --version\n"
     "\n"
-    "由出生时间（公历1901—2050年）查询农历日期、八字、五行、方位与生肖。\n"
+    "由出生时间（公历1901—2050年；带任一选项时为1645年1月28日至2200年12月31日）查询农历日期、八字、五行、方位与生肖。\n"
+    "1912年前的农历月为清代时宪历所颁，1912年起按天象（GB/T 33661-2017）推算；因ΔT而可能有别的农历日期另行注明。\n"
     "  年  公历年份，整数，照输入原样显示（含空格时请加引号）\n"
     "  月  1 到 12\n"
     "  日  1 到 31\n"
@@ -88,11 +90,12 @@ constexpr std::string_view kUsage =
     "--relations    刑冲合会：四柱之间的天干五合、相冲，地支六合、三合、半合、拱合、三会、六冲、刑、六害、六破；\n"
     "               带 --chart 时另列与当年（或 --year 所给之年）的大运、流年之间的关系。\n"
     "--shensha [规则集]  神煞，按所给规则集（默认 常用；名字不含数字，也可写 --shensha=名字）列于各柱。\n"
-    "--year N       流年 N（1901 到 2050）：其干支、大运，立春起按节分的十二个流月（起止时刻精确到分钟，中国民用时）\n"
+    "--year N       流年 N（1645 到 2200）：其干支、大运，立春起按节分的十二个流月（起止时刻精确到分钟，中国民用时）\n"
     "               及其与四柱的关系。\n"
     "--month K      与 --year 同用：第 K 个流月（寅月为 1）的流日，自交节之日至下一节的前一日，每日的日柱。\n"
     "               例：velmora-query --chart --gender male --relations --shensha --year 2026 --month 3 1985 2 23 15\n"
-    "--find         八字反查：由三柱（年、月、日）或四柱干支找出 1901—2050 年间按节气排得这些柱的每一段时间，\n"
+    "--find         八字反查：由三柱（年、月、日）或四柱干支找出 1645年1月28日至2200年12月31日间\n"
+    "               （或 --from 年 至 --to 年之间）按节气排得这些柱的每一段时间，\n"
     "               起时在内、止时不在内，精确到秒，并说明每个边界的由来（交节、换时辰、子时换日、范围起止）。\n"
     "               干支可分开写或连写；可与 --zi、--clock、--place、--longitude、--json、--batch 同用，\n"
     "               时间按 --clock 所给的时钟。不可能的组合（不合五虎遁、五鼠遁或阴阳）说明原因，退出码为 2；\n"
@@ -223,16 +226,21 @@ ArgumentProblem ParseArguments(int argc, char** argv, Options& options) {
                           : next ? std::string(argv[++i])
                                  : std::string(velmora::kDefaultShenshaSet);
       if (query.shensha_set->empty()) return "--shensha= 后面应有规则集的名字。";
-    } else if (arg == "--year" || arg == "--month") {
+    } else if (arg == "--year" || arg == "--month" || arg == "--from" || arg == "--to") {
       const std::string_view value = i + 1 < argc ? argv[++i] : "";
-      const bool year = arg == "--year";
+      const bool month = arg == "--month";
       int number = 0;
       for (char c : value) number = c >= '0' && c <= '9' && number < 10000 ? number * 10 + (c - '0') : 10000;
-      if (value.empty() || (year ? number < 1901 || number > 2050 : number < 1 || number > 12)) {
-        return year ? "--year 应为 1901 到 2050 之间的公历年份，而不是“" + std::string(value) + "”。"
-                    : "--month 应为 1 到 12 之间的整数（寅月为 1），而不是“" + std::string(value) + "”。";
+      if (value.empty() || (month ? number < 1 || number > 12 : number < 1645 || number > 2200)) {
+        return month ? "--month 应为 1 到 12 之间的整数（寅月为 1），而不是“" + std::string(value) + "”。"
+                     : std::string(arg) +
+                           " 应为 1645 到 2200 之间的公历年份（历表自1645年1月28日至2200年12月31日），而不是“" +
+                           std::string(value) + "”。";
       }
-      (year ? query.flow_year : query.flow_month) = number;
+      (arg == "--year"   ? query.flow_year
+       : month           ? query.flow_month
+       : arg == "--from" ? query.find_from
+                         : query.find_to) = number;
     } else if (arg == "--longitude" || arg == "--place" || arg == "--clock" || arg == "--zi" || arg == "--gender" ||
                arg == "--uncertainty") {
       if (i + 1 >= argc) return std::string(arg) + " 后面应有一个值。";
@@ -308,6 +316,9 @@ ArgumentProblem ParseArguments(int argc, char** argv, Options& options) {
                 " 需要出生地：请用 --longitude 度（如 --longitude 87.6）或 --place 地名（如 --place 乌鲁木齐）给出。",
             false};
   }
+  if ((query.find_from || query.find_to) && !options.find) return "--from、--to 只与 --find 同用。";
+  if (query.find_from && query.find_to && *query.find_from > *query.find_to)
+    return "--from 的年份应不晚于 --to 的年份。";
   if (options.almanac) {
     if (!(query == velmora::QueryOptions{}) || options.find) return "--almanac 只与 --json、--batch 与 --jobs 同用。";
     if (!options.batch && (options.positional.size() < 2 || options.positional.size() > 3)) {
@@ -318,7 +329,7 @@ ArgumentProblem ParseArguments(int argc, char** argv, Options& options) {
   if (options.find) {
     if (query.calendar == velmora::InputCalendar::kLunar || query.chart || query.uncertainty_minutes ||
         query.relations || query.shensha_set || query.flow_year) {
-      return "--find 只与 --zi、--clock、--place、--longitude、--json、--batch 与 --jobs 同用。";
+      return "--find 只与 --from、--to、--zi、--clock、--place、--longitude、--json、--batch 与 --jobs 同用。";
     }
     if (!options.batch && (options.positional.empty() || options.positional.size() > 4)) {
       return "--find 后应给出三柱或四柱干支，如 乙丑 戊寅 癸巳 庚申。";

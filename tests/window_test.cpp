@@ -268,6 +268,7 @@ class WindowTest : public QObject {
                                   "RadioButton_GL",
                                   "RadioButton_NL",
                                   "CheckBox_Leap",
+                                  "ComboBox_Range",
                                   "RadioButton_LunarMonths",
                                   "RadioButton_SolarTerms",
                                   "ComboBox_Zi",
@@ -444,6 +445,25 @@ class WindowTest : public QObject {
     SetInputs("1985", "2", "23", "15");
     Query();
     QCOMPARE(memo->toPlainText(), kWorkedExample.join('\n'));
+  }
+
+  // 年份范围: 1901—2050 keeps the plain query and its message; 1645—2200
+  // reads a Qing-period birth, the query otherwise as plain.
+  void yearRangeChoiceWidensTheQuery() {
+    auto* memo = Child<QPlainTextEdit>("Memo2");
+    auto* range = Child<QComboBox>("ComboBox_Range");
+    QCOMPARE(range->currentText(), QString("1901—2050"));
+    SetInputs("1711", "9", "25", "0");
+    Query();
+    QCOMPARE(box_text, QString("年应在1901—2050之间。重新输入！"));
+    range->setCurrentIndex(1);
+    QCOMPARE(range->currentText(), QString("1645—2200"));
+    Query();
+    QCOMPARE(memo->toPlainText().section('\n', 5, 5), QString("八字：辛卯　丁酉　庚午　丙子"));
+    SetInputs("1645", "1", "27", "12");
+    Query();
+    QCOMPARE(box_text, QString("日期应在1645年1月28日至2200年12月31日之间。重新输入！"));
+    range->setCurrentIndex(0);
   }
 
   // True solar time: the place list and the hand-typed longitude.
