@@ -1,0 +1,207 @@
+// The option table (velmora/option_table.h) against what is written about
+// the options: --help, the man page and the README name exactly the table's
+// options; and against what the rows point at: the scripts' request keys and
+// modules, the window's controls, the request's names for the choices.
+
+#include "velmora/option_table.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+#include <string>
+
+#include "tests/cli_run.h"
+
+namespace {
+
+using velmora::OptionRow;
+using velmora::OptionRows;
+using velmora::test::ReadFile;
+using velmora::test::RunCli;
+
+const std::string kSource = VELMORA_SOURCE_DIR;
+
+// The options `text` names, each written as `dash` twice and a word.
+std::set<std::string> FlagsIn(const std::string& text, const std::string& dash = "-") {
+  const std::regex flag(dash + dash + "([a-z][a-z0-9]*(" + dash + "[a-z0-9]+)*)");
+  std::set<std::string> flags;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), flag); it != std::sregex_iterator(); ++it) {
+    flags.insert("--" + std::regex_replace((*it)[1].str(), std::regex(dash), "-"));
+  }
+  return flags;
+}
+
+std::set<std::string> TableFlags() {
+  std::set<std::string> flags;
+  for (const OptionRow& row : OptionRows()) {
+    if (!row.flag.empty()) flags.insert(std::string(row.flag));
+  }
+  return flags;
+}
+
+// --help in two parts: the options' (the table's) and the chart library's,
+// which keeps its own options (cli/library_commands.cpp) and names some of
+// the table's.
+struct Help {
+  std::string options, library;
+};
+Help ReadHelp() {
+  const velmora::test::CliRun run = RunCli({"--help"});
+  EXPECT_EQ(run.exit_code, 0);
+  const std::size_t library = run.out.find("\n命例库");
+  EXPECT_NE(library, std::string::npos);
+  return {run.out.substr(0, library), run.out.substr(library)};
+}
+
+// The options a text names beyond the table's and the library's.
+std::set<std::string> Unknown(const std::set<std::string>& named, const std::set<std::string>& library) {
+  std::set<std::string> unknown;
+  const std::set<std::string> table = TableFlags();
+  for (const std::string& flag : named) {
+    if (!table.contains(flag) && !library.contains(flag)) unknown.insert(flag);
+  }
+  return unknown;
+}
+
+std::set<std::string> Missing(const std::set<std::string>& named) {
+  std::set<std::string> missing;
+  for (const std::string& flag : TableFlags()) {
+    if (!named.contains(flag)) missing.insert(flag);
+  }
+  return missing;
+}
+
+TEST(OptionTable, HelpShowsEveryRowAndNoOtherOption) {
+  const Help help = ReadHelp();
+  // The rows' help, in their order, is the options' part as it is printed.
+  EXPECT_NE(help.options.find(velmora::OptionsUsage()), std::string::npos);
+  EXPECT_EQ(FlagsIn(help.options), TableFlags());
+}
+
+TEST(OptionTable, ManPageAndReadmeNameEveryOptionOfTheTableAndNoOther) {
+  const std::set<std::string> library = FlagsIn(ReadHelp().library);
+  // The man page writes a dash as \-.
+  const std::set<std::string> man = FlagsIn(ReadFile(kSource + "/packaging/velmora-query.1"), "\\\\-");
+  EXPECT_EQ(Missing(man), std::set<std::string>{});
+  EXPECT_EQ(Unknown(man, library), std::set<std::string>{});
+  // The README's section on the command line.
+  const std::string readme = ReadFile(kSource + "/README.md");
+  const std::size_t from = readme.find("\n## The command line");
+  ASSERT_NE(from, std::string::npos);
+  const std::string section = readme.substr(from, readme.find("\n## ", from + 1) - from);
+  const std::set<std::string> named = FlagsIn(section);
+  EXPECT_EQ(Missing(named), (std::set<std::string>{"--version"}));  // --help names it
+  EXPECT_EQ(Unknown(named, library), std::set<std::string>{});
+}
+
+// What a row points at is there: its request key is read by the scripts, its
+// modules are scripts, its window control is on the form, what it needs is
+// a row; no two rows share a flag or a setting.
+TEST(OptionTable, RowsPointAtWhatExists) {
+  const std::string form = ReadFile(kSource + "/app/form1.ui.in");
+  std::string scripts;
+  for (const char* name : {"ask", "chart_readings", "conventions"})
+    scripts += ReadFile(kSource + "/script/" + name + ".js");
+  std::set<std::string_view> flags, settings;
+  for (const OptionRow& row : OptionRows()) {
+    SCOPED_TRACE(std::string(row.flag.empty() ? row.request_key : row.flag));
+    if (!row.flag.empty()) EXPECT_TRUE(flags.insert(row.flag).second);
+    if (!row.setting.empty()) EXPECT_TRUE(settings.insert(row.setting).second);
+    if (!row.request_key.empty()) EXPECT_NE(scripts.find("q." + std::string(row.request_key)), std::string::npos);
+    std::istringstream modules{std::string(row.modules)};
+    for (std::string module; modules >> module;) {
+      EXPECT_TRUE(std::filesystem::exists(kSource + "/script/" + module + ".js")) << module;
+    }
+    if (!row.control.empty()) {
+      EXPECT_NE(form.find("name=\"" + std::string(row.control) + "\""), std::string::npos);
+      EXPECT_FALSE(row.setting.empty());
+    }
+    if (!row.needs.empty()) EXPECT_NE(velmora::OptionNamed(row.needs), nullptr);
+    const bool query = row.scope == velmora::OptionScope::kQuery;
+    EXPECT_EQ(query, row.get != nullptr || row.read != nullptr);
+    if (row.form == velmora::OptionForm::kText || row.form == velmora::OptionForm::kOptionalText)
+      EXPECT_TRUE(query && row.read && row.text);
+  }
+}
+
+// Each value word sets its choice, which reads back as the choice's name:
+// the name the request and the facts use for it.
+TEST(OptionTable, WordsAndTheirChoicesGoBothWays) {
+  for (const OptionRow& row : OptionRows()) {
+    for (const velmora::OptionWord& word : row.words) {
+      SCOPED_TRACE(std::string(row.flag) + " " + std::string(word.word));
+      velmora::QueryOptions options;
+      ASSERT_EQ(velmora::ReadOptionValue(row, word.word, options), std::nullopt);
+      EXPECT_EQ(row.get(options) == velmora::kNotGiven ? 0 : row.get(options), word.choice);
+      const std::string name = velmora::OptionValueText(row, options);
+      // A choice at the default is not given, so it reads back as nothing.
+      if (!name.empty()) EXPECT_EQ(velmora::OptionValueText(row, options), name);
+      if (row.flag == "--clock") {
+        EXPECT_EQ(velmora::ClockNamed(word.word), velmora::Clock(word.choice));
+        EXPECT_EQ(velmora::NameOf(velmora::Clock(word.choice)), word.word);
+      }
+      if (row.flag == "--gender" && !name.empty()) EXPECT_EQ(velmora::NameOf(velmora::Sex(word.choice)), name);
+    }
+  }
+  EXPECT_EQ(velmora::WordList(*velmora::OptionNamed("--clock")), "beijing、utc8、xinjiang、local 或 solar");
+  EXPECT_EQ(velmora::WordList(*velmora::OptionNamed("--gender")), "male 或 female");
+}
+
+// The rows refuse what does not go together, each with its reason; and
+// every value the window or a saved chart could hold reads back the same.
+TEST(OptionTable, CombinationsAndValuesAsTheCommandLineWritesThem) {
+  struct Case {
+    velmora::QueryOptions options;
+    std::string problem;
+  };
+  velmora::QueryOptions leap, sex, month, local, fine;
+  leap.leap_month = true;
+  sex.sex = velmora::Sex::kFemale;
+  month.flow_month = 3;
+  local.clock = velmora::Clock::kSolar;
+  fine = local;
+  fine.birthplace = velmora::Birthplace{{87.6, u"87.6"}, std::nullopt};
+  for (const Case& c : std::initializer_list<Case>{{leap, "--leap 只与 --lunar 同用。"},
+                                                   {sex, "--gender 只与 --chart 同用。"},
+                                                   {month, "--month 只与 --year 同用。"},
+                                                   {local, "--clock solar 需要出生地"},
+                                                   {fine, ""}}) {
+    const std::optional<velmora::OptionProblem> problem = velmora::CheckOptionCombinations(c.options);
+    EXPECT_EQ(problem ? problem->text.substr(0, c.problem.size()) : "", c.problem);
+  }
+  EXPECT_EQ(velmora::OptionRefusedByFind(fine), nullptr);
+  fine.chart = true;
+  ASSERT_NE(velmora::OptionRefusedByFind(fine), nullptr);
+  EXPECT_EQ(velmora::OptionRefusedByFind(fine)->flag, "--chart");
+
+  // Every row's value, written and read again.
+  velmora::QueryOptions all;
+  for (const auto& [flag, value] :
+       std::initializer_list<std::pair<std::string_view, std::string_view>>{{"--solar-terms", ""},
+                                                                            {"--lunar", ""},
+                                                                            {"--leap", ""},
+                                                                            {"--place", "哈尔滨"},
+                                                                            {"--clock", "utc8"},
+                                                                            {"--zi", "split"},
+                                                                            {"--uncertainty", "30"},
+                                                                            {"--chart", ""},
+                                                                            {"--gender", "坤"},
+                                                                            {"--relations", ""},
+                                                                            {"--shensha", "常用"},
+                                                                            {"--year", "2026"},
+                                                                            {"--month", "3"}}) {
+    ASSERT_EQ(velmora::ReadOptionValue(*velmora::OptionNamed(flag), value, all), std::nullopt) << flag;
+  }
+  velmora::QueryOptions again;
+  for (const OptionRow& row : OptionRows()) {
+    if (row.scope != velmora::OptionScope::kQuery || row.flag == "--longitude") continue;
+    const std::string text = velmora::OptionValueText(row, all);
+    if (!text.empty()) ASSERT_EQ(velmora::ReadOptionValue(row, text, again), std::nullopt) << row.flag;
+  }
+  EXPECT_EQ(again, all);
+  EXPECT_EQ(velmora::OptionValueText(*velmora::OptionNamed("--gender"), all), "female");
+  EXPECT_EQ(velmora::OptionValueText(*velmora::OptionNamed("--longitude"), all), "126.65");
+}
+
+}  // namespace
