@@ -141,6 +141,13 @@ constexpr OptionRow kRows[] = {
      .text = [](const QueryOptions& o) {
        return o.birthplace && o.birthplace->name ? Utf16ToUtf8(*o.birthplace->name) : std::string();
      }},
+    // The window's switch for the birthplace (true solar time): the two rows
+    // above read their controls only while it is on.
+    {.section = 0, .with_find = true,
+     .control = "CheckBox_TrueSolar", .setting = "true_solar",
+     .kept_as = "place longitude",
+     .get = [](const QueryOptions& o) { return Given(o.birthplace.has_value()); },
+     .set = [](QueryOptions& o, int on) { if (on != 1) o.birthplace.reset(); }},
     {.flag = "--clock", .form = OptionForm::kWord, .words = kClockWords,
      .help = "--clock 时钟   所给时间所用的时钟（默认 beijing）：\n",
      .help_more = "               按节气排时，年柱、月柱按出生的绝对时刻与节气比较；农历日期、日柱、时柱按该时钟的标准时间，\n"
@@ -187,7 +194,7 @@ constexpr OptionRow kRows[] = {
              "               例：velmora-query --chart --gender male 1985 2 23 15\n",
      .needs = "--chart",
      .request_key = "sex",
-     .control = "GroupBox_Chart", .setting = "luck",
+     .control = "GroupBox_Chart", .setting = "luck", .chart_only = true,
      .kept_as = "chart.sex",
      .get = [](const QueryOptions& o) { return o.sex ? int(*o.sex) : kNotGiven; },
      .set = [](QueryOptions& o, int sex) { o.sex = Sex(sex); }},
@@ -204,6 +211,7 @@ constexpr OptionRow kRows[] = {
      .help = "--shensha [规则集]  神煞，按所给规则集（默认 常用；名字不含数字，也可写 --shensha=名字）列于各柱。\n",
      .fallback = kDefaultShenshaSet,
      .request_key = "shensha", .modules = "chart_readings shensha reading_text",
+     .control = "ComboBox_Shensha", .setting = "shensha", .chart_only = true,
      .read = ReadShenshaOption,
      .text = [](const QueryOptions& o) { return o.shensha_set.value_or(std::string()); }},
     // The chart window chooses the year and the month of the 流年 itself.

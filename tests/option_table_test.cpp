@@ -106,9 +106,15 @@ TEST(OptionTable, RowsPointAtWhatExists) {
   std::set<std::string_view> flags, settings;
   for (const OptionRow& row : OptionRows()) {
     SCOPED_TRACE(std::string(row.flag.empty() ? row.request_key : row.flag));
-    if (!row.flag.empty()) EXPECT_TRUE(flags.insert(row.flag).second);
-    if (!row.setting.empty()) EXPECT_TRUE(settings.insert(row.setting).second);
-    if (!row.request_key.empty()) EXPECT_NE(scripts.find("q." + std::string(row.request_key)), std::string::npos);
+    if (!row.flag.empty()) {
+      EXPECT_TRUE(flags.insert(row.flag).second);
+    }
+    if (!row.setting.empty()) {
+      EXPECT_TRUE(settings.insert(row.setting).second);
+    }
+    if (!row.request_key.empty()) {
+      EXPECT_NE(scripts.find("q." + std::string(row.request_key)), std::string::npos);
+    }
     std::istringstream modules{std::string(row.modules)};
     for (std::string module; modules >> module;) {
       EXPECT_TRUE(std::filesystem::exists(kSource + "/script/" + module + ".js")) << module;
@@ -117,11 +123,14 @@ TEST(OptionTable, RowsPointAtWhatExists) {
       EXPECT_NE(form.find("name=\"" + std::string(row.control) + "\""), std::string::npos);
       EXPECT_FALSE(row.setting.empty());
     }
-    if (!row.needs.empty()) EXPECT_NE(velmora::OptionNamed(row.needs), nullptr);
+    if (!row.needs.empty()) {
+      EXPECT_NE(velmora::OptionNamed(row.needs), nullptr);
+    }
     const bool query = row.scope == velmora::OptionScope::kQuery;
     EXPECT_EQ(query, row.get != nullptr || row.read != nullptr);
-    if (row.form == velmora::OptionForm::kText || row.form == velmora::OptionForm::kOptionalText)
+    if (row.form == velmora::OptionForm::kText || row.form == velmora::OptionForm::kOptionalText) {
       EXPECT_TRUE(query && row.read && row.text);
+    }
   }
 }
 
@@ -134,14 +143,23 @@ TEST(OptionTable, WordsAndTheirChoicesGoBothWays) {
       velmora::QueryOptions options;
       ASSERT_EQ(velmora::ReadOptionValue(row, word.word, options), std::nullopt);
       EXPECT_EQ(row.get(options) == velmora::kNotGiven ? 0 : row.get(options), word.choice);
+      // It reads back as its choice's name, the first word of the choice;
+      // a choice at the default is not given, so it reads back as nothing.
       const std::string name = velmora::OptionValueText(row, options);
-      // A choice at the default is not given, so it reads back as nothing.
-      if (!name.empty()) EXPECT_EQ(velmora::OptionValueText(row, options), name);
+      std::string_view first;
+      for (const velmora::OptionWord& other : row.words) {
+        if (first.empty() && other.choice == word.choice) first = other.word;
+      }
+      if (!name.empty()) {
+        EXPECT_EQ(name, first);
+      }
       if (row.flag == "--clock") {
         EXPECT_EQ(velmora::ClockNamed(word.word), velmora::Clock(word.choice));
         EXPECT_EQ(velmora::NameOf(velmora::Clock(word.choice)), word.word);
       }
-      if (row.flag == "--gender" && !name.empty()) EXPECT_EQ(velmora::NameOf(velmora::Sex(word.choice)), name);
+      if (row.flag == "--gender" && !name.empty()) {
+        EXPECT_EQ(velmora::NameOf(velmora::Sex(word.choice)), name);
+      }
     }
   }
   EXPECT_EQ(velmora::WordList(*velmora::OptionNamed("--clock")), "beijing、utc8、xinjiang、local 或 solar");
@@ -197,7 +215,9 @@ TEST(OptionTable, CombinationsAndValuesAsTheCommandLineWritesThem) {
   for (const OptionRow& row : OptionRows()) {
     if (row.scope != velmora::OptionScope::kQuery || row.flag == "--longitude") continue;
     const std::string text = velmora::OptionValueText(row, all);
-    if (!text.empty()) ASSERT_EQ(velmora::ReadOptionValue(row, text, again), std::nullopt) << row.flag;
+    if (!text.empty()) {
+      ASSERT_EQ(velmora::ReadOptionValue(row, text, again), std::nullopt) << row.flag;
+    }
   }
   EXPECT_EQ(again, all);
   EXPECT_EQ(velmora::OptionValueText(*velmora::OptionNamed("--gender"), all), "female");

@@ -95,9 +95,13 @@ struct OptionRow {
 
   // ---- The window: the options page's control (its object name in
   // app/form1.ui.in; empty: the window asks it elsewhere), and its key under
-  // "options/" in the user's settings.
+  // "options/" in the user's settings. The control holds the option's value
+  // as the command line writes it (app/option_controls.h).
   std::string_view control;
   std::string_view setting;
+  // The window asks it for the chart alone (the chart window, a saved
+  // chart), not for the query's lines.
+  bool chart_only = false;
 
   // ---- A saved chart (命例): the field of the saved birth that keeps it,
   // "chart.sex" for the chart's own, empty when a saved chart does not keep it.
