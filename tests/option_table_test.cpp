@@ -224,4 +224,57 @@ TEST(OptionTable, CombinationsAndValuesAsTheCommandLineWritesThem) {
   EXPECT_EQ(velmora::OptionValueText(*velmora::OptionNamed("--longitude"), all), "126.65");
 }
 
+// The command line's refusals, as the rows word them: a value missing or
+// refused for each form of option, an option without the one it needs, a
+// value without what it needs, and an option --find does not take. Each is
+// the first line of standard error, exit 2.
+TEST(OptionTable, UsageErrorsAsTheRowsWordThem) {
+  const std::string find =
+      "velmora-query: --find 只与 --zi、--clock、--place、--longitude、--json、--batch 与 --jobs 同用。";
+  const struct {
+    std::vector<std::string> args;
+    std::string error;
+  } cases[] = {
+      {{"--clock"}, "velmora-query: --clock 后面应有一个值。"},
+      {{"--clock", "mars", "1985", "2", "23", "15"},
+       "velmora-query: --clock 只能是 beijing、utc8、xinjiang、local 或 solar，而不是“mars”。"},
+      {{"--clock=utc8", "1985", "2", "23", "15"}, "velmora-query: 不认识的选项“--clock=utc8”。"},
+      {{"--zi", "24", "1985", "2", "23", "15"},
+       "velmora-query: --zi 只能是 23（23点换日，默认）或 split（早晚子时），而不是“24”。"},
+      {{"--chart", "--gender", "x", "1985", "2", "23", "15"},
+       "velmora-query: --gender 只能是 male、female（或 男、女，乾、坤），而不是“x”。"},
+      {{"--uncertainty", "99999999999999", "1985", "2", "23", "15"},
+       "velmora-query: --uncertainty 应为 1 到 180 之间的整数（分钟），而不是“99999999999999”。"},
+      {{"--uncertainty"}, "velmora-query: --uncertainty 后面应有一个值。"},
+      {{"--year"}, "velmora-query: --year 应为 1901 到 2050 之间的公历年份，而不是“”。"},
+      {{"--year", "2026", "--month", "13", "1985", "2", "23", "15"},
+       "velmora-query: --month 应为 1 到 12 之间的整数（寅月为 1），而不是“13”。"},
+      {{"--batch", "--jobs", "999999999999"}, "velmora-query: --jobs 应为 1 到 256 之间的整数，而不是“999999999999”。"},
+      {{"--longitude", "181", "1985", "2", "23", "15"}, "经度应为-180到180之间的数，东经为正，西经为负。"},
+      {{"--place", "wulumuq", "1985", "2", "23", "15"},
+       "velmora-query: 不认识的地名“wulumuq”。相近的有：乌鲁木齐（wulumuqi）。也可用 --longitude 给出经度。"},
+      {{"--chart", "--shensha=", "1985", "2", "23", "15"}, "velmora-query: --shensha= 后面应有规则集的名字。"},
+      {{"--gender", "male", "1985", "2", "23", "15"}, "velmora-query: --gender 只与 --chart 同用。"},
+      // The rows' needs come first, in the rows' order, then the values'.
+      {{"--clock", "solar", "--month", "3", "1985", "2", "23", "15"}, "velmora-query: --month 只与 --year 同用。"},
+      {{"--clock", "local", "1985", "2", "23", "15"},
+       "velmora-query: --clock local 需要出生地：请用 --longitude 度（如 --longitude 87.6）或 --place 地名（如 --place "
+       "乌鲁木齐）给出。"},
+      {{"--find", "--leap", "乙丑", "戊寅", "癸巳"}, "velmora-query: --leap 只与 --lunar 同用。"},
+      {{"--find", "--year", "2000", "乙丑", "戊寅", "癸巳"}, find},
+      {{"--find", "--shensha", "乙丑", "戊寅", "癸巳"}, find},
+      {{"--find", "--uncertainty", "5", "乙丑", "戊寅", "癸巳"}, find},
+  };
+  for (const auto& c : cases) {
+    const velmora::test::CliRun run = RunCli(c.args);
+    EXPECT_EQ(run.exit_code, 2) << c.error;
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.error);
+  }
+  // What --find takes it takes without a word.
+  EXPECT_EQ(
+      RunCli({"--find", "--solar-terms", "--zi", "split", "--clock", "utc8", "--place", "北京", "乙丑", "戊寅", "癸巳"})
+          .exit_code,
+      0);
+}
+
 }  // namespace
