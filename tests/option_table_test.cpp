@@ -11,6 +11,8 @@
 #include <set>
 #include <string>
 
+#include "query/query_action.h"
+#include "query/script_modules.h"
 #include "tests/cli_run.h"
 
 namespace {
@@ -130,6 +132,32 @@ TEST(OptionTable, RowsPointAtWhatExists) {
     EXPECT_EQ(query, row.get != nullptr || row.read != nullptr);
     if (row.form == velmora::OptionForm::kText || row.form == velmora::OptionForm::kOptionalText) {
       EXPECT_TRUE(query && row.read && row.text);
+    }
+  }
+}
+
+// An option asked alone (with what it needs) loads the modules its row
+// names, each with the modules it needs.
+TEST(OptionTable, AnOptionLoadsTheModulesItsRowNames) {
+  for (const OptionRow& row : OptionRows()) {
+    if (row.modules.empty()) continue;
+    SCOPED_TRACE(std::string(row.flag));
+    const std::string value = row.form == velmora::OptionForm::kWord           ? std::string(row.words[0].word)
+                              : row.form == velmora::OptionForm::kNumber       ? std::to_string(row.low)
+                              : row.form == velmora::OptionForm::kOptionalText ? std::string(row.fallback)
+                                                                               : std::string();
+    velmora::QueryOptions options;
+    ASSERT_EQ(velmora::ReadOptionValue(row, value, options), std::nullopt);
+    for (const OptionRow* needed = velmora::OptionNamed(row.needs); needed;
+         needed = velmora::OptionNamed(needed->needs)) {
+      ASSERT_EQ(velmora::ReadOptionValue(*needed, std::to_string(needed->low), options), std::nullopt);
+    }
+    const std::vector<std::string_view>& loaded = velmora::ProgramsOfQuery(options, false);
+    std::istringstream modules{std::string(row.modules)};
+    for (std::string module; modules >> module;) {
+      for (const std::string_view program : velmora::ProgramsFor({std::string_view(module)})) {
+        EXPECT_NE(std::find(loaded.begin(), loaded.end(), program), loaded.end()) << module;
+      }
     }
   }
 }
