@@ -89,7 +89,8 @@ struct OptionRow {
   std::optional<OptionProblem> (*check)(const QueryOptions&) = nullptr;
 
   // ---- The calendar's request: the key the scripts read (script/ask.js),
-  // and the modules that answer it beyond the plain query's.
+  // and the modules that answer it beyond the plain query's, which the
+  // loading table (query/query_action.cpp) loads when the option is given.
   std::string_view request_key;
   std::string_view modules;
 
