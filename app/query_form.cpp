@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <array>
+#include <utility>
 
 #include "query/input_lists.h"
 #include "query/script_lists.h"
@@ -110,6 +112,13 @@ QString SettingKey(const velmora::OptionRow& row) {
   return QStringLiteral("options/") + QString::fromUtf8(row.setting.data(), qsizetype(row.setting.size()));
 }
 
+// The almanac page's 福神 and 财神 lists, which the options page holds but
+// no query option reads (the almanac page asks with them), and their keys.
+std::array<std::pair<QComboBox*, QString>, 2> AlmanacLists(const Ui::TForm1& ui) {
+  return {{{ui.ComboBox_Fortune, QStringLiteral("options/almanac_fortune")},
+           {ui.ComboBox_Wealth, QStringLiteral("options/almanac_wealth")}}};
+}
+
 }  // namespace
 
 void FillOptionLists(Ui::TForm1& ui) {
@@ -180,6 +189,7 @@ void KeepOptionControls(const Ui::TForm1& ui, QSettings& settings) {
     if (const QWidget* control = ControlOf(ui, row))
       settings.setValue(SettingKey(row), SettingOf(*control, ControlValue(*control)));
   }
+  for (const auto& [list, key] : AlmanacLists(ui)) settings.setValue(key, list->currentData().toString());
 }
 
 void RestoreOptionControls(Ui::TForm1& ui, const QSettings& settings) {
@@ -188,5 +198,8 @@ void RestoreOptionControls(Ui::TForm1& ui, const QSettings& settings) {
     QWidget* control = ControlOf(ui, row);
     if (!control || !settings.contains(SettingKey(row))) continue;
     SetControlValue(*control, ValueOfSetting(*control, settings.value(SettingKey(row))), false);
+  }
+  for (const auto& [list, key] : AlmanacLists(ui)) {
+    if (const int i = list->findData(settings.value(key).toString()); i >= 0) list->setCurrentIndex(i);
   }
 }

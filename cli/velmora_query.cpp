@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "cli/almanac_answer.h"
 #include "cli/answer.h"
 #include "cli/find_answer.h"
 #include "cli/library_commands.h"
@@ -48,6 +49,7 @@ constexpr std::string_view kUsageHead =
     "      velmora-query --batch [--jobs N] [选项]\n"
     "      velmora-query --find [--zi split] [--clock 时钟] [--place 地名 | --longitude 度] [--json] 年柱 月柱 日柱 "
     "[时柱]\n"
+    "      velmora-query --almanac [--json] 年 月 [日]\n"
     "      velmora-query --help | --version\n"
     "\n"
     "由出生时间（公历1901—2050年）查询农历日期、八字、五行、方位与生肖。\n"
@@ -72,6 +74,7 @@ std::string Usage() {
 struct Options {
   bool batch = false;
   bool find = false;  // 八字反查: the positional arguments are pillars
+  bool almanac = false;  // 黄历: the positional arguments are a day or a month
   bool help = false;
   bool version = false;
   velmora::cli::AskOptions ask;
@@ -136,6 +139,7 @@ ArgumentProblem ReadProgramOption(const velmora::OptionRow& row, std::string_vie
   if (flag == "--version") options.version = true;
   if (flag == "--batch") options.batch = true;
   if (flag == "--find") options.find = true;
+  if (flag == "--almanac") options.almanac = true;
   if (flag == "--json") options.ask.json = true;
   if (flag == "--jobs") {
     const std::optional<int> jobs = velmora::OptionNumber(row, value);
@@ -200,6 +204,13 @@ ArgumentProblem ParseArguments(int argc, char** argv, Options& options) {
   if (!options.batch && options.jobs) return "--jobs 只用于 --batch。";
   if (std::optional<velmora::OptionProblem> problem = velmora::CheckOptionCombinations(query))
     return ProblemOf(std::move(*problem));
+  if (options.almanac) {
+    if (!(query == velmora::QueryOptions{}) || options.find) return "--almanac 只与 --json、--batch 与 --jobs 同用。";
+    if (!options.batch && (options.positional.size() < 2 || options.positional.size() > 3)) {
+      return "--almanac 后应给出 年 月（一个月）或 年 月 日（一天），如 2026 12 15。";
+    }
+    return {};
+  }
   if (options.find) {
     // The rows say which options the reverse lookup takes; this names them.
     if (velmora::OptionRefusedByFind(query))
@@ -255,6 +266,23 @@ int RunFind(const Options& options) {
   if (!std::cout.flush()) return kExitNoResult;
   if (answer.outcome == Outcome::kRejected) return kExitUsage;
   return answer.outcome == Outcome::kResult && answer.facts["intervals"].size() ? kExitOk : kExitNoResult;
+}
+
+int RunAlmanac(const Options& options) {
+  const Answer answer = velmora::cli::Almanac(options.positional, options.ask);
+  errno = 0;
+  if (options.ask.json) {
+    std::cout << velmora::cli::AlmanacJsonLine(options.positional, answer) << '\n';
+  } else if (answer.outcome == Outcome::kResult) {
+    for (const std::string& line : answer.lines) std::cout << line << '\n';
+  } else {
+    std::cerr << ShownText(answer.reason) << '\n';
+  }
+  const int error = errno;
+  ReportEngineError(options.ask, answer);
+  if (!std::cout.flush()) return WriteFailed(errno ? errno : error);
+  if (answer.outcome == Outcome::kRejected) return kExitUsage;
+  return answer.outcome == Outcome::kResult ? kExitOk : kExitNoResult;
 }
 
 int RunOne(const Options& options) {
@@ -340,6 +368,18 @@ std::string FindBatchLine(const InputLine& input, const velmora::cli::AskOptions
   return BatchText(answer);
 }
 
+// A batch line of --almanac: 年 月 日 (or 年 月), apart by tabs or spaces.
+std::string AlmanacBatchLine(const InputLine& input, const velmora::cli::AskOptions& ask) {
+  if (input.too_long) {
+    return ask.json ? velmora::cli::JsonLine(input.text + "…", LineTooLongReason()) : "error\t" + LineTooLongReason();
+  }
+  const std::vector<std::string_view> fields = velmora::cli::AlmanacFields(input.text);
+  const Answer answer = velmora::cli::Almanac(fields, ask);
+  ReportEngineError(ask, answer);
+  if (ask.json) return velmora::cli::AlmanacJsonLine(fields, answer);
+  return BatchText(answer);
+}
+
 int RunBatch(const Options& options) {
   std::ios::sync_with_stdio(false);
   // More threads than a few per core only cost memory and time to start:
@@ -347,11 +387,11 @@ int RunBatch(const Options& options) {
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   const unsigned jobs = options.jobs ? std::min(options.jobs, kJobsPerCore * cores) : cores;
   const velmora::cli::AskOptions ask = options.ask;
-  const bool find = options.find;
+  const bool find = options.find, almanac = options.almanac;
   velmora::cli::LineReader lines(STDIN_FILENO);
   errno = 0;
-  const bool ok = velmora::cli::AnswerLinesInOrder(lines, std::cout, jobs, [ask, find](const InputLine& line) {
-    return find ? FindBatchLine(line, ask) : AnswerBatchLine(line, ask);
+  const bool ok = velmora::cli::AnswerLinesInOrder(lines, std::cout, jobs, [ask, find, almanac](const InputLine& line) {
+    return almanac ? AlmanacBatchLine(line, ask) : find ? FindBatchLine(line, ask) : AnswerBatchLine(line, ask);
   });
   const int error = errno;
   if (!lines.problem().empty())
@@ -390,5 +430,6 @@ int main(int argc, char** argv) {
   }
   if (options.library.command) return velmora::cli::RunLibraryCommand(options.library, options.ask, options.positional);
   if (options.batch) return RunBatch(options);
+  if (options.almanac) return RunAlmanac(options);
   return options.find ? RunFind(options) : RunOne(options);
 }

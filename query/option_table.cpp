@@ -246,6 +246,11 @@ constexpr OptionRow kRows[] = {
              "               时间按 --clock 所给的时钟。不可能的组合（不合五虎遁、五鼠遁或阴阳）说明原因，退出码为 2；\n"
              "               范围内找不到时说明年柱、月柱在范围外最近出现的年份，退出码为 1。\n"
              "               例：velmora-query --find 乙丑 戊寅 癸巳 庚申　　velmora-query --find 乙丑戊寅癸巳\n"},
+    {.flag = "--almanac", .scope = OptionScope::kProgram,
+     .help = "--almanac      黄历：年 月 日 给出当天的建除、黄道黑道（日与十二时辰）、二十八宿、九星、彭祖百忌、冲煞、胎神、\n"
+             "               喜神福神财神贵神方位、七十二候、月相（朔望弦的时刻）、数九三伏梅雨、节日节气、宜忌与神煞\n"
+             "               （协纪辨方）；年 月 给出该月每天一行。月按节（交节之日起）。与 --batch 同用时每行一个 年 月 日。\n"
+             "               例：velmora-query --almanac 2026 12 15　　velmora-query --almanac 2026 12\n"},
     {.flag = "--batch", .scope = OptionScope::kProgram,
      .help = "--batch   从标准输入逐行读取查询，每行四项以制表符分隔（年、月、日、时）；\n"
              "          与 --find 同用时每行一个八字。\n"
