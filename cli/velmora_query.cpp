@@ -24,10 +24,9 @@
 #include "cli/line_reader.h"
 #include "cli/ordered_batch.h"
 #include "cli/shown_text.h"
-#include "query/places.h"
-#include "query/script_lists.h"
 #include "query/text_codec.h"
 #include "query/version.h"
+#include "velmora/option_table.h"
 #include "velmora/system_reason.h"
 
 namespace {
@@ -43,7 +42,9 @@ constexpr int kExitNoResult = 1;
 constexpr int kExitUsage = 2;
 constexpr unsigned kJobsPerCore = 4;  // --jobs beyond this many a core are not used
 
-constexpr std::string_view kUsage =
+// The usage around the options' lines, which the option table writes
+// (velmora/option_table.h).
+constexpr std::string_view kUsageHead =
     "用法：velmora-query [选项] 年 月 日 时\n"
     "      velmora-query --batch [--jobs N] [选项]\n"
     "      velmora-query --find [--from 年] [--to 年] [--zi split] [--clock 时钟] [--place 地名 | --longitude 度] "
@@ -59,65 +60,18 @@ constexpr std::string_view kUsage =
     "  日  1 到 31\n"
     "  时  0 到 23，或带分钟写作 时:分（0:00 到 23:59）\n"
     "  月、日、时可带前导零，如 1985 02 03 09:05。\n"
-    "\n"
-    "--solar-terms  按节气排年柱、月柱（立春换年，交节换月，精确到秒），结果多一行节令。\n"
-    "               例：velmora-query --solar-terms 1985 2 4 5:30\n"
-    "--lunar        年 月 日 为农历日期（日 1 到 30），闰月写作 闰4。\n"
-    "               例：velmora-query --lunar 2020 闰4 1 12\n"
-    "--leap         与 --lunar 同用：月为闰月（不便输入“闰”字时用）。\n"
-    "               例：velmora-query --lunar --leap 2020 4 1 12\n"
-    "--longitude 度 按出生地经度（东经为正，-180 到 180）换算真太阳时，以真太阳时排日柱、时柱，结果多一行真太阳时。\n"
-    "               例：velmora-query --longitude 87.6 1985 2 23 15\n"
-    "--place 地名   同上，取内置地名的经度：中文、拼音或常见拼法（如 乌鲁木齐、wulumuqi、Urumqi），\n"
-    "               空格不计，拼写另不计大小写、连字符与撇号。不认识的地名列出相近的内置地名（如有）。\n"
-    "               例：velmora-query --place 哈尔滨 1985 2 23 15\n"
-    "--clock 时钟   所给时间所用的时钟（默认 beijing）：\n"
-    "               beijing   北京时间：1929 年起为 UTC+8，之前为北京地方平时（UTC+7:45:40），去掉夏令时\n"
-    "               utc8      东八区时间：各年都按 UTC+8，照钟面读，不去夏令时（多数软件的做法）\n"
-    "               xinjiang  新疆时间（UTC+6）\n"
-    "               local     出生地的地方平太阳时（需 --longitude 或 --place）\n"
-    "               solar     出生地的真太阳时，如旧时以时辰记的出生（需 --longitude 或 --place）\n"
-    "               按节气排时，年柱、月柱按出生的绝对时刻与节气比较；农历日期、日柱、时柱按该时钟的标准时间，\n"
-    "               有出生地时按真太阳时。带 --lunar、--solar-terms、出生地、--clock、--zi split、--uncertainty\n"
-    "               或 --chart 的查询都如此换算；不带这些选项（只给分钟或只用 --json）时照所给钟点排。\n"
-    "               例：velmora-query --place wulumuqi --clock xinjiang 1985 2 23 13\n"
-    "--zi split     早晚子时：23 点到 24 点仍是当天的日柱，时柱为子时、天干随次日。默认 --zi 23：23 点换日。\n"
-    "--uncertainty 分钟  出生时间前后的误差（1 到 180 分钟）：列出这段时间内八字变化的每个时刻与此后的八字。\n"
-    "               例：velmora-query --solar-terms --uncertainty 30 1985 2 4 5:00\n"
-    "--chart        在结果后附命盘（按节气排）：十神、藏干、纳音、十二长生、空亡、胎元、胎息、命宫、身宫。\n"
-    "--gender 性别  与 --chart 同用：male 或 female（也可写 男、女，乾、坤），命盘另排大运、流年与小运。\n"
-    "               例：velmora-query --chart --gender male 1985 2 23 15\n"
-    "--relations    刑冲合会：四柱之间的天干五合、相冲，地支六合、三合、半合、拱合、三会、六冲、刑、六害、六破；\n"
-    "               带 --chart 时另列与当年（或 --year 所给之年）的大运、流年之间的关系。\n"
-    "--shensha [规则集]  神煞，按所给规则集（默认 常用；名字不含数字，也可写 --shensha=名字）列于各柱。\n"
-    "--year N       流年 N（1645 到 2200）：其干支、大运，立春起按节分的十二个流月（起止时刻精确到分钟，中国民用时）\n"
-    "               及其与四柱的关系。\n"
-    "--month K      与 --year 同用：第 K 个流月（寅月为 1）的流日，自交节之日至下一节的前一日，每日的日柱。\n"
-    "               例：velmora-query --chart --gender male --relations --shensha --year 2026 --month 3 1985 2 23 15\n"
-    "--find         八字反查：由三柱（年、月、日）或四柱干支找出 1645年1月28日至2200年12月31日间\n"
-    "               （或 --from 年 至 --to 年之间）按节气排得这些柱的每一段时间，\n"
-    "               起时在内、止时不在内，精确到秒，并说明每个边界的由来（交节、换时辰、子时换日、范围起止）。\n"
-    "               干支可分开写或连写；可与 --zi、--clock、--place、--longitude、--json、--batch 同用，\n"
-    "               时间按 --clock 所给的时钟。不可能的组合（不合五虎遁、五鼠遁或阴阳）说明原因，退出码为 2；\n"
-    "               范围内找不到时说明年柱、月柱在范围外最近出现的年份，退出码为 1。\n"
-    "               例：velmora-query --find 乙丑 戊寅 癸巳 庚申　　velmora-query --find 乙丑戊寅癸巳\n"
-    "--almanac      黄历：年 月 日 给出当天的建除、黄道黑道（日与十二时辰）、二十八宿、九星、彭祖百忌、冲煞、胎神、\n"
-    "               喜神福神财神贵神方位、七十二候、月相（朔望弦的时刻）、数九三伏梅雨、节日节气、宜忌与神煞\n"
-    "               （协纪辨方）；年 月 给出该月每天一行。月按节（交节之日起）。与 --batch 同用时每行一个 年 月 日。\n"
-    "               例：velmora-query --almanac 2026 12 15　　velmora-query --almanac 2026 12\n"
-    "\n"
-    "--batch   从标准输入逐行读取查询，每行四项以制表符分隔（年、月、日、时）；\n"
-    "          与 --find 同用时每行一个八字。\n"
-    "          每行输出一行：结果各行（含选项所加的行与命盘）以制表符相连，或 error、制表符与原因。\n"
-    "          超过 1 MB 的行只输出 error；读不了标准输入时在标准错误说明原因，退出码为 1。\n"
-    "--jobs N  批量查询同时使用的线程数（1 到 256），默认为处理器核数，多于核数的 4 倍时按 4 倍；\n"
-    "          输出顺序与输入相同。\n"
-    "--json    以 JSON 输出：单次查询输出一个对象，批量查询每行输出一个对象（JSON Lines），\n"
-    "          出错时对象含 error 字段。例：velmora-query --json 1985 2 23 15\n"
+    "\n";
+constexpr std::string_view kUsageTail =
     "\n"
     "文本输出中来自输入的控制字符按 JSON 的写法转义（如 \\u0001），无效的 UTF-8 换成 U+FFFD。\n"
     "\n"
     "退出码：0 成功；1 查询没有结果、输入读取失败或输出失败；2 输入被拒绝或用法错误。\n";
+
+// The whole of --help: the program's usage, then the chart library's.
+std::string Usage() {
+  return std::string(kUsageHead) + velmora::OptionsUsage() + std::string(kUsageTail) +
+         std::string(velmora::cli::kLibraryUsage);
+}
 
 struct Options {
   bool batch = false;
@@ -149,25 +103,7 @@ struct ArgumentProblem {
 // field named); so "-x" is never taken for the year.
 bool IsOption(std::string_view arg) { return arg.size() > 1 && arg[0] == '-' && !(arg[1] >= '0' && arg[1] <= '9'); }
 
-// The clock names the script knows, for messages: "beijing、utc8 … 或 solar".
-std::string ClockNames() {
-  const auto& clocks = velmora::ClockChoices();
-  std::string names;
-  for (std::size_t i = 0; i < clocks.size(); ++i) {
-    if (i) names += i + 1 == clocks.size() ? " 或 " : "、";
-    names += velmora::Utf16ToUtf8(clocks[i].name);
-  }
-  return names;
-}
-
 bool HasDigit(std::string_view text) { return text.find_first_of("0123456789") != std::string_view::npos; }
-
-// The sex for the chart's luck, as people write it.
-std::optional<velmora::Sex> SexNamed(std::string_view value) {
-  if (value == "male" || value == "男" || value == "乾") return velmora::Sex::kMale;
-  if (value == "female" || value == "女" || value == "坤") return velmora::Sex::kFemale;
-  return std::nullopt;
-}
 
 // Fewer or more than the four fields: what was typed, each in quotes, and
 // for a date written in one (1985-02-23) that the fields are apart.
@@ -186,111 +122,73 @@ std::string FieldCountProblem(const std::vector<std::string_view>& typed) {
   return problem + (joined ? "。年、月、日、时之间用空格分开，如 1985 2 23 15。" : "。");
 }
 
+// The row of an option as typed, and the value glued to it with "=" (only
+// an option whose value may be left out takes one: --shensha=常用).
+const velmora::OptionRow* RowOf(std::string_view arg, std::optional<std::string_view>& glued) {
+  if (const velmora::OptionRow* row = velmora::OptionNamed(arg)) return row;
+  const std::size_t equals = arg.find('=');
+  if (equals == std::string_view::npos) return nullptr;
+  const velmora::OptionRow* row = velmora::OptionNamed(arg.substr(0, equals));
+  if (!row || row->form != velmora::OptionForm::kOptionalText) return nullptr;
+  glued = arg.substr(equals + 1);
+  return row;
+}
+
+// Sets the program's option `row` (velmora-query's own, not the query's).
+ArgumentProblem ReadProgramOption(const velmora::OptionRow& row, std::string_view value, Options& options) {
+  const std::string_view flag = row.flag;
+  if (flag == "--help") options.help = true;
+  if (flag == "--version") options.version = true;
+  if (flag == "--batch") options.batch = true;
+  if (flag == "--find") options.find = true;
+  if (flag == "--almanac") options.almanac = true;
+  if (flag == "--json") options.ask.json = true;
+  if (flag == "--jobs") {
+    const std::optional<int> jobs = velmora::OptionNumber(row, value);
+    if (!jobs) return velmora::RefusedValue(row, value).text;
+    options.jobs = unsigned(*jobs);
+  }
+  return {};
+}
+
+ArgumentProblem ProblemOf(velmora::OptionProblem problem) {
+  return {std::move(problem.text), problem.with_usage, problem.program_named};
+}
+
+// Reads the arguments by the option table: each option's row says how it
+// takes its value and what it sets; the rows also say which options go
+// together.
 ArgumentProblem ParseArguments(int argc, char** argv, Options& options) {
   velmora::QueryOptions& query = options.ask.query;
   bool options_end = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
+    std::optional<std::string_view> glued;
     if (options_end || !IsOption(arg)) {
       options.positional.push_back(arg);
     } else if (arg == "--") {
       options_end = true;
-    } else if (arg == "--help" || arg == "-h") {
-      options.help = true;
-    } else if (arg == "--version") {
-      options.version = true;
-    } else if (arg == "--batch") {
-      options.batch = true;
-    } else if (arg == "--find") {
-      options.find = true;
-    } else if (arg == "--almanac") {
-      options.almanac = true;
-    } else if (arg == "--json") {
-      options.ask.json = true;
-    } else if (arg == "--solar-terms") {
-      query.convention = velmora::PillarConvention::kSolarTerms;
-    } else if (arg == "--lunar") {
-      query.calendar = velmora::InputCalendar::kLunar;
-    } else if (arg == "--leap") {
-      query.leap_month = true;
-    } else if (arg == "--chart") {
-      query.chart = true;
-    } else if (arg == "--relations") {
-      query.relations = true;
-    } else if (arg == "--shensha" || arg.starts_with("--shensha=")) {
-      // The set's name: after "=", or the next argument unless it is an
-      // option or holds a digit (then it is the year).
-      const bool glued = arg.starts_with("--shensha=");
-      const bool next = !glued && i + 1 < argc && !IsOption(argv[i + 1]) && !HasDigit(argv[i + 1]);
-      query.shensha_set = glued  ? std::string(arg.substr(10))
-                          : next ? std::string(argv[++i])
-                                 : std::string(velmora::kDefaultShenshaSet);
-      if (query.shensha_set->empty()) return "--shensha= 后面应有规则集的名字。";
-    } else if (arg == "--year" || arg == "--month" || arg == "--from" || arg == "--to") {
-      const std::string_view value = i + 1 < argc ? argv[++i] : "";
-      const bool month = arg == "--month";
-      int number = 0;
-      for (char c : value) number = c >= '0' && c <= '9' && number < 10000 ? number * 10 + (c - '0') : 10000;
-      if (value.empty() || (month ? number < 1 || number > 12 : number < 1645 || number > 2200)) {
-        return month ? "--month 应为 1 到 12 之间的整数（寅月为 1），而不是“" + std::string(value) + "”。"
-                     : std::string(arg) +
-                           " 应为 1645 到 2200 之间的公历年份（历表自1645年1月28日至2200年12月31日），而不是“" +
-                           std::string(value) + "”。";
-      }
-      (arg == "--year"   ? query.flow_year
-       : month           ? query.flow_month
-       : arg == "--from" ? query.find_from
-                         : query.find_to) = number;
-    } else if (arg == "--longitude" || arg == "--place" || arg == "--clock" || arg == "--zi" || arg == "--gender" ||
-               arg == "--uncertainty") {
-      if (i + 1 >= argc) return std::string(arg) + " 后面应有一个值。";
-      const std::string_view value = argv[++i];
-      if (arg == "--longitude") {
-        const std::optional<velmora::Longitude> longitude = velmora::ReadLongitude(velmora::Utf8ToUtf16(value));
-        if (!longitude) return {velmora::Utf16ToUtf8(velmora::kBadLongitude), false, false};
-        query.birthplace = velmora::Birthplace{*longitude, std::nullopt};
-      } else if (arg == "--clock") {
-        query.clock = velmora::ClockNamed(value);
-        if (!query.clock) return "--clock 只能是 " + ClockNames() + "，而不是“" + std::string(value) + "”。";
-      } else if (arg == "--zi") {
-        if (value != "split" && value != "23")
-          return "--zi 只能是 23（23点换日，默认）或 split（早晚子时），而不是“" + std::string(value) + "”。";
-        query.zi = value == "split" ? velmora::ZiConvention::kSplit : velmora::ZiConvention::kAt23;
-      } else if (arg == "--gender") {
-        query.sex = SexNamed(value);
-        if (!query.sex)
-          return "--gender 只能是 male、female（或 男、女，乾、坤），而不是“" + std::string(value) + "”。";
-      } else if (arg == "--uncertainty") {
-        int minutes = 0;
-        for (char c : value) minutes = c >= '0' && c <= '9' && minutes < 1000 ? minutes * 10 + (c - '0') : 1000;
-        if (value.empty() || minutes < 1 || minutes > 180) {
-          return "--uncertainty 应为 1 到 180 之间的整数（分钟），而不是“" + std::string(value) + "”。";
+    } else if (const velmora::OptionRow* row = RowOf(arg, glued)) {
+      std::string_view value;
+      if (glued) {
+        value = *glued;
+      } else if (row->form == velmora::OptionForm::kOptionalText) {
+        // The next argument unless it is an option or holds a digit (then it
+        // is the year).
+        const bool next = i + 1 < argc && !IsOption(argv[i + 1]) && !HasDigit(argv[i + 1]);
+        value = next ? std::string_view(argv[++i]) : row->fallback;
+      } else if (row->form != velmora::OptionForm::kSwitch) {
+        if (i + 1 < argc) {
+          value = argv[++i];
+        } else if (!row->missing_is_empty) {
+          return std::string(arg) + " 后面应有一个值。";
         }
-        query.uncertainty_minutes = minutes;
-      } else if (const velmora::Place* place = velmora::FindPlace(value)) {
-        query.birthplace = velmora::BirthplaceOf(*place);
-      } else {
-        std::string known;
-        for (const velmora::Place* near : velmora::NearestPlaces(value)) {
-          known += (known.empty() ? "" : "、") + velmora::Utf16ToUtf8(near->name) + "（" + near->pinyin + "）";
-        }
-        if (known.empty()) {
-          return {"不认识的地名“" + std::string(value) +
-                      "”，内置地名中也没有相近的。请用 --longitude 给出出生地的经度（东经为正，西经为负），如 "
-                      "--longitude 87.6。",
-                  false};
-        }
-        return {"不认识的地名“" + std::string(value) + "”。相近的有：" + known + "。也可用 --longitude 给出经度。",
-                false};
       }
-    } else if (arg == "--jobs") {
-      const std::string_view value = i + 1 < argc ? argv[++i] : "";
-      unsigned jobs = 0;
-      for (char c : value) jobs = c >= '0' && c <= '9' && jobs < 1000 ? jobs * 10 + (c - '0') : 1000;
-      if (value.empty() || jobs < 1 || jobs > 256) {
-        return "--jobs 应为 1 到 256 之间的整数，而不是“" + std::string(value) + "”。";
+      if (row->scope == velmora::OptionScope::kProgram) {
+        if (ArgumentProblem problem = ReadProgramOption(*row, value, options); !problem.text.empty()) return problem;
+      } else if (std::optional<velmora::OptionProblem> problem = velmora::ReadOptionValue(*row, value, query)) {
+        return ProblemOf(std::move(*problem));
       }
-      options.jobs = jobs;
     } else if (velmora::cli::IsLibraryOption(arg)) {
       if (std::string problem = velmora::cli::ReadLibraryOption(argc, argv, i, options.library); !problem.empty())
         return problem;
@@ -306,16 +204,8 @@ ArgumentProblem ParseArguments(int argc, char** argv, Options& options) {
     return problem;
   if (options.batch && !options.positional.empty()) return "--batch 从标准输入读取查询，不另带年月日时。";
   if (!options.batch && options.jobs) return "--jobs 只用于 --batch。";
-  if (query.leap_month && query.calendar != velmora::InputCalendar::kLunar) return "--leap 只与 --lunar 同用。";
-  if (query.sex && !query.chart) return "--gender 只与 --chart 同用。";
-  if (query.flow_month && !query.flow_year) return "--month 只与 --year 同用。";
-  // The local sun's clocks read the birthplace's longitude.
-  if (query.clock && (*query.clock == velmora::Clock::kLocal || *query.clock == velmora::Clock::kSolar) &&
-      !query.birthplace) {
-    return {"--clock " + std::string(velmora::NameOf(*query.clock)) +
-                " 需要出生地：请用 --longitude 度（如 --longitude 87.6）或 --place 地名（如 --place 乌鲁木齐）给出。",
-            false};
-  }
+  if (std::optional<velmora::OptionProblem> problem = velmora::CheckOptionCombinations(query))
+    return ProblemOf(std::move(*problem));
   if ((query.find_from || query.find_to) && !options.find) return "--from、--to 只与 --find 同用。";
   if (query.find_from && query.find_to && *query.find_from > *query.find_to)
     return "--from 的年份应不晚于 --to 的年份。";
@@ -327,10 +217,9 @@ ArgumentProblem ParseArguments(int argc, char** argv, Options& options) {
     return {};
   }
   if (options.find) {
-    if (query.calendar == velmora::InputCalendar::kLunar || query.chart || query.uncertainty_minutes ||
-        query.relations || query.shensha_set || query.flow_year) {
+    // The rows say which options the reverse lookup takes; this names them.
+    if (velmora::OptionRefusedByFind(query))
       return "--find 只与 --from、--to、--zi、--clock、--place、--longitude、--json、--batch 与 --jobs 同用。";
-    }
     if (!options.batch && (options.positional.empty() || options.positional.size() > 4)) {
       return "--find 后应给出三柱或四柱干支，如 乙丑 戊寅 癸巳 庚申。";
     }
@@ -530,14 +419,13 @@ int main(int argc, char** argv) {
     // The whole usage when nothing was asked; else the one line that was
     // wrong, and where the usage is.
     if (problem.show_usage) {
-      std::cerr << (argc == 1 ? "\n" + std::string(kUsage) + std::string(velmora::cli::kLibraryUsage)
-                              : std::string("用法见 velmora-query --help。\n"));
+      std::cerr << (argc == 1 ? "\n" + Usage() : std::string("用法见 velmora-query --help。\n"));
     }
     return kExitUsage;
   }
   if (options.help) {
     errno = 0;
-    std::cout << kUsage << velmora::cli::kLibraryUsage;
+    std::cout << Usage();
     return std::cout.flush() ? kExitOk : WriteFailed(errno);
   }
   if (options.version) {

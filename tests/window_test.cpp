@@ -574,6 +574,21 @@ class WindowTest : public QObject {
     SetInputs("2020", "5", "23", "12");
     Query();
     QVERIFY(chart->findChild<QLabel*>("Label_Heading")->text().contains("2020"));
+    // The 神煞 by the set chosen on the options page, as --shensha chooses
+    // them: the calendar's sets, the default first, then none.
+    auto* sets = Child<QComboBox>("ComboBox_Shensha");
+    QCOMPARE(sets->currentText(), QString("常用"));
+    QCOMPARE(sets->itemText(sets->count() - 1), QString("不列"));
+    auto* row = chart->findChild<QLabel*>("Row_Shensha");
+    QVERIFY(row->isVisible());
+    QCOMPARE(row->text(), QString("神煞\n（常用）"));
+    sets->setCurrentIndex(sets->count() - 1);
+    Child<QPushButton>("Button_Chart")->click();
+    QVERIFY(!row->isVisible());
+    // The lines of the query do not list them: the 神煞 are the chart's.
+    Query();
+    QVERIFY(!Child<QPlainTextEdit>("Memo2")->toPlainText().contains("神煞"));
+    sets->setCurrentIndex(0);
   }
 
   // 八字反查 in its own window: the pickers offer only what can stand
