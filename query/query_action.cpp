@@ -243,4 +243,30 @@ QueryAnswer Ask(const QueryInput& input, const QueryOptions& options, bool facts
   return answer;
 }
 
+IndexAnswer AskIndex(const QueryInput& input, const QueryOptions& options) {
+  IndexAnswer answer;
+  Value request = RequestValue(input, options, false);
+  request.Add("index", true);
+  ScriptCall call = CallScript(ProgramsOfQuery(options, false), "ask.ask", std::move(request));
+  answer.error = std::move(call.error);
+  answer.message = Utf16ToUtf8(call.message);
+  const Value& reply = call.answer;
+  if (const Value& rejected = reply["rejected"]; rejected.IsText()) {
+    answer.message = rejected.Text();
+    return answer;
+  }
+  const Value& index = reply["index"];
+  for (const char* position : {"year", "month", "day", "hour"}) {
+    const Value& pillar = index["pillars"][position];
+    answer.pillars.push_back(pillar["stem"].Text() + pillar["branch"].Text());
+    if (answer.pillars.back().empty()) answer.pillars.clear();
+    if (answer.pillars.empty()) break;
+  }
+  const Value& date = index["gregorian"];
+  answer.year = date["year"].Int();
+  answer.month = date["month"].Int();
+  answer.day = date["day"].Int();
+  return answer;
+}
+
 }  // namespace velmora

@@ -13,6 +13,8 @@
 //   uncertainty              minutes either way, or none
 //   chart, sex, luck         the chart; "male" or "female" or none; the 起运 reckoning
 //   facts                    true: the answer holds the facts value
+//   index                    true: the answer is only {index: {pillars, gregorian}},
+//                            what the chart library searches by
 //   relations, shensha, flow_year, flow_month, running_year
 //                            the readings of chart_readings.js
 // The answer: {lines, chart_lines (a chart's lines, without the facts),
@@ -39,6 +41,7 @@ define("ask", ["calendar", "clocks", "conventions", "reading", "time_formats", "
     // read as the plain query reads it: the hour as given.
     var v = q.clock != null ? readClock(at, q, c) : calendar.cal(at.year, at.month, at.day, at.hour);
     if (v.rejected != undefined) return v;
+    if (q.index === true) return {index: {pillars: v.pillars, gregorian: v.gregorian}};
     // The relations, 神煞 and 流年 (chart_readings.js), when asked for.
     var reads = q.relations === true || q.shensha != null || q.flow_year != null;
     if (reads && (v = need("chart_readings").addTo(v, q)).rejected != undefined) return v;
