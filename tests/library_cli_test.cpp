@@ -46,14 +46,18 @@ class LibraryCli : public ::testing::Test {
         args, input, "", "HOME=" + ShellQuote(folder_.string()) + " VELMORA_LIBRARY=" + ShellQuote(Library().string()));
   }
 
-  // Saves a chart; its id.
+  // Saves a chart; its id, from "已保存命例 N：名字".
   std::string Save(const std::vector<std::string>& args) const {
     std::vector<std::string> all = {"--save"};
     all.insert(all.end(), args.begin(), args.end());
     const CliRun run = Run(all);
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    return run.out.empty() ? "" : run.out.substr(0, run.out.size() - 1);
+    const std::string said = "已保存命例 ";
+    const std::size_t colon = run.out.find("：");
+    EXPECT_TRUE(run.out.starts_with(said) && colon != std::string::npos && run.out.ends_with("\n")) << run.out;
+    if (!run.out.starts_with(said) || colon == std::string::npos) return "";
+    return run.out.substr(said.size(), colon - said.size());
   }
 
   fs::path folder_;
