@@ -48,6 +48,10 @@ std::optional<SavedQuery> IndexQueryOf(const BirthEntry& birth, std::string& why
     return std::nullopt;
   }
   QueryOptions& options = query->options;
+  if ((options.clock == Clock::kLocal || options.clock == Clock::kSolar) && !options.birthplace) {
+    why = "命例的时钟（clock）“" + *birth.clock + "”需要出生地：地名（place）或经度（longitude）。";
+    return std::nullopt;
+  }
   options.clock = ClockRead(options);
   options.chart = false;
   options.sex.reset();
