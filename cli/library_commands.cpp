@@ -58,9 +58,9 @@ std::optional<std::int64_t> ChartId(std::string_view text) {
 // embeddings and overrides (U+202A–U+202E), isolates (U+2066–U+2069) and
 // marks (U+200E, U+200F, U+061C), in UTF-8.
 constexpr std::pair<std::string_view, std::string_view> kBidiControls[] = {
-    {"\u202a", "\xE2\x80\xAA"}, {"\u202b", "\xE2\x80\xAB"}, {"\u202c", "\xE2\x80\xAC"}, {"\u202d", "\xE2\x80\xAD"},
-    {"\u202e", "\xE2\x80\xAE"}, {"\u2066", "\xE2\x81\xA6"}, {"\u2067", "\xE2\x81\xA7"}, {"\u2068", "\xE2\x81\xA8"},
-    {"\u2069", "\xE2\x81\xA9"}, {"\u200e", "\xE2\x80\x8E"}, {"\u200f", "\xE2\x80\x8F"}, {"\u061c", "\xD8\x9C"}};
+    {"\\u202a", "\xE2\x80\xAA"}, {"\\u202b", "\xE2\x80\xAB"}, {"\\u202c", "\xE2\x80\xAC"}, {"\\u202d", "\xE2\x80\xAD"},
+    {"\\u202e", "\xE2\x80\xAE"}, {"\\u2066", "\xE2\x81\xA6"}, {"\\u2067", "\xE2\x81\xA7"}, {"\\u2068", "\xE2\x81\xA8"},
+    {"\\u2069", "\xE2\x81\xA9"}, {"\\u200e", "\xE2\x80\x8E"}, {"\\u200f", "\xE2\x80\x8F"}, {"\\u061c", "\xD8\x9C"}};
 
 // A text from the library on one line of the text output: control
 // characters escaped, and a tab (the list's separator) too; the bidi
