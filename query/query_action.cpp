@@ -1,5 +1,6 @@
 #include "query/query_action.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -256,16 +257,13 @@ IndexAnswer AskIndex(const QueryInput& input, const QueryOptions& options) {
     return answer;
   }
   const Value& index = reply["index"];
-  for (const char* position : {"year", "month", "day", "hour"}) {
-    const Value& pillar = index["pillars"][position];
-    answer.pillars.push_back(pillar["stem"].Text() + pillar["branch"].Text());
-    if (answer.pillars.back().empty()) answer.pillars.clear();
-    if (answer.pillars.empty()) break;
-  }
+  for (const Value& pillar : index["pillars"].Items()) answer.pillars.push_back(pillar.Text());
+  if (answer.pillars.size() != 4 || std::find(answer.pillars.begin(), answer.pillars.end(), "") != answer.pillars.end())
+    answer.pillars.clear();
   const Value& date = index["gregorian"];
-  answer.year = date["year"].Int();
-  answer.month = date["month"].Int();
-  answer.day = date["day"].Int();
+  answer.year = date[0].Int();
+  answer.month = date[1].Int();
+  answer.day = date[2].Int();
   return answer;
 }
 

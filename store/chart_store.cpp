@@ -20,6 +20,7 @@
 #include "records.h"
 #include "schema.h"
 #include "sqlite.h"
+#include "worker_pool.h"
 
 namespace velmora {
 
@@ -301,8 +302,18 @@ struct ChartStore::Impl {
     Statement update(handle(),
                      "UPDATE charts SET year_pillar = :year_pillar, month_pillar = :month_pillar, day_pillar = "
                      ":day_pillar, hour_pillar = :hour_pillar, solar_date = :solar_date WHERE id = :id");
-    for (const auto& [id, birth] : births) {
-      const StoredIndex index = birth ? IndexOf(*birth, false) : StoredIndex{};
+    std::vector<StoredIndex> indexes(births.size());
+    store::WorkerPool workers(options.index_threads);
+    workers.Run(births.size(), [&](std::size_t i) {
+      try {
+        if (births[i].second) indexes[i] = IndexOf(*births[i].second, false);
+      } catch (...) {
+        // Left without an index: the chart is still listed, by id.
+      }
+    });
+    for (std::size_t i = 0; i < births.size(); ++i) {
+      const std::int64_t id = births[i].first;
+      const StoredIndex& index = indexes[i];
       const std::optional<FourPillars>& pillars = index.pillars;
       update.Bind(":id", id)
           .Bind(":year_pillar", pillars ? std::optional(pillars->year) : std::nullopt)
@@ -561,74 +572,95 @@ Result<std::size_t> ChartStore::ExportJsonLines(const std::filesystem::path& pat
 
 Result<ImportReport> ChartStore::ImportJsonLines(std::istream& in, const ImportOptions& options) {
   ImportReport report;
-  // The lines read since the last commit, parsed and indexed outside any
-  // transaction: the write lock is held only while a batch is inserted, so
-  // that another writer waits at most about one batch's insertion.
-  struct Parsed {
-    SavedChart chart;
+  // The lines read since the last commit, parsed, then indexed (on several
+  // threads when the options allow) outside any transaction: the write lock
+  // is held only while a batch is inserted, so that another writer waits at
+  // most about one batch's insertion.
+  struct Line {
+    std::size_t number = 0;
+    std::optional<SavedChart> chart;  // none: refused
+    std::string refused;
     StoredIndex index;
     std::string query;
   };
-  std::vector<Parsed> batch;
+  std::vector<Line> batch;
+  std::size_t charts_in_batch = 0;
   std::size_t line_number = 0;
+  store::WorkerPool workers(impl_->options.index_threads);
   Result<Done> outcome = Guarded([&] {
     const std::size_t batch_size = options.batch_size == 0 ? 1 : options.batch_size;
     const auto batch_time = std::chrono::milliseconds(std::max(options.batch_milliseconds, 0));
     auto batch_start = std::chrono::steady_clock::now();
+    const std::string now = store::NowUtc();
     auto commit = [&] {
-      if (!batch.empty()) {
+      workers.Run(batch.size(), [&](std::size_t i) {
+        Line& line = batch[i];
+        if (!line.chart) return;
+        try {
+          line.index = impl_->IndexOf(line.chart->birth, true);
+          line.query = BirthToJson(line.chart->birth);
+        } catch (const StoreFailure& failure) {
+          line.refused = failure.error.message;
+          line.chart.reset();
+        } catch (...) {
+          line.refused = "内存不足";
+          line.chart.reset();
+        }
+      });
+      std::size_t added = 0, skipped = 0;
+      if (charts_in_batch > 0) {
         auto transaction = impl_->Write();
         Statement insert(impl_->handle(), kInsertChart);
         Statement find_duplicate(impl_->handle(), kFindDuplicate);
-        std::size_t added = 0, skipped = 0;
-        for (const Parsed& each : batch) {
-          BindNameAndQuery(find_duplicate, each.chart, each.query);
+        for (const Line& line : batch) {
+          if (!line.chart) continue;
+          BindNameAndQuery(find_duplicate, *line.chart, line.query);
           const bool duplicate = find_duplicate.Step();
           find_duplicate.Reset();
           if (duplicate) {
             ++skipped;
             continue;
           }
-          impl_->Insert(insert, each.chart, each.index, std::nullopt);
+          impl_->Insert(insert, *line.chart, line.index, std::nullopt);
           ++added;
         }
         transaction->Commit();
-        report.added += added;
-        report.skipped_duplicates += skipped;
-        batch.clear();
       }
+      for (Line& line : batch) {
+        if (!line.chart) report.refused.push_back({line.number, std::move(line.refused)});
+      }
+      report.added += added;
+      report.skipped_duplicates += skipped;
       report.committed = report.added;
       report.committed_through_line = line_number;
+      batch.clear();
+      charts_in_batch = 0;
       batch_start = std::chrono::steady_clock::now();
-      if (options.on_commit) options.on_commit(report);
+      if (options.on_commit && added + skipped > 0) options.on_commit(report);
     };
 
     std::string text;
-    const std::string now = store::NowUtc();
     while (std::getline(in, text)) {
       ++line_number;
       if (!text.empty() && text.back() == '\r') text.pop_back();
       if (text.find_first_not_of(" \t") != std::string::npos) {
+        Line line;
+        line.number = line_number;
         auto parsed = ChartFromJsonLine(text);
-        std::optional<std::string> reason;
         if (!parsed) {
-          reason = parsed.error().message;
-        } else if (!(reason = store::InvalidReason(*parsed))) {
-          SavedChart& chart = *parsed;
-          try {
-            StoredIndex index = impl_->IndexOf(chart.birth, true);
-            if (!store::IsTimestamp(chart.created)) chart.created = now;
-            if (!store::IsTimestamp(chart.changed)) chart.changed = chart.created;
-            std::string query = BirthToJson(chart.birth);
-            batch.push_back({std::move(chart), std::move(index), std::move(query)});
-          } catch (const StoreFailure& failure) {
-            if (failure.error.kind != StoreError::Kind::kInvalid) throw;
-            reason = failure.error.message;
-          }
+          line.refused = parsed.error().message;
+        } else if (auto reason = store::InvalidReason(*parsed)) {
+          line.refused = std::move(*reason);
+        } else {
+          if (!store::IsTimestamp(parsed->created)) parsed->created = now;
+          if (!store::IsTimestamp(parsed->changed)) parsed->changed = parsed->created;
+          line.chart = std::move(*parsed);
+          ++charts_in_batch;
         }
-        if (reason) report.refused.push_back({line_number, std::move(*reason)});
+        batch.push_back(std::move(line));
       }
-      if (batch.size() >= batch_size || (!batch.empty() && std::chrono::steady_clock::now() - batch_start >= batch_time))
+      if (charts_in_batch >= batch_size ||
+          (charts_in_batch > 0 && std::chrono::steady_clock::now() - batch_start >= batch_time))
         commit();
     }
     if (in.bad()) Fail(StoreError::Kind::kUnreadable, "读取导入的文件失败");

@@ -1,6 +1,8 @@
 #include "velmora/library_glue.h"
 
+#include <algorithm>
 #include <charconv>
+#include <thread>
 #include <cstdio>
 #include <utility>
 
@@ -162,6 +164,9 @@ StoreOptions LibraryStoreOptions() {
   StoreOptions options;
   options.program_version = std::string(kVersion);
   options.index_of = QueryIndex;
+  // Each query runs in an engine of its own: the index of an import is
+  // computed on every core.
+  options.index_threads = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
   return options;
 }
 

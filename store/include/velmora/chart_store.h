@@ -93,6 +93,9 @@ struct StoreOptions {
   IndexOf index_of;
   PillarsOf pillars_of;       // may be empty: no pillars are indexed
   SolarDateOf solar_date_of;  // may be empty: lunar births have no date
+  // Threads computing the index of an import or a rebuild: with more than
+  // one, the callbacks above are called from several threads at once.
+  unsigned index_threads = 1;
   int busy_timeout_ms = 5000;
   // Run SQLite's quick check of the whole file (tens of milliseconds at
   // 100,000 charts) when opening. Off, it runs before this ChartStore's
