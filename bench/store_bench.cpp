@@ -169,8 +169,8 @@ BENCHMARK(BM_StoreSave)->Unit(benchmark::kMillisecond);
 // Runs velmora-query on `library` with `args` (shell words), its output
 // discarded; false when it fails.
 bool RunProgram(const std::filesystem::path& library, const std::string& args) {
-  const std::string command = "VELMORA_LIBRARY='" + library.string() + "' '" VELMORA_QUERY_PATH "' " + args +
-                              " > /dev/null";
+  const std::string command =
+      "VELMORA_LIBRARY='" + library.string() + "' '" VELMORA_QUERY_PATH "' " + args + " > /dev/null";
   return std::system(command.c_str()) == 0;
 }
 

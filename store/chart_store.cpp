@@ -138,8 +138,8 @@ std::optional<SavedChart> ReadChart(const Statement& row, std::string& why) {
   chart.created = row.Text("created");
   chart.changed = row.Text("changed");
   if (!row.IsNull("year_pillar"))
-    chart.pillars = FourPillars{row.Text("year_pillar"), row.Text("month_pillar"), row.Text("day_pillar"),
-                                row.Text("hour_pillar")};
+    chart.pillars =
+        FourPillars{row.Text("year_pillar"), row.Text("month_pillar"), row.Text("day_pillar"), row.Text("hour_pillar")};
   if (const auto reason = store::InvalidReason(chart)) {
     why = *reason;
     return std::nullopt;
@@ -458,8 +458,7 @@ Result<SavedChart> ChartStore::Get(std::int64_t id) const {
   });
 }
 
-Result<std::vector<SavedChart>> ChartStore::List(const ChartFilter& filter,
-                                                 std::vector<DamagedChart>* damaged) const {
+Result<std::vector<SavedChart>> ChartStore::List(const ChartFilter& filter, std::vector<DamagedChart>* damaged) const {
   return Guarded([&] {
     // The conditions are fixed SQL text; every value is a bound parameter,
     // named by its place in `values`.

@@ -84,7 +84,8 @@ std::optional<BirthEntry> BirthOfVersion1(const Statement& row) {
   birth.pillars = *pillars;
   birth.zi = *zi;
   birth.chart = row.Int("chart") != 0;
-  if (const auto minutes = row.OptionalInt("uncertainty_minutes")) birth.uncertainty_minutes = static_cast<int>(*minutes);
+  if (const auto minutes = row.OptionalInt("uncertainty_minutes"))
+    birth.uncertainty_minutes = static_cast<int>(*minutes);
   return birth;
 }
 

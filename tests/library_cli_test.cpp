@@ -306,8 +306,8 @@ TEST_F(LibraryCli, SaveTakesNoOptionForAValueAndKeepsEveryChoice) {
   EXPECT_EQ(glued["note"], "--n");
   EXPECT_EQ(glued["tags"], nlohmann::json::array({"--t"}));
 
-  const std::vector<std::string> choices = {"--chart",  "--gender", "male", "--relations", "--shensha",
-                                            "--year",   "2026",     "--month", "3"};
+  const std::vector<std::string> choices = {"--chart", "--gender", "male", "--relations", "--shensha", "--year",
+                                            "2026",    "--month",  "3"};
   std::vector<std::string> save = {"读"};
   save.insert(save.end(), choices.begin(), choices.end());
   for (const char* field : {"1985", "2", "23", "15"}) save.push_back(field);
@@ -333,10 +333,9 @@ TEST_F(LibraryCli, SaveSaysWhatItSavedEvenWhenItsOutputFails) {
   EXPECT_EQ(json["name"], "李四");
 
   const std::string err = Path("err").string();
-  const std::string command = "env HOME=" + ShellQuote(folder_.string()) +
-                              " VELMORA_LIBRARY=" + ShellQuote(Library().string()) + " " +
-                              ShellQuote(VELMORA_QUERY_PATH) + " --save 王五 1985 2 23 15 >/dev/full 2>" +
-                              ShellQuote(err);
+  const std::string command =
+      "env HOME=" + ShellQuote(folder_.string()) + " VELMORA_LIBRARY=" + ShellQuote(Library().string()) + " " +
+      ShellQuote(VELMORA_QUERY_PATH) + " --save 王五 1985 2 23 15 >/dev/full 2>" + ShellQuote(err);
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
@@ -396,9 +395,15 @@ TEST_F(LibraryCli, ADamagedRowIsNamedAndTheRestRead) {
 // An import's refusals name the field and the value the query cannot read.
 TEST_F(LibraryCli, ImportRefusalsNameTheFieldAndTheValue) {
   const std::string birth = R"("calendar":"gregorian","year":1985,"month":2,"day":23,"hour":15)";
-  const std::string input = R"({"name":"a","birth":{)" + birth + R"(,"clock":"mars"}})" "\n" +
-                            R"({"name":"b","birth":{)" + birth + R"(,"place":"Atlantis"}})" "\n" +
-                            R"({"name":"c","birth":{)" + birth + R"(,"clock":"local"}})" "\n";
+  const std::string input = R"({"name":"a","birth":{)" + birth +
+                            R"(,"clock":"mars"}})"
+                            "\n" +
+                            R"({"name":"b","birth":{)" + birth +
+                            R"(,"place":"Atlantis"}})"
+                            "\n" +
+                            R"({"name":"c","birth":{)" + birth +
+                            R"(,"clock":"local"}})"
+                            "\n";
   const CliRun run = Run({"--import", "-"}, input);
   EXPECT_EQ(run.exit_code, 2);
   const std::vector<std::string> said = Lines(run.err);
@@ -424,7 +429,8 @@ TEST_F(LibraryCli, AFailedImportSaysWhatItCommittedAndWhereToResume) {
   std::string input;
   for (int i = 1; i <= 1500; ++i) {
     input += R"({"name":")" + std::string(i == 1200 ? "满" : "人" + std::to_string(i)) +
-             R"(","birth":{"calendar":"gregorian","year":1985,"month":2,"day":23,"hour":15}})" "\n";
+             R"(","birth":{"calendar":"gregorian","year":1985,"month":2,"day":23,"hour":15}})"
+             "\n";
   }
   const CliRun text = Run({"--import", "-"}, input);
   EXPECT_EQ(text.exit_code, 1);

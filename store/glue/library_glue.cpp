@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <thread>
 #include <cstdio>
+#include <thread>
 #include <utility>
 
 #include "query/places.h"
