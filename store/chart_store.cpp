@@ -20,6 +20,7 @@
 #include "records.h"
 #include "schema.h"
 #include "sqlite.h"
+#include "velmora/system_reason.h"
 #include "worker_pool.h"
 
 namespace velmora {
@@ -194,10 +195,14 @@ struct ChartStore::Impl {
   store::Database db;
   StoreOptions options;
   bool verified = false;
+  bool read_only = false;
 
   sqlite3* handle() const { return db.get(); }
 
   bool Indexes() const { return options.index_of || options.pillars_of; }
+
+  // Opens an existing library only to read it (StoreOptions::read_only).
+  static std::unique_ptr<Impl> OpenToRead(const std::filesystem::path& path, StoreOptions options);
 
   // The index of a birth. With `required`, a birth the callback gives no
   // pillars for is refused, with its reason.
@@ -256,6 +261,7 @@ struct ChartStore::Impl {
   // A write transaction, on a file known to be whole: the first one of a
   // store opened without the check runs it first, under the write lock.
   std::unique_ptr<store::WriteTransaction> Write() {
+    if (read_only) Fail(StoreError::Kind::kUnreadable, "命例库 " + path.string() + " 是只读打开的，不能写入");
     auto transaction = std::make_unique<store::WriteTransaction>(handle());
     if (!verified) {
       store::VerifyIntegrity(handle(), path);
@@ -333,11 +339,48 @@ ChartStore::~ChartStore() = default;
 
 const std::filesystem::path& ChartStore::path() const { return impl_->path; }
 
+std::unique_ptr<ChartStore::Impl> ChartStore::Impl::OpenToRead(const std::filesystem::path& path,
+                                                               StoreOptions options) {
+  store::CheckHeader(path);
+  auto impl = std::make_unique<ChartStore::Impl>();
+  impl->path = path;
+  impl->options = std::move(options);
+  bool writable = false;
+  impl->db = store::OpenForReading(path, writable);
+  sqlite3_busy_timeout(impl->handle(), impl->options.busy_timeout_ms);
+  store::CheckOpenedLibrary(impl->handle(), path, impl->options.verify_on_open);
+  impl->verified = impl->options.verify_on_open;
+  store::Execute(impl->handle(), "PRAGMA mmap_size = 268435456");
+  if (impl->NeedsWrite()) {
+    if (writable) {
+      // The schema and the index brought up to date, as any open does; the
+      // file's journal mode stays as it is.
+      store::Execute(impl->handle(), "PRAGMA query_only = OFF; PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON");
+      impl->Prepare();
+      store::Execute(impl->handle(), "PRAGMA query_only = ON");
+    } else if (store::SchemaVersion(impl->handle()) != kLibrarySchemaVersion) {
+      Fail(StoreError::Kind::kUnreadable,
+           "命例库 " + path.string() + " 由旧版本写成，须先升级才能读取，但它无法写入（只读的介质或没有写入权限）");
+    }
+    // Else the index another version made is read as it is.
+  }
+  impl->read_only = true;
+  return impl;
+}
+
 Result<ChartStore> ChartStore::Open(const std::filesystem::path& path, StoreOptions options) {
   return Guarded([&]() -> ChartStore {
     if (path.empty()) Fail(StoreError::Kind::kUnreadable, "不知道命例库在哪里：请设置 HOME 或 VELMORA_LIBRARY");
+    if (options.read_only) return ChartStore(Impl::OpenToRead(path, std::move(options)));
+    const bool exists = store::CheckRegularFile(path);
     store::CreateFolders(path.parent_path());
-    if (access(path.c_str(), F_OK) != 0) store::CreateLibrary(path);
+    if (!store::CanWrite(path)) {
+      Fail(StoreError::Kind::kUnreadable,
+           exists ? "命例库 " + path.string() + " 无法写入（只读的介质或没有写入权限）：不能保存或修改命例，只能读取"
+                  : "无法建立命例库 " + path.string() + "：所在的文件夹无法写入（只读的介质或没有写入权限）");
+    }
+    store::RemoveStaleTemporaries(path);
+    if (!exists) store::CreateLibrary(path);
     // Nothing below writes to a file that has not passed these checks.
     store::CheckExistingLibrary(path, options.verify_on_open);
 
@@ -352,6 +395,8 @@ Result<ChartStore> ChartStore::Open(const std::filesystem::path& path, StoreOpti
     const int result = sqlite3_open_v2(path.c_str(), &opened, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     impl->db.reset(opened);
     if (result != SQLITE_OK) store::FailDatabase(impl->handle(), "打开");
+    if (sqlite3_db_readonly(impl->handle(), "main") == 1)
+      Fail(StoreError::Kind::kUnreadable, "命例库 " + path.string() + " 无法写入：不能保存或修改命例，只能读取");
     sqlite3_extended_result_codes(impl->handle(), 1);
     sqlite3_busy_timeout(impl->handle(), impl->options.busy_timeout_ms);
     // WAL: readers never wait for a writer, and a commit is one append to
@@ -508,9 +553,9 @@ Result<std::vector<SavedChart>> ChartStore::List(const ChartFilter& filter, std:
 
 Result<std::size_t> ChartStore::Count() const {
   return Guarded([&] {
-    Statement count(impl_->handle(), "SELECT count(*) FROM charts");
+    Statement count(impl_->handle(), "SELECT count(*) AS charts FROM charts");
     count.Step();
-    return static_cast<std::size_t>(count.Int(0));
+    return static_cast<std::size_t>(count.Int("charts"));
   });
 }
 
@@ -535,11 +580,14 @@ Result<std::size_t> ChartStore::ExportJsonLines(std::ostream& out, std::vector<D
 Result<std::size_t> ChartStore::ExportJsonLines(const std::filesystem::path& path,
                                                 std::vector<DamagedChart>* damaged) const {
   return Guarded([&]() -> std::size_t {
+    // Never onto the library, nor over what is not a regular file; through
+    // a symbolic link to the file it names.
+    const std::filesystem::path target = store::ExportTarget(path, impl_->path);
     // Personal data: the export is private like the library, and appears
     // whole or not at all.
-    std::string temporary = path.string() + ".new-XXXXXX";
+    std::string temporary = target.string() + ".new-XXXXXX";
     const int fd = mkstemp(temporary.data());
-    if (fd < 0) Fail(StoreError::Kind::kUnreadable, "无法写入 " + path.string() + "：" + std::strerror(errno));
+    if (fd < 0) Fail(StoreError::Kind::kUnreadable, "无法写入 " + path.string() + "：" + SystemReason(errno));
     FILE* file = fdopen(fd, "w");
     if (file == nullptr) {
       close(fd);
@@ -560,16 +608,60 @@ Result<std::size_t> ChartStore::ExportJsonLines(const std::filesystem::path& pat
     auto written = ExportJsonLines(out, damaged);
     const bool flushed = std::fflush(file) == 0 && fsync(fileno(file)) == 0;
     const bool closed = std::fclose(file) == 0;
-    if (!written.ok() || !flushed || !closed || rename(temporary.c_str(), path.c_str()) != 0) {
-      unlink(temporary.c_str());
-      if (!written.ok()) throw StoreFailure{written.error()};
-      Fail(StoreError::Kind::kUnreadable, "无法写入 " + path.string() + "：" + std::strerror(errno));
+    int error = errno;
+    if (written.ok() && flushed && closed) {
+      // Checked again just before: what took the file's place meanwhile is not replaced.
+      try {
+        store::ExportTarget(path, impl_->path);
+      } catch (const StoreFailure&) {
+        unlink(temporary.c_str());
+        throw;
+      }
+      if (rename(temporary.c_str(), target.c_str()) == 0) return *written;
+      error = errno;
     }
-    return *written;
+    unlink(temporary.c_str());
+    if (!written.ok()) throw StoreFailure{written.error()};
+    Fail(StoreError::Kind::kUnreadable, "无法写入 " + path.string() + "：" + SystemReason(error));
   });
 }
 
+namespace {
+
+// The next line of `in` into `line`, keeping at most kMaxImportLineBytes
+// of it; false at the end. Throws when a line runs on without an end.
+bool ReadBoundedLine(std::istream& in, ImportLine& line, std::size_t line_number) {
+  line.text.clear();
+  line.too_long = false;
+  std::streambuf* buffer = in.rdbuf();
+  std::size_t size = 0;
+  for (;;) {
+    const auto c = buffer->sbumpc();
+    if (c == std::char_traits<char>::eof()) {
+      in.setstate(std::ios::eofbit);
+      return size > 0;
+    }
+    if (c == '\n') return true;
+    if (++size <= kMaxImportLineBytes) {
+      line.text += static_cast<char>(c);
+    } else if (!line.too_long) {
+      line.too_long = true;
+      std::string().swap(line.text);
+    } else if (size > kMaxUnendedImportBytes) {
+      Fail(StoreError::Kind::kUnreadable, "第 " + std::to_string(line_number) + " 行超过 1 GB 仍没有换行，不再读取");
+    }
+  }
+}
+
+}  // namespace
+
 Result<ImportReport> ChartStore::ImportJsonLines(std::istream& in, const ImportOptions& options) {
+  std::size_t line_number = 0;
+  return ImportJsonLines([&](ImportLine& line) { return ReadBoundedLine(in, line, ++line_number); }, options);
+}
+
+Result<ImportReport> ChartStore::ImportJsonLines(const std::function<bool(ImportLine&)>& next_line,
+                                                 const ImportOptions& options) {
   ImportReport report;
   // The lines read since the last commit, parsed, then indexed (on several
   // threads when the options allow) outside any transaction: the write lock
@@ -591,6 +683,15 @@ Result<ImportReport> ChartStore::ImportJsonLines(std::istream& in, const ImportO
     const auto batch_time = std::chrono::milliseconds(std::max(options.batch_milliseconds, 0));
     auto batch_start = std::chrono::steady_clock::now();
     const std::string now = store::NowUtc();
+    // Refused lines as they come: to the caller, else kept in the report.
+    auto refuse = [&](std::size_t line, std::string reason) {
+      ++report.refused_count;
+      if (options.on_refused) {
+        options.on_refused(RefusedLine{line, std::move(reason)});
+      } else {
+        report.refused.push_back({line, std::move(reason)});
+      }
+    };
     auto commit = [&] {
       workers.Run(batch.size(), [&](std::size_t i) {
         Line& line = batch[i];
@@ -626,7 +727,7 @@ Result<ImportReport> ChartStore::ImportJsonLines(std::istream& in, const ImportO
         transaction->Commit();
       }
       for (Line& line : batch) {
-        if (!line.chart) report.refused.push_back({line.number, std::move(line.refused)});
+        if (!line.chart) refuse(line.number, std::move(line.refused));
       }
       report.added += added;
       report.skipped_duplicates += skipped;
@@ -638,15 +739,19 @@ Result<ImportReport> ChartStore::ImportJsonLines(std::istream& in, const ImportO
       if (options.on_commit && added + skipped > 0) options.on_commit(report);
     };
 
-    std::string text;
-    while (std::getline(in, text)) {
+    ImportLine read;
+    std::string& text = read.text;
+    while (next_line(read)) {
       ++line_number;
-      if (!text.empty() && text.back() == '\r') text.pop_back();
-      if (text.find_first_not_of(" \t") != std::string::npos) {
+      if (!read.too_long && !text.empty() && text.back() == '\r') text.pop_back();
+      if (read.too_long || text.find_first_not_of(" \t") != std::string::npos) {
         Line line;
         line.number = line_number;
-        auto parsed = ChartFromJsonLine(text);
-        if (!parsed) {
+        auto parsed = read.too_long ? Result<SavedChart>(StoreError{StoreError::Kind::kInvalid, ""})
+                                    : ChartFromJsonLine(text);
+        if (read.too_long) {
+          line.refused = "这一行超过 " + std::to_string(kMaxImportLineBytes >> 20) + " MB，不是一个命例";
+        } else if (!parsed) {
           line.refused = parsed.error().message;
         } else if (auto reason = store::InvalidReason(*parsed)) {
           line.refused = std::move(*reason);
@@ -656,13 +761,17 @@ Result<ImportReport> ChartStore::ImportJsonLines(std::istream& in, const ImportO
           line.chart = std::move(*parsed);
           ++charts_in_batch;
         }
-        batch.push_back(std::move(line));
+        // Refused with no chart before it waiting: told at once, not kept.
+        if (line.chart || charts_in_batch > 0) {
+          batch.push_back(std::move(line));
+        } else {
+          refuse(line.number, std::move(line.refused));
+        }
       }
-      if (charts_in_batch >= batch_size ||
+      if (batch.size() >= batch_size ||
           (charts_in_batch > 0 && std::chrono::steady_clock::now() - batch_start >= batch_time))
         commit();
     }
-    if (in.bad()) Fail(StoreError::Kind::kUnreadable, "读取导入的文件失败");
     commit();
     return Done{};
   });
