@@ -747,8 +747,8 @@ Result<ImportReport> ChartStore::ImportJsonLines(const std::function<bool(Import
       if (read.too_long || text.find_first_not_of(" \t") != std::string::npos) {
         Line line;
         line.number = line_number;
-        auto parsed = read.too_long ? Result<SavedChart>(StoreError{StoreError::Kind::kInvalid, ""})
-                                    : ChartFromJsonLine(text);
+        auto parsed =
+            read.too_long ? Result<SavedChart>(StoreError{StoreError::Kind::kInvalid, ""}) : ChartFromJsonLine(text);
         if (read.too_long) {
           line.refused = "这一行超过 " + std::to_string(kMaxImportLineBytes >> 20) + " MB，不是一个命例";
         } else if (!parsed) {
