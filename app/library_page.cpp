@@ -111,7 +111,10 @@ void LibraryPage::ShowMore() {
   // Pages of the library until a page's worth is found (the words the
   // library did not look for may leave out some of each) or none is left.
   for (more_ = true; more_ && std::size_t(items.size()) < kPage;) {
-    const velmora::Result<std::vector<velmora::SavedChart>> page = store->List(filter);
+    // A damaged row (edited by another program) is shown by its id and
+    // what is wrong, so that it can be deleted; the others as charts.
+    std::vector<velmora::DamagedChart> damaged;
+    const velmora::Result<std::vector<velmora::SavedChart>> page = store->List(filter, &damaged);
     if (!page) {
       SayError(page.error());
       more_ = false;
@@ -128,10 +131,19 @@ void LibraryPage::ShowMore() {
       item->setData(0, kIdRole, qlonglong(chart.id));
       items << item;
     }
-    more_ = page->size() == kPage;
+    for (const velmora::DamagedChart& row : damaged) {
+      auto* item = new QTreeWidgetItem({QString::number(row.id), QStringLiteral("（已损坏）"), Text(row.reason)});
+      item->setData(0, kIdRole, qlonglong(row.id));
+      items << item;
+    }
+    more_ = page->size() + damaged.size() == kPage;
     if (!page->empty()) filter.after_id = page->back().id;
+    if (!damaged.empty()) filter.after_id = std::max(filter.after_id, damaged.back().id);
   }
   filter_.after_id = filter.after_id;
+  std::stable_sort(items.begin(), items.end(), [](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
+    return a->data(0, kIdRole).toLongLong() < b->data(0, kIdRole).toLongLong();
+  });
   ui->List_Charts->addTopLevelItems(items);
   for (int column = 0; column < ui->List_Charts->columnCount() - 1; ++column) {
     ui->List_Charts->resizeColumnToContents(column);

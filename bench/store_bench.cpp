@@ -1,11 +1,14 @@
 // The chart library at 100,000 charts: importing them, opening the file,
-// and listing and searching by name, tag and pillar. The pillars come from
+// and listing and searching by name, tag and pillar; and the same through
+// velmora-query, the process included (BM_Cli*). The pillars come from
 // the tests' stand-in for the calendar, so that the figures are the store's
 // own; BM_StoreImportWithQuery computes them with the real default query,
 // as the program does.
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 #include "query/query_action.h"
@@ -160,6 +163,71 @@ void BM_StoreSave(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_StoreSave)->Unit(benchmark::kMillisecond);
+
+// ---- Through velmora-query, the process included ----
+
+// Runs velmora-query on `library` with `args` (shell words), its output
+// discarded; false when it fails.
+bool RunProgram(const std::filesystem::path& library, const std::string& args) {
+  const std::string command =
+      "VELMORA_LIBRARY='" + library.string() + "' '" VELMORA_QUERY_PATH "' " + args + " > /dev/null";
+  return std::system(command.c_str()) == 0;
+}
+
+// The charts' JSON Lines as a file, made once.
+const std::filesystem::path& LinesFile() {
+  static TemporaryFolder folder;
+  static const std::filesystem::path path = [] {
+    const auto file = folder / "charts.jsonl";
+    std::ofstream(file, std::ios::binary) << Lines();
+    return file;
+  }();
+  return path;
+}
+
+// velmora-query --import of the 100,000 charts into a new library: the
+// process, the index of every chart by its own query (on every core), the
+// inserts and the synced commits.
+void BM_CliImport(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    TemporaryFolder folder;
+    const std::string file = LinesFile().string();
+    state.ResumeTiming();
+    if (!RunProgram(folder / "charts.db", "--import '" + file + "'")) state.SkipWithError("import failed");
+  }
+}
+BENCHMARK(BM_CliImport)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+
+// A library of the 100,000 charts made by velmora-query itself, for the
+// listings below.
+const std::filesystem::path& ProgramLibrary() {
+  static TemporaryFolder folder;
+  static const std::filesystem::path path = [] {
+    const auto library = folder / "charts.db";
+    RunProgram(library, "--import '" + LinesFile().string() + "'");
+    return library;
+  }();
+  return path;
+}
+
+// velmora-query --list --pillar 日:癸巳 on 100,000 charts, the process included.
+void BM_CliListDayPillar(benchmark::State& state) {
+  const auto& library = ProgramLibrary();
+  for (auto _ : state) {
+    if (!RunProgram(library, "--list --pillar 日:癸巳")) state.SkipWithError("list failed");
+  }
+}
+BENCHMARK(BM_CliListDayPillar)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// velmora-query --list of the whole library: pages of 1,000.
+void BM_CliListAll(benchmark::State& state) {
+  const auto& library = ProgramLibrary();
+  for (auto _ : state) {
+    if (!RunProgram(library, "--list")) state.SkipWithError("list failed");
+  }
+}
+BENCHMARK(BM_CliListAll)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -57,9 +58,35 @@ std::optional<std::int64_t> ChartId(std::string_view text) {
   return id > 0 ? std::optional(id) : std::nullopt;
 }
 
+// The marks that reorder the text around them on a terminal: the bidi
+// embeddings and overrides (U+202A–U+202E), isolates (U+2066–U+2069) and
+// marks (U+200E, U+200F, U+061C), in UTF-8.
+constexpr std::pair<std::string_view, std::string_view> kBidiControls[] = {
+    {"\\u202a", "\xE2\x80\xAA"}, {"\\u202b", "\xE2\x80\xAB"}, {"\\u202c", "\xE2\x80\xAC"}, {"\\u202d", "\xE2\x80\xAD"},
+    {"\\u202e", "\xE2\x80\xAE"}, {"\\u2066", "\xE2\x81\xA6"}, {"\\u2067", "\xE2\x81\xA7"}, {"\\u2068", "\xE2\x81\xA8"},
+    {"\\u2069", "\xE2\x81\xA9"}, {"\\u200e", "\xE2\x80\x8E"}, {"\\u200f", "\xE2\x80\x8F"}, {"\\u061c", "\xD8\x9C"}};
+
 // A text from the library on one line of the text output: control
-// characters escaped, and a tab (the list's separator) too.
-std::string OneLine(std::string_view text) { return ShownText(text); }
+// characters escaped, and a tab (the list's separator) too; the bidi
+// controls escaped the same way, so that a name cannot reorder the rest of
+// its line. The JSON keeps them as they are.
+std::string OneLine(std::string_view text) {
+  std::string shown = ShownText(text);
+  for (const auto& [escape, bytes] : kBidiControls) {
+    for (std::size_t at = shown.find(bytes); at != std::string::npos; at = shown.find(bytes, at + escape.size())) {
+      shown.replace(at, bytes.size(), escape);
+    }
+  }
+  return shown;
+}
+
+// How a damaged row is told: by id, with what is wrong, and how to remove it.
+void TellDamaged(const std::vector<DamagedChart>& damaged) {
+  for (const DamagedChart& row : damaged) {
+    std::cerr << "velmora-query: 命例 " << row.id << " 已损坏，未列出：" << OneLine(row.reason) << "（可用 --delete "
+              << row.id << " 删除）\n";
+  }
+}
 
 // Says why the command failed: on standard error, or with --json as an
 // object with "error" on standard output. A reason in the calendar's own
@@ -144,14 +171,20 @@ int Save(const LibraryRequest& request, const AskOptions& ask, const std::vector
   if (!store) return Fail(ask, store.error());
   const Result<std::int64_t> id = store->Save(chart);
   if (!id) return Fail(ask, id.error());
+  const std::string saved_text = "已保存命例 " + std::to_string(*id) + "：" + OneLine(chart.name);
   if (ask.json) {
     const Result<SavedChart> saved = store->Get(*id);
-    if (!saved) return Fail(ask, saved.error());
-    std::cout << ChartToJsonLine(*saved) << '\n';
+    std::cout << (saved ? ChartToJsonLine(*saved) : Dump(Json{{"id", *id}})) << '\n';
   } else {
-    std::cout << *id << '\n';
+    std::cout << saved_text << '\n';
   }
-  return Finish();
+  // The chart is in the library whatever happens to the output: said on
+  // standard error, so that a retry does not save it twice.
+  if (!std::cout.flush()) {
+    std::cout.clear();
+    std::cerr << "velmora-query: " << saved_text << "（无法写出结果：" << std::strerror(errno) << "）\n";
+  }
+  return kExitOk;
 }
 
 std::string ListLine(const SavedChart& chart) {
@@ -169,15 +202,24 @@ int List(const LibraryRequest& request, const AskOptions& ask) {
   filter.born_from = request.born_from;
   filter.born_to = request.born_to;
   filter.limit = kListPage;
-  // Page by page, so that a library of any size is listed in bounded memory.
+  // Page by page, so that a library of any size is listed in bounded memory;
+  // a damaged row is told and the others listed.
+  std::vector<DamagedChart> damaged;
   for (;;) {
-    const Result<std::vector<SavedChart>> page = store->List(filter);
+    std::vector<DamagedChart> damaged_here;
+    const Result<std::vector<SavedChart>> page = store->List(filter, &damaged_here);
     if (!page) return Fail(ask, page.error());
     for (const SavedChart& chart : *page) std::cout << (ask.json ? ChartToJsonLine(chart) : ListLine(chart)) << '\n';
-    if (page->size() < kListPage) break;
-    filter.after_id = page->back().id;
+    if (page->size() + damaged_here.size() < kListPage) {
+      damaged.insert(damaged.end(), damaged_here.begin(), damaged_here.end());
+      break;
+    }
+    filter.after_id = std::max(page->empty() ? 0 : page->back().id, damaged_here.empty() ? 0 : damaged_here.back().id);
+    damaged.insert(damaged.end(), damaged_here.begin(), damaged_here.end());
   }
-  return Finish();
+  TellDamaged(damaged);
+  const int code = Finish();
+  return damaged.empty() ? code : kExitFailed;
 }
 
 int Show(const LibraryRequest& request, const AskOptions& ask) {
@@ -212,7 +254,7 @@ int Show(const LibraryRequest& request, const AskOptions& ask) {
       std::cout << "标签：" << OneLine(tags) << '\n';
     }
     if (!chart->note.empty()) std::cout << "备注：" << OneLine(chart->note) << '\n';
-    for (const std::string& line : answer.lines) std::cout << ShownText(line) << '\n';
+    for (const std::string& line : answer.lines) std::cout << OneLine(line) << '\n';
   } else {
     std::cerr << ShownText(answer.reason) << '\n';
   }
@@ -238,19 +280,25 @@ int Delete(const LibraryRequest& request, const AskOptions& ask) {
 int Export(const LibraryRequest& request, const AskOptions& ask) {
   Result<ChartStore> store = OpenLibrary(request, false);
   if (!store) return Fail(ask, store.error());
+  // A damaged row is told and the others exported.
+  std::vector<DamagedChart> damaged;
   if (request.file == "-") {
-    const Result<std::size_t> written = store->ExportJsonLines(std::cout);
+    const Result<std::size_t> written = store->ExportJsonLines(std::cout, &damaged);
     if (!written) return Fail(ask, written.error());
-    return Finish();
+    TellDamaged(damaged);
+    const int code = Finish();
+    return damaged.empty() ? code : kExitFailed;
   }
-  const Result<std::size_t> written = store->ExportJsonLines(std::filesystem::path(request.file));
+  const Result<std::size_t> written = store->ExportJsonLines(std::filesystem::path(request.file), &damaged);
   if (!written) return Fail(ask, written.error());
+  TellDamaged(damaged);
   if (ask.json) {
     std::cout << Dump(Json{{"exported", *written}, {"file", request.file}}) << '\n';
   } else {
     std::cout << "已导出 " << *written << " 个命例到 " << OneLine(request.file) << '\n';
   }
-  return Finish();
+  const int code = Finish();
+  return damaged.empty() ? code : kExitFailed;
 }
 
 // The import's report as it goes: each refused line as it is met (on
@@ -283,10 +331,17 @@ class ImportReporter {
     if (!problem.empty()) std::cerr << "velmora-query: " << ShownText(problem) << '\n';
   }
 
-  // The import failed part-way.
-  void Fail(const std::string& reason) {
+  // The import failed part-way (a full disk): why, with what was committed
+  // before and the first line not committed, to resume from.
+  void Fail(const std::string& reason, const ImportReport& committed) {
     if (json_) {
-      std::cout << "]," << Dump(Json{{"error", reason}}).substr(1) << '\n';
+      std::cout << "],"
+                << Dump(Json{{"error", reason},
+                             {"added", committed.added},
+                             {"skipped_duplicates", committed.skipped_duplicates},
+                             {"resume_from_line", committed.committed_through_line + 1}})
+                       .substr(1)
+                << '\n';
     } else {
       std::cerr << "velmora-query: " << ShownText(reason) << '\n';
     }
@@ -326,6 +381,8 @@ int Import(const LibraryRequest& request, const AskOptions& ask) {
   ImportReporter reporter(ask);
   ImportOptions options;
   options.on_refused = [&](const RefusedLine& refused) { reporter.Refused(refused); };
+  ImportReport committed;
+  options.on_commit = [&committed](const ImportReport& so_far) { committed = so_far; };
   auto next_line = [&](ImportLine& next) {
     if (!pending && !reader.Next(line)) return false;
     pending = false;
@@ -335,7 +392,7 @@ int Import(const LibraryRequest& request, const AskOptions& ask) {
   };
   const Result<ImportReport> report = store->ImportJsonLines(next_line, options);
   if (!report) {
-    reporter.Fail(report.error().message);
+    reporter.Fail(report.error().message, committed);
     std::cout.flush();
     return ExitCodeOf(report.error());
   }
@@ -354,7 +411,9 @@ const std::string_view kLibraryUsage =
     "命例库（保存在本机的一个 SQLite 文件中，默认为 $XDG_DATA_HOME/velmora/charts.db，\n"
     "即 ~/.local/share/velmora/charts.db）：\n"
     "--save 姓名 [--note 备注] [--tag 标签]… [查询选项] 年 月 日 时\n"
-    "               保存一个命例（出生时间与查询选项），输出新命例的编号。--gender 在此可不带 --chart。\n"
+    "               保存一个命例（出生时间与全部查询选项，含 --relations、--shensha、--year、--month），\n"
+    "               输出“已保存命例 编号：姓名”（带 --json 时输出该命例的 JSON）。--gender 在此可不带 --chart。\n"
+    "               姓名、备注、标签以 -- 开头时须连写，如 --save=--x。\n"
     "               例：velmora-query --save 张三 --tag 客户 --solar-terms --gender male 1985 2 23 15:30\n"
     "--note 备注    与 --save 同用：命例的备注。\n"
     "--tag 标签     与 --save 同用：给命例加标签，可多次给出；与 --list 同用：只列出带此标签的命例。\n"
@@ -373,16 +432,32 @@ const std::string_view kLibraryUsage =
     "命例库命令的退出码：0 成功；1 命例库或文件无法读写、没有该编号的命例；2 输入被拒绝（含导入时有被拒绝的行，\n"
     "               命例库或导出的路径是文件夹、FIFO 或设备，导出到命例库本身）。\n";
 
+namespace {
+
+// The options whose text may be anything, given glued ("--save=--x") when
+// it starts with "--".
+constexpr std::string_view kTextOptions[] = {"--save", "--note", "--tag"};
+
+bool IsTextOption(std::string_view option) {
+  return std::find(std::begin(kTextOptions), std::end(kTextOptions), option) != std::end(kTextOptions);
+}
+
+}  // namespace
+
 bool IsLibraryOption(std::string_view arg) {
-  for (std::string_view option : {"--save", "--note", "--tag", "--list", "--search", "--pillar", "--born", "--show",
-                                  "--delete", "--export", "--import", "--library"}) {
-    if (arg == option) return true;
+  const std::string_view option = arg.substr(0, arg.find('='));
+  if (option != arg && !IsTextOption(option)) return false;
+  for (std::string_view each : {"--save", "--note", "--tag", "--list", "--search", "--pillar", "--born", "--show",
+                                "--delete", "--export", "--import", "--library"}) {
+    if (option == each) return true;
   }
   return false;
 }
 
 std::string ReadLibraryOption(int argc, char** argv, int& i, LibraryRequest& request) {
-  const std::string_view arg = argv[i];
+  const std::string_view whole = argv[i];
+  const std::size_t equals = whole.find('=');
+  const std::string_view arg = whole.substr(0, equals);
   auto command = [&](LibraryCommand chosen) -> std::string {
     if (request.command && *request.command != chosen) {
       return std::string(CommandName(*request.command)) + " 与 " + std::string(arg) + " 不能同用。";
@@ -392,8 +467,19 @@ std::string ReadLibraryOption(int argc, char** argv, int& i, LibraryRequest& req
     return {};
   };
   if (arg == "--list") return command(LibraryCommand::kList);
-  if (i + 1 >= argc) return std::string(arg) + " 后面应有一个值。";
-  const std::string value = argv[++i];
+  std::string value;
+  if (equals != std::string_view::npos) {
+    value = whole.substr(equals + 1);
+  } else {
+    if (i + 1 >= argc) return std::string(arg) + " 后面应有一个值。";
+    value = argv[++i];
+    // The next word is an option forgotten its value, not a name, note or
+    // tag: one that is meant so is given glued.
+    if (IsTextOption(arg) && value.starts_with("--")) {
+      return std::string(arg) + " 后面应有一个值，而不是选项“" + value + "”；要以 -- 开头，请写作 " + std::string(arg) +
+             "=" + value + "。";
+    }
+  }
   if (arg == "--save") {
     if (value.empty()) return "--save 后面应有命例的姓名。";
     request.name = value;

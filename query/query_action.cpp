@@ -1,5 +1,6 @@
 #include "query/query_action.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -254,6 +255,29 @@ QueryAnswer Ask(const QueryInput& input, const QueryOptions& options, bool facts
   }
   for (const Value& line : reply["chart_lines"].Items()) answer.chart_lines.push_back(line.Text());
   if (!answer.lines.empty() && facts) answer.facts = call.answer.Take("facts");
+  return answer;
+}
+
+IndexAnswer AskIndex(const QueryInput& input, const QueryOptions& options) {
+  IndexAnswer answer;
+  Value request = RequestValue(input, options, false);
+  request.Add("index", true);
+  ScriptCall call = CallScript(ProgramsOfQuery(options, false), "ask.ask", std::move(request));
+  answer.error = std::move(call.error);
+  answer.message = Utf16ToUtf8(call.message);
+  const Value& reply = call.answer;
+  if (const Value& rejected = reply["rejected"]; rejected.IsText()) {
+    answer.message = rejected.Text();
+    return answer;
+  }
+  const Value& index = reply["index"];
+  for (const Value& pillar : index["pillars"].Items()) answer.pillars.push_back(pillar.Text());
+  if (answer.pillars.size() != 4 || std::find(answer.pillars.begin(), answer.pillars.end(), "") != answer.pillars.end())
+    answer.pillars.clear();
+  const Value& date = index["gregorian"];
+  answer.year = date[0].Int();
+  answer.month = date[1].Int();
+  answer.day = date[2].Int();
   return answer;
 }
 

@@ -42,6 +42,17 @@ ScriptResult RunQuery(const QueryInput& input);
 // The request value ask() takes (script/ask.js), from the typed request.
 Value RequestValue(const QueryInput& input, const QueryOptions& options, bool facts);
 
+// What the chart library indexes a birth by, read by ask() without drawing
+// a line: the four pillars ("乙丑" …, year to hour) and the Gregorian date;
+// or, when there are none, the calendar's reason (or the engine's error).
+struct IndexAnswer {
+  std::vector<std::string> pillars;  // four, or none
+  int year = 0, month = 0, day = 0;
+  std::string message;
+  std::string error;
+};
+IndexAnswer AskIndex(const QueryInput& input, const QueryOptions& options);
+
 // The programs an option query loads: the modules its options use (the
 // loading table in query_action.cpp), with all they need; with `wide`, also
 // the solar terms of the years outside 1899-2052.

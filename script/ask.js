@@ -13,6 +13,8 @@
 //   uncertainty              minutes either way, or none
 //   chart, sex, luck         the chart; "male" or "female" or none; the 起运 reckoning
 //   facts                    true: the answer holds the facts value
+//   index                    true: the answer is only {index: {pillars: [4 texts],
+//                            gregorian: [year, month, day]}}, what the chart library searches by
 //   relations, shensha, flow_year, flow_month, running_year
 //                            the readings of chart_readings.js
 // The answer: {lines, chart_lines (a chart's lines, without the facts),
@@ -39,6 +41,7 @@ define("ask", ["calendar", "wide_calendar", "clocks", "conventions", "reading", 
     // read as the plain query reads it: the hour as given.
     var v = q.clock != null ? readClock(at, q, c) : wide.cal(at.year, at.month, at.day, at.hour);
     if (v.rejected != undefined) return v;
+    if (q.index === true) return {index: indexOf(v)};
     // The relations, 神煞 and 流年 (chart_readings.js), when asked for.
     var reads = q.relations === true || q.shensha != null || q.flow_year != null;
     if (reads && (v = need("chart_readings").addTo(v, q)).rejected != undefined) return v;
@@ -126,6 +129,14 @@ define("ask", ["calendar", "wide_calendar", "clocks", "conventions", "reading", 
         Math.round((t.instant + t.degrees * 4 + clocks.eot(t.instant) - (t.entered - t.dst)) * 10) / 10 : null,
       jie: need("terms").jieBasis(t.instant),
       conventions: {calendar: q.calendar, pillars: v.convention, zi: c.zi.name, clock: t.clock, luck: c.luck.name}};
+  }
+
+  // What the chart library searches by, as little as the host must read:
+  // the four pillars as texts, year to hour, and the Gregorian date.
+  function indexOf(v) {
+    var p = v.pillars, g = v.gregorian;
+    return {pillars: [p.year.stem + p.year.branch, p.month.stem + p.month.branch, p.day.stem + p.day.branch,
+      p.hour.stem + p.hour.branch], gregorian: [g.year, g.month, g.day]};
   }
 
   // The facts without what only drawing needs.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -13,12 +14,14 @@
 #include <ostream>
 #include <string>
 #include <utility>
+#include <variant>
 
 #include "library_file.h"
 #include "records.h"
 #include "schema.h"
 #include "sqlite.h"
 #include "velmora/system_reason.h"
+#include "worker_pool.h"
 
 namespace velmora {
 
@@ -28,132 +31,137 @@ using store::StoreFailure;
 
 namespace {
 
-// Every column of a chart, in the order ReadChart() reads them.
+// Every column of a chart, as ReadChart() reads them by name.
 constexpr std::string_view kChartColumns =
-    "id, name, sex, calendar, year, month, day, hour, minute, leap_month, clock, place, longitude, "
-    "pillars_convention, zi_convention, chart, uncertainty_minutes, note, tags, created, changed, "
-    "year_pillar, month_pillar, day_pillar, hour_pillar";
+    "id, name, sex, query, note, tags, created, changed, year_pillar, month_pillar, day_pillar, hour_pillar";
 
 constexpr std::string_view kInsertChart =
-    "INSERT INTO charts (id, name, sex, calendar, year, month, day, hour, minute, leap_month, clock, place, "
-    "longitude, pillars_convention, zi_convention, chart, uncertainty_minutes, note, tags, created, changed, "
-    "year_pillar, month_pillar, day_pillar, hour_pillar, solar_date) "
-    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, "
-    "?22, ?23, ?24, ?25, ?26)";
+    "INSERT INTO charts (id, name, sex, query, note, tags, created, changed, year_pillar, month_pillar, "
+    "day_pillar, hour_pillar, solar_date) VALUES (:id, :name, :sex, :query, :note, :tags, :created, :changed, "
+    ":year_pillar, :month_pillar, :day_pillar, :hour_pillar, :solar_date)";
 
 constexpr std::string_view kUpdateChart =
-    "UPDATE charts SET name = ?2, sex = ?3, calendar = ?4, year = ?5, month = ?6, day = ?7, hour = ?8, "
-    "minute = ?9, leap_month = ?10, clock = ?11, place = ?12, longitude = ?13, pillars_convention = ?14, "
-    "zi_convention = ?15, chart = ?16, uncertainty_minutes = ?17, note = ?18, tags = ?19, changed = ?21, "
-    "year_pillar = ?22, month_pillar = ?23, day_pillar = ?24, hour_pillar = ?25, solar_date = ?26 WHERE id = ?1";
+    "UPDATE charts SET name = :name, sex = :sex, query = :query, note = :note, tags = :tags, changed = :changed, "
+    "year_pillar = :year_pillar, month_pillar = :month_pillar, day_pillar = :day_pillar, hour_pillar = :hour_pillar, "
+    "solar_date = :solar_date WHERE id = :id";
 
-// The same name and the same birth as entered: a chart already there.
-constexpr std::string_view kFindDuplicate =
-    "SELECT id FROM charts WHERE name = ?2 AND calendar = ?4 AND year = ?5 AND month = ?6 AND day = ?7 AND "
-    "hour = ?8 AND minute IS ?9 AND leap_month = ?10 AND clock IS ?11 AND place IS ?12 AND longitude IS ?13 AND "
-    "pillars_convention = ?14 AND zi_convention = ?15 AND chart = ?16 AND uncertainty_minutes IS ?17 LIMIT 1";
+// The same name and the same query as entered (the query's JSON is written
+// one way only): a chart already there.
+constexpr std::string_view kFindDuplicate = "SELECT id FROM charts WHERE name = :name AND query = :query LIMIT 1";
 
-// The search index of a birth.
-struct ChartIndex {
+// The search index of a birth, as stored.
+struct StoredIndex {
   std::optional<FourPillars> pillars;
   std::optional<int> solar_date;  // YYYYMMDD
 };
+
+// A stored value as a message quotes it: on one line, at most about 40 bytes.
+std::string Excerpt(std::string_view text) {
+  std::string shown;
+  for (const char c : text.substr(0, 40)) shown += (c == '\n' || c == '\r' || c == '\t') ? ' ' : c;
+  if (text.size() > 40) {
+    std::size_t cut = shown.size();
+    while (cut > 0 && (static_cast<unsigned char>(shown[cut - 1]) & 0xC0) == 0x80) --cut;
+    if (cut > 0 && (static_cast<unsigned char>(shown[cut - 1]) & 0xC0) == 0xC0) --cut;
+    shown = shown.substr(0, cut) + "…";
+  }
+  return "“" + shown + "”";
+}
 
 std::string TagsText(const std::vector<std::string>& tags) {
   if (tags.empty()) return "[]";
   return nlohmann::json(tags).dump();
 }
 
-std::vector<std::string> ParseTags(std::string_view text) {
-  if (text == "[]") return {};
+// The tags of a row, or none when the text is not a JSON array of strings.
+std::optional<std::vector<std::string>> ParseTags(std::string_view text) {
+  if (text == "[]") return std::vector<std::string>{};
   const auto parsed = nlohmann::json::parse(text, nullptr, false);
+  if (!parsed.is_array()) return std::nullopt;
   std::vector<std::string> tags;
-  if (!parsed.is_array()) Fail(StoreError::Kind::kCorrupt, "命例库中的标签已损坏：" + std::string(text));
   for (const auto& tag : parsed) {
-    if (!tag.is_string()) Fail(StoreError::Kind::kCorrupt, "命例库中的标签已损坏：" + std::string(text));
+    if (!tag.is_string()) return std::nullopt;
     tags.push_back(tag.get<std::string>());
   }
   return tags;
 }
 
-// Binds the parameters that make a duplicate: the name (?2) and the birth
-// (?4 to ?17) of kInsertChart / kUpdateChart / kFindDuplicate.
-void BindNameAndBirth(Statement& statement, const SavedChart& chart) {
-  const BirthEntry& birth = chart.birth;
-  statement.Bind(2, chart.name)
-      .Bind(4, ToString(birth.calendar))
-      .Bind(5, birth.year)
-      .Bind(6, birth.month)
-      .Bind(7, birth.day)
-      .Bind(8, birth.hour)
-      .Bind(9, birth.minute)
-      .Bind(10, birth.leap_month)
-      .Bind(11, birth.clock)
-      .Bind(12, birth.place)
-      .Bind(13, birth.longitude)
-      .Bind(14, ToString(birth.pillars))
-      .Bind(15, ToString(birth.zi))
-      .Bind(16, birth.chart)
-      .Bind(17, birth.uncertainty_minutes);
+// Binds the parameters that make a duplicate: the name and the query.
+void BindNameAndQuery(Statement& statement, const SavedChart& chart, const std::string& query) {
+  statement.Bind(":name", chart.name).Bind(":query", query);
 }
 
-// Binds parameters ?2 to ?26 of kInsertChart / kUpdateChart (?1 is the id).
-void BindChart(Statement& statement, const SavedChart& chart, const ChartIndex& index) {
-  BindNameAndBirth(statement, chart);
+// Binds the chart's parameters of kInsertChart / kUpdateChart but the id
+// and the created time.
+void BindChart(Statement& statement, const SavedChart& chart, const StoredIndex& index) {
+  BindNameAndQuery(statement, chart, BirthToJson(chart.birth));
   if (chart.sex) {
-    statement.Bind(3, ToString(*chart.sex));
+    statement.Bind(":sex", ToString(*chart.sex));
   } else {
-    statement.BindNull(3);
+    statement.BindNull(":sex");
   }
-  statement.Bind(18, chart.note).Bind(19, TagsText(chart.tags)).Bind(20, chart.created).Bind(21, chart.changed);
-  if (index.pillars) {
-    statement.Bind(22, index.pillars->year)
-        .Bind(23, index.pillars->month)
-        .Bind(24, index.pillars->day)
-        .Bind(25, index.pillars->hour);
-  } else {
-    for (int parameter = 22; parameter <= 25; ++parameter) statement.BindNull(parameter);
-  }
-  statement.Bind(26, index.solar_date);
+  statement.Bind(":note", chart.note).Bind(":tags", TagsText(chart.tags)).Bind(":changed", chart.changed);
+  const std::optional<FourPillars>& pillars = index.pillars;
+  statement.Bind(":year_pillar", pillars ? std::optional(pillars->year) : std::nullopt)
+      .Bind(":month_pillar", pillars ? std::optional(pillars->month) : std::nullopt)
+      .Bind(":day_pillar", pillars ? std::optional(pillars->day) : std::nullopt)
+      .Bind(":hour_pillar", pillars ? std::optional(pillars->hour) : std::nullopt)
+      .Bind(":solar_date", index.solar_date);
 }
 
-template <typename T>
-T Known(std::optional<T> value, std::string_view text) {
-  if (!value) Fail(StoreError::Kind::kCorrupt, "命例库中有无效的值：" + std::string(text));
-  return *value;
-}
-
-std::optional<int> OptionalInt(const Statement& row, int column) {
-  if (row.IsNull(column)) return std::nullopt;
-  return static_cast<int>(row.Int(column));
-}
-
-SavedChart ReadChart(const Statement& row) {
+// A row as a chart, or why it cannot be one (a value another program put
+// there), with a short excerpt of that value.
+std::optional<SavedChart> ReadChart(const Statement& row, std::string& why) {
   SavedChart chart;
-  chart.id = row.Int(0);
-  chart.name = row.Text(1);
-  if (!row.IsNull(2)) chart.sex = Known(ParseSex(row.View(2)), row.View(2));
-  BirthEntry& birth = chart.birth;
-  birth.calendar = Known(ParseInputCalendar(row.View(3)), row.View(3));
-  birth.year = static_cast<int>(row.Int(4));
-  birth.month = static_cast<int>(row.Int(5));
-  birth.day = static_cast<int>(row.Int(6));
-  birth.hour = static_cast<int>(row.Int(7));
-  birth.minute = OptionalInt(row, 8);
-  birth.leap_month = row.Int(9) != 0;
-  birth.clock = row.OptionalText(10);
-  birth.place = row.OptionalText(11);
-  birth.longitude = row.OptionalDouble(12);
-  birth.pillars = Known(ParsePillarConvention(row.View(13)), row.View(13));
-  birth.zi = Known(ParseZiConvention(row.View(14)), row.View(14));
-  birth.chart = row.Int(15) != 0;
-  birth.uncertainty_minutes = OptionalInt(row, 16);
-  chart.note = row.Text(17);
-  chart.tags = ParseTags(row.View(18));
-  chart.created = row.Text(19);
-  chart.changed = row.Text(20);
-  if (!row.IsNull(21)) chart.pillars = FourPillars{row.Text(21), row.Text(22), row.Text(23), row.Text(24)};
+  chart.id = row.Int("id");
+  chart.name = row.Text("name");
+  if (!row.IsNull("sex")) {
+    chart.sex = ParseSex(row.View("sex"));
+    if (!chart.sex) {
+      why = "性别（sex）" + Excerpt(row.View("sex")) + "无效";
+      return std::nullopt;
+    }
+  }
+  std::string reason;
+  std::optional<BirthEntry> birth = BirthFromJson(row.View("query"), &reason);
+  if (!birth) {
+    why = "查询（query）" + Excerpt(row.View("query")) + "：" + reason;
+    return std::nullopt;
+  }
+  chart.birth = std::move(*birth);
+  chart.note = row.Text("note");
+  std::optional<std::vector<std::string>> tags = ParseTags(row.View("tags"));
+  if (!tags) {
+    why = "标签（tags）" + Excerpt(row.View("tags")) + "不是字符串数组";
+    return std::nullopt;
+  }
+  chart.tags = std::move(*tags);
+  chart.created = row.Text("created");
+  chart.changed = row.Text("changed");
+  if (!row.IsNull("year_pillar"))
+    chart.pillars =
+        FourPillars{row.Text("year_pillar"), row.Text("month_pillar"), row.Text("day_pillar"), row.Text("hour_pillar")};
+  if (const auto reason = store::InvalidReason(chart)) {
+    why = *reason;
+    return std::nullopt;
+  }
   return chart;
+}
+
+std::string DamagedMessage(const DamagedChart& damaged) {
+  return "命例 " + std::to_string(damaged.id) + " 已损坏：" + damaged.reason;
+}
+
+// Reads a row: a chart, or the row told in `damaged` (when given) and none,
+// or a failure naming it.
+std::optional<SavedChart> ReadOrTell(const Statement& row, std::vector<DamagedChart>* damaged) {
+  std::string why;
+  std::optional<SavedChart> chart = ReadChart(row, why);
+  if (chart) return chart;
+  DamagedChart bad{row.Int("id"), why};
+  if (damaged == nullptr) Fail(StoreError::Kind::kCorrupt, DamagedMessage(bad));
+  damaged->push_back(std::move(bad));
+  return std::nullopt;
 }
 
 std::string LikePattern(std::string_view text) {
@@ -191,38 +199,51 @@ struct ChartStore::Impl {
 
   sqlite3* handle() const { return db.get(); }
 
+  bool Indexes() const { return options.index_of || options.pillars_of; }
+
   // Opens an existing library only to read it (StoreOptions::read_only).
   static std::unique_ptr<Impl> OpenToRead(const std::filesystem::path& path, StoreOptions options);
 
   // The index of a birth. With `required`, a birth the callback gives no
-  // pillars for is refused.
-  ChartIndex IndexOf(const BirthEntry& birth, bool required) const {
+  // pillars for is refused, with its reason.
+  StoredIndex IndexOf(const BirthEntry& birth, bool required) const {
     ChartIndex index;
-    if (options.pillars_of) {
-      index.pillars = options.pillars_of(birth);
-      if (!index.pillars && required)
-        Fail(StoreError::Kind::kInvalid, "这个出生时间排不出八字（超出历法范围或日期不存在）");
+    if (options.index_of) {
+      index = options.index_of(birth);
+    } else {
+      if (options.pillars_of) index.pillars = options.pillars_of(birth);
+      if (birth.calendar == InputCalendar::kGregorian) {
+        index.solar_date = Date{birth.year, birth.month, birth.day};
+      } else if (options.solar_date_of) {
+        index.solar_date = options.solar_date_of(birth);
+      }
     }
+    if (!index.pillars && required && Indexes()) {
+      Fail(StoreError::Kind::kInvalid,
+           index.refused.empty() ? "这个出生时间排不出八字（超出历法范围或日期不存在）" : index.refused);
+    }
+    StoredIndex stored;
+    stored.pillars = std::move(index.pillars);
     if (birth.calendar == InputCalendar::kGregorian) {
-      index.solar_date = DateNumber({birth.year, birth.month, birth.day});
-    } else if (options.solar_date_of) {
-      if (const auto date = options.solar_date_of(birth)) index.solar_date = DateNumber(*date);
+      stored.solar_date = DateNumber({birth.year, birth.month, birth.day});
+    } else if (index.solar_date) {
+      stored.solar_date = DateNumber(*index.solar_date);
     }
-    return index;
+    return stored;
   }
 
   void InsertTags(std::int64_t id, const std::vector<std::string>& tags) {
     if (tags.empty()) return;
-    Statement insert(handle(), "INSERT INTO chart_tags (chart_id, tag) VALUES (?1, ?2)");
+    Statement insert(handle(), "INSERT INTO chart_tags (chart_id, tag) VALUES (:chart_id, :tag)");
     for (const auto& tag : tags) {
-      insert.Bind(1, id).Bind(2, tag);
+      insert.Bind(":chart_id", id).Bind(":tag", tag);
       insert.Run();
     }
   }
 
-  std::int64_t Insert(Statement& insert, const SavedChart& chart, const ChartIndex& index,
+  std::int64_t Insert(Statement& insert, const SavedChart& chart, const StoredIndex& index,
                       std::optional<std::int64_t> id) {
-    insert.Bind(1, id);
+    insert.Bind(":id", id).Bind(":created", chart.created);
     BindChart(insert, chart, index);
     insert.Run();
     const std::int64_t new_id = sqlite3_last_insert_rowid(handle());
@@ -231,10 +252,10 @@ struct ChartStore::Impl {
   }
 
   std::optional<SavedChart> Find(std::int64_t id) const {
-    Statement select(handle(), "SELECT " + std::string(kChartColumns) + " FROM charts WHERE id = ?1");
-    select.Bind(1, id);
+    Statement select(handle(), "SELECT " + std::string(kChartColumns) + " FROM charts WHERE id = :id");
+    select.Bind(":id", id);
     if (!select.Step()) return std::nullopt;
-    return ReadChart(select);
+    return ReadOrTell(select, nullptr);
   }
 
   // A write transaction, on a file known to be whole: the first one of a
@@ -252,12 +273,12 @@ struct ChartStore::Impl {
   std::optional<std::string> StoredProgramVersion() const {
     Statement select(handle(), "SELECT value FROM meta WHERE key = 'program_version'");
     if (!select.Step()) return std::nullopt;
-    return select.Text(0);
+    return select.Text("value");
   }
 
   bool NeedsWrite() const {
     if (store::SchemaVersion(handle()) != kLibrarySchemaVersion) return true;
-    return options.pillars_of && StoredProgramVersion() != options.program_version;
+    return Indexes() && StoredProgramVersion() != options.program_version;
   }
 
   // The schema brought up to date, and the index rebuilt when another
@@ -267,32 +288,45 @@ struct ChartStore::Impl {
     if (!NeedsWrite()) return;
     auto transaction = Write();
     store::Migrate(handle());
-    if (options.pillars_of && StoredProgramVersion() != options.program_version) {
+    if (Indexes() && StoredProgramVersion() != options.program_version) {
       RebuildIndex();
-      Statement set(handle(), "INSERT OR REPLACE INTO meta (key, value) VALUES ('program_version', ?1)");
-      set.Bind(1, options.program_version);
+      Statement set(handle(), "INSERT OR REPLACE INTO meta (key, value) VALUES ('program_version', :version)");
+      set.Bind(":version", options.program_version);
       set.Run();
     }
     transaction->Commit();
   }
 
+  // Every chart's index computed anew; a damaged row's is cleared, and the
+  // row is named when it is read.
   void RebuildIndex() {
-    std::vector<SavedChart> charts;
+    std::vector<std::pair<std::int64_t, std::optional<BirthEntry>>> births;
     {
-      Statement select(handle(), "SELECT " + std::string(kChartColumns) + " FROM charts ORDER BY id");
-      while (select.Step()) charts.push_back(ReadChart(select));
+      Statement select(handle(), "SELECT id, query FROM charts ORDER BY id");
+      while (select.Step()) births.emplace_back(select.Int("id"), BirthFromJson(select.View("query")));
     }
     Statement update(handle(),
-                     "UPDATE charts SET year_pillar = ?2, month_pillar = ?3, day_pillar = ?4, hour_pillar = ?5, "
-                     "solar_date = ?6 WHERE id = ?1");
-    for (const auto& chart : charts) {
-      const ChartIndex index = IndexOf(chart.birth, false);
-      update.Bind(1, chart.id);
-      if (index.pillars) {
-        update.Bind(2, index.pillars->year).Bind(3, index.pillars->month).Bind(4, index.pillars->day);
-        update.Bind(5, index.pillars->hour);
+                     "UPDATE charts SET year_pillar = :year_pillar, month_pillar = :month_pillar, day_pillar = "
+                     ":day_pillar, hour_pillar = :hour_pillar, solar_date = :solar_date WHERE id = :id");
+    std::vector<StoredIndex> indexes(births.size());
+    store::WorkerPool workers(options.index_threads);
+    workers.Run(births.size(), [&](std::size_t i) {
+      try {
+        if (births[i].second) indexes[i] = IndexOf(*births[i].second, false);
+      } catch (...) {
+        // Left without an index: the chart is still listed, by id.
       }
-      update.Bind(6, index.solar_date);
+    });
+    for (std::size_t i = 0; i < births.size(); ++i) {
+      const std::int64_t id = births[i].first;
+      const StoredIndex& index = indexes[i];
+      const std::optional<FourPillars>& pillars = index.pillars;
+      update.Bind(":id", id)
+          .Bind(":year_pillar", pillars ? std::optional(pillars->year) : std::nullopt)
+          .Bind(":month_pillar", pillars ? std::optional(pillars->month) : std::nullopt)
+          .Bind(":day_pillar", pillars ? std::optional(pillars->day) : std::nullopt)
+          .Bind(":hour_pillar", pillars ? std::optional(pillars->hour) : std::nullopt)
+          .Bind(":solar_date", index.solar_date);
       update.Run();
     }
   }
@@ -380,7 +414,7 @@ Result<ChartStore> ChartStore::Open(const std::filesystem::path& path, StoreOpti
 Result<std::int64_t> ChartStore::Save(const SavedChart& chart) {
   return Guarded([&] {
     if (const auto reason = store::InvalidReason(chart)) Fail(StoreError::Kind::kInvalid, *reason);
-    const ChartIndex index = impl_->IndexOf(chart.birth, true);
+    const StoredIndex index = impl_->IndexOf(chart.birth, true);
     SavedChart stored = chart;
     stored.created = stored.changed = store::NowUtc();
     auto transaction = impl_->Write();
@@ -394,18 +428,18 @@ Result<std::int64_t> ChartStore::Save(const SavedChart& chart) {
 Status ChartStore::Update(const SavedChart& chart) {
   return Guarded([&] {
     if (const auto reason = store::InvalidReason(chart)) Fail(StoreError::Kind::kInvalid, *reason);
-    const ChartIndex index = impl_->IndexOf(chart.birth, true);
+    const StoredIndex index = impl_->IndexOf(chart.birth, true);
     SavedChart stored = chart;
     stored.changed = store::NowUtc();
     auto transaction = impl_->Write();
     Statement update(impl_->handle(), kUpdateChart);
-    update.Bind(1, chart.id);
+    update.Bind(":id", chart.id);
     BindChart(update, stored, index);
     update.Run();
     if (sqlite3_changes(impl_->handle()) == 0)
       Fail(StoreError::Kind::kNotFound, "没有编号为 " + std::to_string(chart.id) + " 的命例");
-    Statement remove_tags(impl_->handle(), "DELETE FROM chart_tags WHERE chart_id = ?1");
-    remove_tags.Bind(1, chart.id);
+    Statement remove_tags(impl_->handle(), "DELETE FROM chart_tags WHERE chart_id = :id");
+    remove_tags.Bind(":id", chart.id);
     remove_tags.Run();
     impl_->InsertTags(chart.id, chart.tags);
     transaction->Commit();
@@ -416,13 +450,25 @@ Status ChartStore::Update(const SavedChart& chart) {
 Result<SavedChart> ChartStore::Delete(std::int64_t id) {
   return Guarded([&] {
     auto transaction = impl_->Write();
-    auto chart = impl_->Find(id);
-    if (!chart) Fail(StoreError::Kind::kNotFound, "没有编号为 " + std::to_string(id) + " 的命例");
-    Statement remove_tags(impl_->handle(), "DELETE FROM chart_tags WHERE chart_id = ?1");
-    remove_tags.Bind(1, id);
+    std::optional<SavedChart> chart;
+    {
+      Statement select(impl_->handle(), "SELECT " + std::string(kChartColumns) + " FROM charts WHERE id = :id");
+      select.Bind(":id", id);
+      if (!select.Step()) Fail(StoreError::Kind::kNotFound, "没有编号为 " + std::to_string(id) + " 的命例");
+      std::string why;
+      chart = ReadChart(select, why);
+      // A damaged row goes too: what can be read of it is its id and name.
+      if (!chart) {
+        chart.emplace();
+        chart->id = id;
+        chart->name = select.Text("name");
+      }
+    }
+    Statement remove_tags(impl_->handle(), "DELETE FROM chart_tags WHERE chart_id = :id");
+    remove_tags.Bind(":id", id);
     remove_tags.Run();
-    Statement remove(impl_->handle(), "DELETE FROM charts WHERE id = ?1");
-    remove.Bind(1, id);
+    Statement remove(impl_->handle(), "DELETE FROM charts WHERE id = :id");
+    remove.Bind(":id", id);
     remove.Run();
     transaction->Commit();
     return *chart;
@@ -434,7 +480,7 @@ Status ChartStore::Restore(const SavedChart& chart) {
     if (chart.id < 1) Fail(StoreError::Kind::kInvalid, "要恢复的命例没有编号");
     if (const auto reason = store::InvalidReason(chart)) Fail(StoreError::Kind::kInvalid, *reason);
     // The chart was in the library: kept even if its birth gives no pillars now.
-    const ChartIndex index = impl_->IndexOf(chart.birth, false);
+    const StoredIndex index = impl_->IndexOf(chart.birth, false);
     SavedChart stored = chart;
     const std::string now = store::NowUtc();
     if (!store::IsTimestamp(stored.created)) stored.created = now;
@@ -457,28 +503,26 @@ Result<SavedChart> ChartStore::Get(std::int64_t id) const {
   });
 }
 
-Result<std::vector<SavedChart>> ChartStore::List(const ChartFilter& filter) const {
+Result<std::vector<SavedChart>> ChartStore::List(const ChartFilter& filter, std::vector<DamagedChart>* damaged) const {
   return Guarded([&] {
-    // The conditions are fixed SQL text; every value is a bound parameter.
+    // The conditions are fixed SQL text; every value is a bound parameter,
+    // named by its place in `values`.
     std::string sql = "SELECT " + std::string(kChartColumns) + " FROM charts WHERE 1";
-    std::vector<std::string> texts;
-    std::vector<std::int64_t> numbers;
-    auto text_parameter = [&](std::string value) {
-      texts.push_back(std::move(value));
-      std::string name = "?";
-      name += std::to_string(texts.size());
-      return name;
+    std::vector<std::pair<std::string, std::variant<std::string, std::int64_t>>> values;
+    auto parameter = [&](std::variant<std::string, std::int64_t> value) {
+      values.emplace_back(":v" + std::to_string(values.size() + 1), std::move(value));
+      return values.back().first;
     };
     if (filter.search) {
-      const std::string p = text_parameter(LikePattern(*filter.search));
+      const std::string p = parameter(LikePattern(*filter.search));
       sql += " AND (name LIKE " + p + " ESCAPE '\\' OR note LIKE " + p +
              " ESCAPE '\\' OR id IN (SELECT chart_id FROM chart_tags WHERE tag LIKE " + p + " ESCAPE '\\'))";
     }
     for (const auto& tag : filter.tags) {
-      sql += " AND id IN (SELECT chart_id FROM chart_tags WHERE tag = " + text_parameter(tag) + ")";
+      sql += " AND id IN (SELECT chart_id FROM chart_tags WHERE tag = " + parameter(tag) + ")";
     }
     for (const auto& pillar : filter.pillars) {
-      const std::string p = text_parameter(pillar.pillar);
+      const std::string p = parameter(pillar.pillar);
       if (!pillar.position) {
         sql += " AND (year_pillar = " + p + " OR month_pillar = " + p + " OR day_pillar = " + p +
                " OR hour_pillar = " + p + ")";
@@ -487,50 +531,43 @@ Result<std::vector<SavedChart>> ChartStore::List(const ChartFilter& filter) cons
       static constexpr const char* kColumns[] = {"year_pillar", "month_pillar", "day_pillar", "hour_pillar"};
       sql += std::string(" AND ") + kColumns[static_cast<int>(*pillar.position)] + " = " + p;
     }
-    // The dates follow the texts' parameters.
-    if (filter.born_from) {
-      numbers.push_back(DateNumber(*filter.born_from));
-      sql += " AND solar_date >= ?" + std::to_string(texts.size() + numbers.size());
-    }
-    if (filter.born_to) {
-      numbers.push_back(DateNumber(*filter.born_to));
-      sql += " AND solar_date <= ?" + std::to_string(texts.size() + numbers.size());
-    }
-    if (filter.after_id > 0) {
-      numbers.push_back(filter.after_id);
-      sql += " AND id > ?" + std::to_string(texts.size() + numbers.size());
-    }
+    if (filter.born_from) sql += " AND solar_date >= " + parameter(std::int64_t{DateNumber(*filter.born_from)});
+    if (filter.born_to) sql += " AND solar_date <= " + parameter(std::int64_t{DateNumber(*filter.born_to)});
+    if (filter.after_id > 0) sql += " AND id > " + parameter(filter.after_id);
     sql += " ORDER BY id";
     if (filter.limit) {
-      numbers.push_back(static_cast<std::int64_t>(std::min<std::size_t>(*filter.limit, INT64_MAX)));
-      sql += " LIMIT ?" + std::to_string(texts.size() + numbers.size());
+      sql += " LIMIT " + parameter(static_cast<std::int64_t>(std::min<std::size_t>(*filter.limit, INT64_MAX)));
     }
 
     Statement select(impl_->handle(), sql);
-    int parameter = 1;
-    for (const auto& text : texts) select.Bind(parameter++, text);
-    for (const std::int64_t number : numbers) select.Bind(parameter++, number);
+    for (const auto& [name, value] : values) {
+      std::visit([&](const auto& v) { select.Bind(name.c_str(), v); }, value);
+    }
     std::vector<SavedChart> charts;
-    while (select.Step()) charts.push_back(ReadChart(select));
+    while (select.Step()) {
+      if (auto chart = ReadOrTell(select, damaged)) charts.push_back(std::move(*chart));
+    }
     return charts;
   });
 }
 
 Result<std::size_t> ChartStore::Count() const {
   return Guarded([&] {
-    Statement count(impl_->handle(), "SELECT count(*) FROM charts");
+    Statement count(impl_->handle(), "SELECT count(*) AS charts FROM charts");
     count.Step();
-    return static_cast<std::size_t>(count.Int(0));
+    return static_cast<std::size_t>(count.Int("charts"));
   });
 }
 
-Result<std::size_t> ChartStore::ExportJsonLines(std::ostream& out) const {
+Result<std::size_t> ChartStore::ExportJsonLines(std::ostream& out, std::vector<DamagedChart>* damaged) const {
   return Guarded([&] {
     store::ReadTransaction snapshot(impl_->handle());
     Statement select(impl_->handle(), "SELECT " + std::string(kChartColumns) + " FROM charts ORDER BY id");
     std::size_t written = 0;
     while (select.Step()) {
-      out << ChartToJsonLine(ReadChart(select)) << '\n';
+      const std::optional<SavedChart> chart = ReadOrTell(select, damaged);
+      if (!chart) continue;
+      out << ChartToJsonLine(*chart) << '\n';
       if (!out) Fail(StoreError::Kind::kUnreadable, "导出失败：无法写入");
       ++written;
     }
@@ -540,7 +577,8 @@ Result<std::size_t> ChartStore::ExportJsonLines(std::ostream& out) const {
   });
 }
 
-Result<std::size_t> ChartStore::ExportJsonLines(const std::filesystem::path& path) const {
+Result<std::size_t> ChartStore::ExportJsonLines(const std::filesystem::path& path,
+                                                std::vector<DamagedChart>* damaged) const {
   return Guarded([&]() -> std::size_t {
     // Never onto the library, nor over what is not a regular file; through
     // a symbolic link to the file it names.
@@ -567,7 +605,7 @@ Result<std::size_t> ChartStore::ExportJsonLines(const std::filesystem::path& pat
       }
     } buffer(file);
     std::ostream out(&buffer);
-    auto written = ExportJsonLines(out);
+    auto written = ExportJsonLines(out, damaged);
     const bool flushed = std::fflush(file) == 0 && fsync(fileno(file)) == 0;
     const bool closed = std::fclose(file) == 0;
     int error = errno;
@@ -625,21 +663,26 @@ Result<ImportReport> ChartStore::ImportJsonLines(std::istream& in, const ImportO
 Result<ImportReport> ChartStore::ImportJsonLines(const std::function<bool(ImportLine&)>& next_line,
                                                  const ImportOptions& options) {
   ImportReport report;
+  // The lines read since the last commit, parsed, then indexed (on several
+  // threads when the options allow) outside any transaction: the write lock
+  // is held only while a batch is inserted, so that another writer waits at
+  // most about one batch's insertion.
+  struct Line {
+    std::size_t number = 0;
+    std::optional<SavedChart> chart;  // none: refused
+    std::string refused;
+    StoredIndex index;
+    std::string query;
+  };
+  std::vector<Line> batch;
+  std::size_t charts_in_batch = 0;
+  std::size_t line_number = 0;
+  store::WorkerPool workers(impl_->options.index_threads);
   Result<Done> outcome = Guarded([&] {
     const std::size_t batch_size = options.batch_size == 0 ? 1 : options.batch_size;
-    std::unique_ptr<store::WriteTransaction> transaction;
-    std::optional<Statement> insert, find_duplicate;
-    std::size_t in_batch = 0;
-    auto commit = [&] {
-      if (!transaction) return;
-      transaction->Commit();
-      insert.reset();
-      find_duplicate.reset();
-      transaction.reset();
-      in_batch = 0;
-      if (options.on_commit) options.on_commit(report);
-    };
-
+    const auto batch_time = std::chrono::milliseconds(std::max(options.batch_milliseconds, 0));
+    auto batch_start = std::chrono::steady_clock::now();
+    const std::string now = store::NowUtc();
     // Refused lines as they come: to the caller, else kept in the report.
     auto refuse = [&](std::size_t line, std::string reason) {
       ++report.refused_count;
@@ -649,62 +692,94 @@ Result<ImportReport> ChartStore::ImportJsonLines(const std::function<bool(Import
         report.refused.push_back({line, std::move(reason)});
       }
     };
+    auto commit = [&] {
+      workers.Run(batch.size(), [&](std::size_t i) {
+        Line& line = batch[i];
+        if (!line.chart) return;
+        try {
+          line.index = impl_->IndexOf(line.chart->birth, true);
+          line.query = BirthToJson(line.chart->birth);
+        } catch (const StoreFailure& failure) {
+          line.refused = failure.error.message;
+          line.chart.reset();
+        } catch (...) {
+          line.refused = "内存不足";
+          line.chart.reset();
+        }
+      });
+      std::size_t added = 0, skipped = 0;
+      if (charts_in_batch > 0) {
+        auto transaction = impl_->Write();
+        Statement insert(impl_->handle(), kInsertChart);
+        Statement find_duplicate(impl_->handle(), kFindDuplicate);
+        for (const Line& line : batch) {
+          if (!line.chart) continue;
+          BindNameAndQuery(find_duplicate, *line.chart, line.query);
+          const bool duplicate = find_duplicate.Step();
+          find_duplicate.Reset();
+          if (duplicate) {
+            ++skipped;
+            continue;
+          }
+          impl_->Insert(insert, *line.chart, line.index, std::nullopt);
+          ++added;
+        }
+        transaction->Commit();
+      }
+      for (Line& line : batch) {
+        if (!line.chart) refuse(line.number, std::move(line.refused));
+      }
+      report.added += added;
+      report.skipped_duplicates += skipped;
+      report.committed = report.added;
+      report.committed_through_line = line_number;
+      batch.clear();
+      charts_in_batch = 0;
+      batch_start = std::chrono::steady_clock::now();
+      if (options.on_commit && added + skipped > 0) options.on_commit(report);
+    };
 
-    ImportLine line;
-    std::string& text = line.text;
-    std::size_t line_number = 0;
-    const std::string now = store::NowUtc();
-    while (next_line(line)) {
+    ImportLine read;
+    std::string& text = read.text;
+    while (next_line(read)) {
       ++line_number;
-      if (line.too_long) {
-        refuse(line_number, "这一行超过 " + std::to_string(kMaxImportLineBytes >> 20) + " MB，不是一个命例");
-        continue;
+      if (!read.too_long && !text.empty() && text.back() == '\r') text.pop_back();
+      if (read.too_long || text.find_first_not_of(" \t") != std::string::npos) {
+        Line line;
+        line.number = line_number;
+        auto parsed =
+            read.too_long ? Result<SavedChart>(StoreError{StoreError::Kind::kInvalid, ""}) : ChartFromJsonLine(text);
+        if (read.too_long) {
+          line.refused = "这一行超过 " + std::to_string(kMaxImportLineBytes >> 20) + " MB，不是一个命例";
+        } else if (!parsed) {
+          line.refused = parsed.error().message;
+        } else if (auto reason = store::InvalidReason(*parsed)) {
+          line.refused = std::move(*reason);
+        } else {
+          if (!store::IsTimestamp(parsed->created)) parsed->created = now;
+          if (!store::IsTimestamp(parsed->changed)) parsed->changed = parsed->created;
+          line.chart = std::move(*parsed);
+          ++charts_in_batch;
+        }
+        // Refused with no chart before it waiting: told at once, not kept.
+        if (line.chart || charts_in_batch > 0) {
+          batch.push_back(std::move(line));
+        } else {
+          refuse(line.number, std::move(line.refused));
+        }
       }
-      if (!text.empty() && text.back() == '\r') text.pop_back();
-      if (text.find_first_not_of(" \t") == std::string::npos) continue;
-      auto parsed = ChartFromJsonLine(text);
-      if (!parsed) {
-        refuse(line_number, parsed.error().message);
-        continue;
-      }
-      SavedChart& chart = *parsed;
-      if (const auto reason = store::InvalidReason(chart)) {
-        refuse(line_number, *reason);
-        continue;
-      }
-      ChartIndex index;
-      try {
-        index = impl_->IndexOf(chart.birth, true);
-      } catch (const StoreFailure& failure) {
-        if (failure.error.kind != StoreError::Kind::kInvalid) throw;
-        refuse(line_number, failure.error.message);
-        continue;
-      }
-      if (!store::IsTimestamp(chart.created)) chart.created = now;
-      if (!store::IsTimestamp(chart.changed)) chart.changed = chart.created;
-
-      if (!transaction) {
-        transaction = impl_->Write();
-        insert.emplace(impl_->handle(), kInsertChart);
-        find_duplicate.emplace(impl_->handle(), kFindDuplicate);
-      }
-      BindNameAndBirth(*find_duplicate, chart);
-      const bool duplicate = find_duplicate->Step();
-      find_duplicate->Reset();
-      if (duplicate) {
-        ++report.skipped_duplicates;
-        continue;
-      }
-      impl_->Insert(*insert, chart, index, std::nullopt);
-      ++report.added;
-      if (++in_batch >= batch_size) commit();
+      if (batch.size() >= batch_size ||
+          (charts_in_batch > 0 && std::chrono::steady_clock::now() - batch_start >= batch_time))
+        commit();
     }
     commit();
     return Done{};
   });
   if (!outcome) {
     StoreError error = outcome.error();
-    error.message += "（此前已提交的命例保留在库中）";
+    error.message += "（已提交 " + std::to_string(report.committed) + " 个命例，至第 " +
+                     std::to_string(report.committed_through_line) + " 行；可从第 " +
+                     std::to_string(report.committed_through_line + 1) + " 行起继续导入）";
     return error;
   }
   return report;

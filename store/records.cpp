@@ -7,6 +7,7 @@
 #include <set>
 
 #include "json_depth.h"
+#include "query/request_json_value.h"
 #include "sqlite.h"
 
 namespace velmora {
@@ -74,6 +75,10 @@ std::optional<std::string> InvalidReason(const SavedChart& chart) {
     return "经度应在 -180 到 180 之间";
   if (birth.uncertainty_minutes && (*birth.uncertainty_minutes < 1 || *birth.uncertainty_minutes > 180))
     return "误差应在 1 到 180 分钟之间";
+  if (birth.shensha && (birth.shensha->empty() || !IsCleanText(*birth.shensha))) return "神煞规则集名称无效";
+  if (birth.flow_year && (*birth.flow_year < 1901 || *birth.flow_year > 2050)) return "流年应在 1901 到 2050 之间";
+  if (birth.flow_month && (*birth.flow_month < 1 || *birth.flow_month > 12)) return "流月应在 1 到 12 之间";
+  if (birth.flow_month && !birth.flow_year) return "流月只与流年同用";
   return std::nullopt;
 }
 
@@ -172,92 +177,15 @@ std::optional<int> OptionalInt(const Json& object, const char* key, const char* 
   return static_cast<int>(number);
 }
 
-int IntMember(const Json& object, const char* key, const char* what) {
-  const auto value = OptionalInt(object, key, what);
-  if (!value) Refuse(std::string("缺少") + what + "（" + key + "）");
-  return *value;
-}
-
-bool BoolMember(const Json& object, const char* key, const char* what) {
-  const Json* value = Member(object, key);
-  if (value == nullptr) return false;
-  if (!value->is_boolean()) Refuse(std::string(what) + "（" + key + "）应为 true 或 false");
-  return value->get<bool>();
-}
-
-template <typename T>
-T NamedMember(const Json& object, const char* key, const char* what, std::optional<T> (*parse)(std::string_view),
-              T fallback) {
-  const auto text = OptionalText(object, key, what);
-  if (!text) return fallback;
-  const auto value = parse(*text);
-  if (!value) Refuse(std::string(what) + "“" + *text + "”无效");
-  return *value;
-}
-
-constexpr const char* kBirthKeys[] = {
-    "calendar", "year",  "month",     "day",     "hour", "minute", "leap_month",
-    "clock",    "place", "longitude", "pillars", "zi",   "chart",  "uncertainty_minutes"};
-
-BirthEntry BirthFromJson(const Json& object) {
-  // A key this build does not know may change what the birth means (an
-  // option of a later version): refused rather than dropped.
-  for (const auto& item : object.items()) {
-    if (std::find_if(std::begin(kBirthKeys), std::end(kBirthKeys),
-                     [&](const char* key) { return item.key() == key; }) == std::end(kBirthKeys))
-      Refuse("出生信息含有不认识的项“" + item.key() + "”");
-  }
-  BirthEntry birth;
-  const auto calendar = OptionalText(object, "calendar", "历法");
-  if (!calendar) Refuse("缺少历法（calendar）");
-  const auto parsed_calendar = ParseInputCalendar(*calendar);
-  if (!parsed_calendar) Refuse("历法“" + *calendar + "”无效");
-  birth.calendar = *parsed_calendar;
-  birth.year = IntMember(object, "year", "年");
-  birth.month = IntMember(object, "month", "月");
-  birth.day = IntMember(object, "day", "日");
-  birth.hour = IntMember(object, "hour", "时");
-  birth.minute = OptionalInt(object, "minute", "分");
-  birth.leap_month = BoolMember(object, "leap_month", "闰月");
-  birth.clock = OptionalText(object, "clock", "时钟");
-  birth.place = OptionalText(object, "place", "出生地");
-  if (const Json* longitude = Member(object, "longitude")) {
-    if (!longitude->is_number()) Refuse("经度（longitude）应为数");
-    birth.longitude = longitude->get<double>();
-  }
-  birth.pillars = NamedMember(object, "pillars", "排柱方法", ParsePillarConvention, PillarConvention::kLunarMonths);
-  birth.zi = NamedMember(object, "zi", "子时方法", ParseZiConvention, ZiConvention::kAt23);
-  birth.chart = BoolMember(object, "chart", "命盘");
-  birth.uncertainty_minutes = OptionalInt(object, "uncertainty_minutes", "误差");
-  return birth;
-}
-
 }  // namespace
 
 std::string ChartToJsonLine(const SavedChart& chart) {
-  Json birth = Json::object();
-  const BirthEntry& entry = chart.birth;
-  birth["calendar"] = ToString(entry.calendar);
-  birth["year"] = entry.year;
-  birth["month"] = entry.month;
-  birth["day"] = entry.day;
-  birth["hour"] = entry.hour;
-  if (entry.minute) birth["minute"] = *entry.minute;
-  if (entry.leap_month) birth["leap_month"] = true;
-  if (entry.clock) birth["clock"] = *entry.clock;
-  if (entry.place) birth["place"] = *entry.place;
-  if (entry.longitude) birth["longitude"] = *entry.longitude;
-  birth["pillars"] = ToString(entry.pillars);
-  birth["zi"] = ToString(entry.zi);
-  if (entry.chart) birth["chart"] = true;
-  if (entry.uncertainty_minutes) birth["uncertainty_minutes"] = *entry.uncertainty_minutes;
-
   Json line = Json::object();
   line["velmora_chart"] = kLineFormat;
   if (chart.id != 0) line["id"] = chart.id;
   line["name"] = chart.name;
   if (chart.sex) line["sex"] = ToString(*chart.sex);
-  line["birth"] = std::move(birth);
+  line["birth"] = BirthJsonValue(chart.birth);
   line["note"] = chart.note;
   line["tags"] = chart.tags;
   if (chart.created) line["created"] = *chart.created;
@@ -295,7 +223,11 @@ Result<SavedChart> ChartFromJsonLine(std::string_view text) {
     const Json* birth = Member(line, "birth");
     if (birth == nullptr) Refuse("缺少出生信息（birth）");
     if (!birth->is_object()) Refuse("出生信息（birth）应为对象");
-    chart.birth = BirthFromJson(*birth);
+    try {
+      chart.birth = BirthFromJsonValue(*birth);
+    } catch (const BirthJsonRefusal& refusal) {
+      Refuse(refusal.reason);
+    }
     chart.note = OptionalText(line, "note", "备注").value_or("");
     if (const Json* tags = Member(line, "tags")) {
       if (!tags->is_array()) Refuse("标签（tags）应为字符串数组");

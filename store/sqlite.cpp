@@ -57,24 +57,39 @@ Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
 
 Statement::~Statement() { sqlite3_finalize(statement_); }
 
-Statement& Statement::Bind(int index, std::int64_t value) {
-  if (sqlite3_bind_int64(statement_, index, value) != SQLITE_OK) FailDatabase(db_, "绑定参数");
+int Statement::Parameter(const char* name) const {
+  const int index = sqlite3_bind_parameter_index(statement_, name);
+  if (index == 0) Fail(StoreError::Kind::kDatabase, std::string("命例库的语句没有参数 ") + name);
+  return index;
+}
+
+int Statement::Column(std::string_view name) const {
+  const int count = sqlite3_column_count(statement_);
+  for (int i = 0; i < count; ++i) {
+    if (name == sqlite3_column_name(statement_, i)) return i;
+  }
+  Fail(StoreError::Kind::kDatabase, "命例库的语句没有列 " + std::string(name));
+}
+
+Statement& Statement::Bind(const char* name, std::int64_t value) {
+  if (sqlite3_bind_int64(statement_, Parameter(name), value) != SQLITE_OK) FailDatabase(db_, "绑定参数");
   return *this;
 }
 
-Statement& Statement::Bind(int index, double value) {
-  if (sqlite3_bind_double(statement_, index, value) != SQLITE_OK) FailDatabase(db_, "绑定参数");
+Statement& Statement::Bind(const char* name, double value) {
+  if (sqlite3_bind_double(statement_, Parameter(name), value) != SQLITE_OK) FailDatabase(db_, "绑定参数");
   return *this;
 }
 
-Statement& Statement::Bind(int index, std::string_view value) {
-  if (sqlite3_bind_text(statement_, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+Statement& Statement::Bind(const char* name, std::string_view value) {
+  if (sqlite3_bind_text(statement_, Parameter(name), value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT) !=
+      SQLITE_OK)
     FailDatabase(db_, "绑定参数");
   return *this;
 }
 
-Statement& Statement::BindNull(int index) {
-  if (sqlite3_bind_null(statement_, index) != SQLITE_OK) FailDatabase(db_, "绑定参数");
+Statement& Statement::BindNull(const char* name) {
+  if (sqlite3_bind_null(statement_, Parameter(name)) != SQLITE_OK) FailDatabase(db_, "绑定参数");
   return *this;
 }
 
@@ -96,31 +111,37 @@ void Statement::Reset() {
   sqlite3_clear_bindings(statement_);
 }
 
-bool Statement::IsNull(int column) const { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
-std::int64_t Statement::Int(int column) const { return sqlite3_column_int64(statement_, column); }
-double Statement::Double(int column) const { return sqlite3_column_double(statement_, column); }
+bool Statement::IsNull(std::string_view column) const {
+  return sqlite3_column_type(statement_, Column(column)) == SQLITE_NULL;
+}
+std::int64_t Statement::Int(std::string_view column) const { return sqlite3_column_int64(statement_, Column(column)); }
+double Statement::Double(std::string_view column) const { return sqlite3_column_double(statement_, Column(column)); }
 
+std::string Statement::Text(std::string_view column) const { return std::string(View(column)); }
+
+std::int64_t Statement::Int(int column) const { return sqlite3_column_int64(statement_, column); }
 std::string Statement::Text(int column) const {
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
   if (text == nullptr) return {};
   return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)));
 }
 
-std::string_view Statement::View(int column) const {
-  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+std::string_view Statement::View(std::string_view column) const {
+  const int index = Column(column);
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, index));
   if (text == nullptr) return {};
-  return std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)));
+  return std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(statement_, index)));
 }
 
-std::optional<std::int64_t> Statement::OptionalInt(int column) const {
+std::optional<std::int64_t> Statement::OptionalInt(std::string_view column) const {
   if (IsNull(column)) return std::nullopt;
   return Int(column);
 }
-std::optional<double> Statement::OptionalDouble(int column) const {
+std::optional<double> Statement::OptionalDouble(std::string_view column) const {
   if (IsNull(column)) return std::nullopt;
   return Double(column);
 }
-std::optional<std::string> Statement::OptionalText(int column) const {
+std::optional<std::string> Statement::OptionalText(std::string_view column) const {
   if (IsNull(column)) return std::nullopt;
   return Text(column);
 }

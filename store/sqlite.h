@@ -42,18 +42,19 @@ class Statement {
   Statement& operator=(const Statement&) = delete;
   ~Statement();
 
-  // Parameters count from 1.
-  Statement& Bind(int index, std::int64_t value);
-  Statement& Bind(int index, int value) { return Bind(index, static_cast<std::int64_t>(value)); }
-  Statement& Bind(int index, bool value) { return Bind(index, static_cast<std::int64_t>(value ? 1 : 0)); }
-  Statement& Bind(int index, double value);
-  Statement& Bind(int index, std::string_view value);
-  Statement& Bind(int index, const std::string& value) { return Bind(index, std::string_view(value)); }
-  Statement& Bind(int index, const char* value) { return Bind(index, std::string_view(value)); }
-  Statement& BindNull(int index);
+  // Parameters by name, as the SQL text writes them (":name"); a name the
+  // statement does not have is a fault of the store's own SQL.
+  Statement& Bind(const char* name, std::int64_t value);
+  Statement& Bind(const char* name, int value) { return Bind(name, static_cast<std::int64_t>(value)); }
+  Statement& Bind(const char* name, bool value) { return Bind(name, static_cast<std::int64_t>(value ? 1 : 0)); }
+  Statement& Bind(const char* name, double value);
+  Statement& Bind(const char* name, std::string_view value);
+  Statement& Bind(const char* name, const std::string& value) { return Bind(name, std::string_view(value)); }
+  Statement& Bind(const char* name, const char* value) { return Bind(name, std::string_view(value)); }
+  Statement& BindNull(const char* name);
   template <typename T>
-  Statement& Bind(int index, const std::optional<T>& value) {
-    return value ? Bind(index, *value) : BindNull(index);
+  Statement& Bind(const char* name, const std::optional<T>& value) {
+    return value ? Bind(name, *value) : BindNull(name);
   }
 
   // True with a row to read, false when done.
@@ -62,17 +63,25 @@ class Statement {
   void Run();
   void Reset();
 
-  bool IsNull(int column) const;
-  std::int64_t Int(int column) const;
-  double Double(int column) const;
-  std::string Text(int column) const;
+  // Columns by name, as the SELECT names them; a name the statement does
+  // not return is a fault of the store's own SQL.
+  bool IsNull(std::string_view column) const;
+  std::int64_t Int(std::string_view column) const;
+  double Double(std::string_view column) const;
+  std::string Text(std::string_view column) const;
   // The text in SQLite's own buffer, valid until the next Step() or Reset().
-  std::string_view View(int column) const;
-  std::optional<std::int64_t> OptionalInt(int column) const;
-  std::optional<double> OptionalDouble(int column) const;
-  std::optional<std::string> OptionalText(int column) const;
+  std::string_view View(std::string_view column) const;
+  std::optional<std::int64_t> OptionalInt(std::string_view column) const;
+  std::optional<double> OptionalDouble(std::string_view column) const;
+  std::optional<std::string> OptionalText(std::string_view column) const;
+  // The first column of a PRAGMA's one-column result.
+  std::int64_t Int(int column) const;
+  std::string Text(int column) const;
 
  private:
+  int Parameter(const char* name) const;
+  int Column(std::string_view name) const;
+
   sqlite3* db_;
   sqlite3_stmt* statement_ = nullptr;
 };

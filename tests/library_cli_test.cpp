@@ -46,14 +46,18 @@ class LibraryCli : public ::testing::Test {
         args, input, "", "HOME=" + ShellQuote(folder_.string()) + " VELMORA_LIBRARY=" + ShellQuote(Library().string()));
   }
 
-  // Saves a chart; its id.
+  // Saves a chart; its id, from "已保存命例 N：名字".
   std::string Save(const std::vector<std::string>& args) const {
     std::vector<std::string> all = {"--save"};
     all.insert(all.end(), args.begin(), args.end());
     const CliRun run = Run(all);
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    return run.out.empty() ? "" : run.out.substr(0, run.out.size() - 1);
+    const std::string said = "已保存命例 ";
+    const std::size_t colon = run.out.find("：");
+    EXPECT_TRUE(run.out.starts_with(said) && colon != std::string::npos && run.out.ends_with("\n")) << run.out;
+    if (!run.out.starts_with(said) || colon == std::string::npos) return "";
+    return run.out.substr(said.size(), colon - said.size());
   }
 
   fs::path folder_;
@@ -242,6 +246,212 @@ TEST_F(LibraryCli, RefusedInputSaysWhyAndSavesNothing) {
     EXPECT_NE(run.err.find(each.says), std::string::npos) << run.err;
   }
   EXPECT_EQ(Run({"--list"}).out, "");
+}
+
+// The pillars a chart is listed and searched by are those --show gives, by
+// the saved query's own choices: a daylight-saving birth saved with the
+// chart is read at Beijing time with the hour taken off, as --show reads it.
+// A library of version 1 (indexed at the clock as entered) is indexed anew.
+TEST_F(LibraryCli, ChartsAreListedByThePillarsShowGives) {
+  EXPECT_EQ(Save({"chart_g", "--chart", "--gender", "male", "1988", "7", "1", "13:30"}), "1");
+  EXPECT_EQ(Run({"--list"}).out, "1\tchart_g\t1988-07-01 13:30\t戊辰 戊午 丁巳 丙午\n");
+  EXPECT_EQ(Lines(Run({"--list", "--pillar", "时:丙午"}).out).size(), 1u);
+  EXPECT_EQ(Run({"--list", "--pillar", "时:丁未"}).out, "");
+
+  fs::remove(Library());
+  fs::copy_file(fs::path(VELMORA_FIXTURES) / "library_v1.db", Library());
+  fs::permissions(Library(), fs::perms::owner_read | fs::perms::owner_write);
+  const std::vector<std::string> listed = Lines(Run({"--list", "--json"}).out);
+  ASSERT_EQ(listed.size(), 10u);
+  for (const std::string& line : listed) {
+    const auto chart = nlohmann::json::parse(line);
+    SCOPED_TRACE(chart["name"].get<std::string>());
+    const auto shown = nlohmann::json::parse(Run({"--show", std::to_string(chart["id"].get<int>()), "--json"}).out);
+    EXPECT_EQ(shown["saved"]["pillars"], chart["pillars"]);
+    for (const char* position : {"year", "month", "day", "hour"}) {
+      const auto& pillar = shown["pillars"][position];
+      EXPECT_EQ(chart["pillars"][position].get<std::string>(),
+                pillar["stem"].get<std::string>() + pillar["branch"].get<std::string>())
+          << position;
+    }
+  }
+  EXPECT_NE(Run({"--list", "--pillar", "时:丙午"}).out.find("chart_g"), std::string::npos);
+}
+
+// A name, note or tag is the word after its option, unless that word is an
+// option (a forgotten value): refused, and given glued when meant. The
+// readings asked with --save are kept with the chart and --show asks them.
+TEST_F(LibraryCli, SaveTakesNoOptionForAValueAndKeepsEveryChoice) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;
+  };
+  const std::vector<Case> refused = {
+      {{"--save", "--chart", "1985", "2", "23", "15"}, "--save=--chart"},
+      {{"--save", "张三", "--note", "--tag", "x", "1985", "2", "23", "15"}, "--note=--tag"},
+      {{"--save", "张三", "--tag", "--solar-terms", "1985", "2", "23", "15"}, "--tag=--solar-terms"},
+  };
+  for (const Case& each : refused) {
+    const CliRun run = Run(each.args);
+    EXPECT_EQ(run.exit_code, 2) << each.says;
+    EXPECT_NE(run.err.find(each.says), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(Run({"--list"}).out, "");
+
+  const CliRun glued_run = Run({"--note=--n", "--tag=--t", "--save=--chart", "1985", "2", "23", "15"});
+  EXPECT_EQ(glued_run.exit_code, 0) << glued_run.err;
+  EXPECT_EQ(glued_run.out, "已保存命例 1：--chart\n");
+  const auto glued = nlohmann::json::parse(Run({"--list", "--json"}).out);
+  EXPECT_EQ(glued["name"], "--chart");
+  EXPECT_EQ(glued["note"], "--n");
+  EXPECT_EQ(glued["tags"], nlohmann::json::array({"--t"}));
+
+  const std::vector<std::string> choices = {"--chart", "--gender", "male", "--relations", "--shensha", "--year",
+                                            "2026",    "--month",  "3"};
+  std::vector<std::string> save = {"读"};
+  save.insert(save.end(), choices.begin(), choices.end());
+  for (const char* field : {"1985", "2", "23", "15"}) save.push_back(field);
+  EXPECT_EQ(Save(save), "2");
+  std::vector<std::string> direct = choices;
+  for (const char* field : {"1985", "2", "23", "15"}) direct.push_back(field);
+  EXPECT_EQ(Run({"--show", "2"}).out, "命例 2：读（男）\n" + Run(direct).out);
+  const auto kept = nlohmann::json::parse(Lines(Run({"--list", "--json"}).out).at(1));
+  EXPECT_EQ(kept["birth"]["relations"], true);
+  EXPECT_EQ(kept["birth"]["shensha"], "常用");
+  EXPECT_EQ(kept["birth"]["flow_year"], 2026);
+  EXPECT_EQ(kept["birth"]["flow_month"], 3);
+}
+
+// --save says what it saved; when only printing that fails (a full disk
+// behind standard output), the chart is saved, it says so on standard
+// error, and exits 0, so that a retry does not save it twice.
+TEST_F(LibraryCli, SaveSaysWhatItSavedEvenWhenItsOutputFails) {
+  const CliRun saved = Run({"--save", "张三", "1985", "2", "23", "15"});
+  EXPECT_EQ(saved.out, "已保存命例 1：张三\n");
+  const auto json = nlohmann::json::parse(Run({"--save", "李四", "--json", "1985", "2", "23", "15"}).out);
+  EXPECT_EQ(json["id"], 2);
+  EXPECT_EQ(json["name"], "李四");
+
+  const std::string err = Path("err").string();
+  const std::string command =
+      "env HOME=" + ShellQuote(folder_.string()) + " VELMORA_LIBRARY=" + ShellQuote(Library().string()) + " " +
+      ShellQuote(VELMORA_QUERY_PATH) + " --save 王五 1985 2 23 15 >/dev/full 2>" + ShellQuote(err);
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_NE(ReadFile(err).find("已保存命例 3：王五"), std::string::npos) << ReadFile(err);
+  EXPECT_EQ(Lines(Run({"--list"}).out).size(), 3u);
+}
+
+// Bidi controls in a name cannot reorder a terminal's line: escaped in the
+// text output, kept in the JSON.
+TEST_F(LibraryCli, BidiControlsAreEscapedInTextAndKeptInJson) {
+  const std::string name = "abc\u202Edef\u2066x\u2069";
+  Save({name, "--note", "n\u202Bm", "--tag", "t\u200Fu", "1985", "2", "23", "15"});
+  const std::string list = Run({"--list"}).out;
+  EXPECT_EQ(list, "1\tabc\\u202edef\\u2066x\\u2069\t1985-02-23 15时\t乙丑 戊寅 癸巳 庚申\n");
+  const std::string show = Run({"--show", "1"}).out;
+  for (const char* raw : {"\u202E", "\u202B", "\u200F", "\u2066", "\u2069"})
+    EXPECT_EQ(show.find(raw), std::string::npos) << show;
+  EXPECT_NE(show.find("备注：n\\u202bm"), std::string::npos) << show;
+  const auto json = nlohmann::json::parse(Run({"--list", "--json"}).out);
+  EXPECT_EQ(json["name"], name);
+  EXPECT_EQ(json["note"], "n\u202Bm");
+}
+
+// One damaged row (its tags edited by another program) is named by id with
+// a short excerpt; the others are listed and exported, and --delete removes it.
+TEST_F(LibraryCli, ADamagedRowIsNamedAndTheRestRead) {
+  for (const char* name : {"甲", "乙", "丙"}) Save({name, "1985", "2", "23", "15"});
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(Library().c_str(), &db), SQLITE_OK);
+  const std::string edit = "UPDATE charts SET tags = '" + std::string(600000, 'x') + "' WHERE id = 2";
+  ASSERT_EQ(sqlite3_exec(db, edit.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+
+  const CliRun list = Run({"--list"});
+  EXPECT_EQ(list.exit_code, 1);
+  EXPECT_EQ(Lines(list.out).size(), 2u);
+  EXPECT_NE(list.err.find("命例 2"), std::string::npos) << list.err;
+  EXPECT_NE(list.err.find("--delete 2"), std::string::npos) << list.err;
+  EXPECT_LT(list.err.size(), 400u);
+  const CliRun exported = Run({"--export", "-"});
+  EXPECT_EQ(exported.exit_code, 1);
+  EXPECT_EQ(Lines(exported.out).size(), 2u);
+  EXPECT_LT(exported.err.size(), 400u);
+  const CliRun show = Run({"--show", "2"});
+  EXPECT_EQ(show.exit_code, 1);
+  EXPECT_LT(show.err.size(), 400u);
+
+  const CliRun deleted = Run({"--delete", "2"});
+  EXPECT_EQ(deleted.exit_code, 0) << deleted.err;
+  EXPECT_EQ(deleted.out, "已删除命例 2：乙\n");
+  const CliRun whole = Run({"--list"});
+  EXPECT_EQ(whole.exit_code, 0);
+  EXPECT_EQ(whole.err, "");
+  EXPECT_EQ(Lines(whole.out).size(), 2u);
+}
+
+// An import's refusals name the field and the value the query cannot read.
+TEST_F(LibraryCli, ImportRefusalsNameTheFieldAndTheValue) {
+  const std::string birth = R"("calendar":"gregorian","year":1985,"month":2,"day":23,"hour":15)";
+  const std::string input = R"({"name":"a","birth":{)" + birth +
+                            R"(,"clock":"mars"}})"
+                            "\n" +
+                            R"({"name":"b","birth":{)" + birth +
+                            R"(,"place":"Atlantis"}})"
+                            "\n" +
+                            R"({"name":"c","birth":{)" + birth +
+                            R"(,"clock":"local"}})"
+                            "\n";
+  const CliRun run = Run({"--import", "-"}, input);
+  EXPECT_EQ(run.exit_code, 2);
+  const std::vector<std::string> said = Lines(run.err);
+  ASSERT_EQ(said.size(), 3u) << run.err;
+  const std::vector<std::vector<std::string>> named = {
+      {"第 1 行", "clock", "mars"}, {"第 2 行", "place", "Atlantis"}, {"第 3 行", "clock", "local", "longitude"}};
+  for (std::size_t i = 0; i < said.size(); ++i)
+    for (const std::string& word : named[i]) EXPECT_NE(said[i].find(word), std::string::npos) << said[i];
+}
+
+// An import that fails part-way (a full disk; here a trigger that fails as
+// one would) says how many charts it committed and where to resume.
+TEST_F(LibraryCli, AFailedImportSaysWhatItCommittedAndWhereToResume) {
+  Save({"先", "1985", "2", "23", "15"});
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(Library().c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "CREATE TRIGGER full BEFORE INSERT ON charts WHEN NEW.name = '满' "
+                         "BEGIN SELECT RAISE(FAIL, 'database or disk is full'); END",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  std::string input;
+  for (int i = 1; i <= 1500; ++i) {
+    input += R"({"name":")" + std::string(i == 1200 ? "满" : "人" + std::to_string(i)) +
+             R"(","birth":{"calendar":"gregorian","year":1985,"month":2,"day":23,"hour":15}})"
+             "\n";
+  }
+  const CliRun text = Run({"--import", "-"}, input);
+  EXPECT_EQ(text.exit_code, 1);
+  EXPECT_NE(text.err.find("disk is full"), std::string::npos) << text.err;
+  EXPECT_NE(text.err.find("可从第"), std::string::npos) << text.err;
+  // Each line before the failing batch is one chart committed.
+  const std::size_t committed = Lines(Run({"--list"}).out).size() - 1;
+  EXPECT_GE(committed, 1u);
+  EXPECT_LT(committed, 1200u);
+  EXPECT_NE(text.err.find("已提交 " + std::to_string(committed) + " 个命例"), std::string::npos) << text.err;
+  EXPECT_NE(text.err.find("可从第 " + std::to_string(committed + 1) + " 行"), std::string::npos) << text.err;
+
+  const CliRun json = Run({"--import", "-", "--json"}, input);
+  EXPECT_EQ(json.exit_code, 1);
+  const auto report = nlohmann::json::parse(json.out);
+  EXPECT_NE(report["error"].get<std::string>().find("disk is full"), std::string::npos);
+  // Again: the lines committed before are duplicates now; "added" counts
+  // what this run committed.
+  EXPECT_EQ(report["added"].get<std::size_t>(), Lines(Run({"--list"}).out).size() - 1 - committed);
+  EXPECT_GE(report["resume_from_line"].get<int>(), 1);
+  EXPECT_LE(report["resume_from_line"].get<int>(), 1200);
 }
 
 TEST_F(LibraryCli, HelpNamesEveryLibraryOption) {

@@ -137,5 +137,108 @@ TEST(LibraryGlue, WhatCannotBeKeptOrAskedIsRefusedWithAReason) {
   EXPECT_EQ(QueryPillars(no_leap), std::nullopt);
 }
 
+// The index is the pillars and date the saved query itself shows, by its own
+// choices: every kind of choice a chart keeps, births in daylight-saving
+// periods among them (where a chart or an uncertainty makes the query read
+// Beijing time and take the hour off, while a plain query reads the clock).
+TEST(LibraryGlue, TheIndexIsWhatTheSavedQueryShowsForEveryKindOfChoice) {
+  struct Case {
+    const char* what;
+    BirthEntry birth;
+  };
+  auto born = [](int year, int month, int day, int hour, std::optional<int> minute = std::nullopt) {
+    BirthEntry birth;
+    birth.year = year, birth.month = month, birth.day = day, birth.hour = hour, birth.minute = minute;
+    return birth;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"plain, in daylight saving", born(1988, 7, 1, 13, 30)});
+  for (const char* clock : {"beijing", "utc8", "xinjiang"}) {
+    BirthEntry birth = born(1988, 7, 1, 13, 30);
+    birth.clock = clock;
+    cases.push_back({clock, birth});
+  }
+  BirthEntry chart = born(1988, 7, 1, 13, 30);
+  chart.chart = true;
+  cases.push_back({"the chart, in daylight saving", chart});
+  BirthEntry late = born(1990, 5, 17, 23, 30);
+  late.chart = true;
+  cases.push_back({"the chart, late at night in daylight saving", late});
+  BirthEntry uncertainty = born(1990, 5, 17, 23, 30);
+  uncertainty.uncertainty_minutes = 30;
+  cases.push_back({"an uncertainty, in daylight saving", uncertainty});
+  BirthEntry readings = born(1988, 7, 1, 13, 30);
+  readings.relations = true;
+  readings.shensha = "常用";
+  readings.flow_year = 2026;
+  readings.flow_month = 3;
+  cases.push_back({"the readings", readings});
+  BirthEntry terms = born(1985, 2, 4, 5, 30);
+  terms.pillars = PillarConvention::kSolarTerms;
+  cases.push_back({"solar terms", terms});
+  BirthEntry split = born(1990, 5, 17, 23, 10);
+  split.zi = ZiConvention::kSplit;
+  cases.push_back({"早晚子时 in daylight saving", split});
+  BirthEntry lunar = born(2020, 4, 1, 12);
+  lunar.calendar = InputCalendar::kLunar;
+  lunar.leap_month = true;
+  cases.push_back({"lunar leap month", lunar});
+  BirthEntry lunar_summer = born(1988, 5, 18, 13, 30);
+  lunar_summer.calendar = InputCalendar::kLunar;
+  lunar_summer.chart = true;
+  cases.push_back({"lunar, the chart, in daylight saving", lunar_summer});
+  BirthEntry place = born(1985, 2, 23, 13);
+  place.place = "乌鲁木齐";
+  place.longitude = 87.6;
+  place.clock = "xinjiang";
+  cases.push_back({"a built-in place", place});
+  BirthEntry longitude = born(1990, 7, 1, 0);
+  longitude.longitude = -74.5;
+  longitude.clock = "solar";
+  cases.push_back({"a longitude", longitude});
+  BirthEntry local = born(1901, 1, 1, 1);
+  local.place = "哈尔滨";
+  local.longitude = 126.65;
+  local.clock = "local";
+  cases.push_back({"local mean time", local});
+
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.what);
+    const Result<SavedQuery> query = QueryOf(each.birth, Sex::kMale);
+    ASSERT_TRUE(query.ok()) << query.error().message;
+    const QueryAnswer shown = Ask(query->input, query->options, true);
+    ASSERT_TRUE(shown.HasResult()) << shown.message;
+    const ChartIndex index = QueryIndex(each.birth);
+    EXPECT_EQ(PillarsText(index.pillars), PillarsOfFacts(query->input, query->options));
+    const Value& date = shown.facts["gregorian"];
+    EXPECT_EQ(index.solar_date, (Date{date["year"].Int(), date["month"].Int(), date["day"].Int()}));
+  }
+}
+
+// A birth the query cannot read says which field and value it cannot.
+TEST(LibraryGlue, AnIndexRefusalNamesTheFieldAndItsValue) {
+  BirthEntry birth;
+  birth.year = 1985, birth.month = 2, birth.day = 23, birth.hour = 15;
+  struct Case {
+    const char* what;
+    void (*change)(BirthEntry&);
+    std::vector<std::string> named;
+  };
+  const Case cases[] = {
+      {"an unknown clock", [](BirthEntry& b) { b.clock = "mars"; }, {"clock", "mars"}},
+      {"an unknown place", [](BirthEntry& b) { b.place = "Atlantis"; }, {"place", "Atlantis", "longitude"}},
+      {"the local clock without a place", [](BirthEntry& b) { b.clock = "local"; }, {"clock", "local", "longitude"}},
+      {"the solar clock without a place", [](BirthEntry& b) { b.clock = "solar"; }, {"clock", "solar", "longitude"}},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.what);
+    BirthEntry changed = birth;
+    each.change(changed);
+    const ChartIndex index = QueryIndex(changed);
+    EXPECT_EQ(index.pillars, std::nullopt);
+    for (const std::string& word : each.named) EXPECT_NE(index.refused.find(word), std::string::npos) << index.refused;
+  }
+}
+
 }  // namespace
 }  // namespace velmora

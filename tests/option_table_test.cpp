@@ -258,7 +258,7 @@ TEST(OptionTable, CombinationsAndValuesAsTheCommandLineWritesThem) {
 // the first line of standard error, exit 2.
 TEST(OptionTable, UsageErrorsAsTheRowsWordThem) {
   const std::string find =
-      "velmora-query: --find 只与 --zi、--clock、--place、--longitude、--json、--batch 与 --jobs 同用。";
+      "velmora-query: --find 只与 --from、--to、--zi、--clock、--place、--longitude、--json、--batch 与 --jobs 同用。";
   const struct {
     std::vector<std::string> args;
     std::string error;
@@ -274,7 +274,7 @@ TEST(OptionTable, UsageErrorsAsTheRowsWordThem) {
       {{"--uncertainty", "99999999999999", "1985", "2", "23", "15"},
        "velmora-query: --uncertainty 应为 1 到 180 之间的整数（分钟），而不是“99999999999999”。"},
       {{"--uncertainty"}, "velmora-query: --uncertainty 后面应有一个值。"},
-      {{"--year"}, "velmora-query: --year 应为 1901 到 2050 之间的公历年份，而不是“”。"},
+      {{"--year"}, "velmora-query: --year 应为 1645 到 2200 之间的公历年份（历表自1645年1月28日至2200年12月31日），而不是“”。"},
       {{"--year", "2026", "--month", "13", "1985", "2", "23", "15"},
        "velmora-query: --month 应为 1 到 12 之间的整数（寅月为 1），而不是“13”。"},
       {{"--batch", "--jobs", "999999999999"}, "velmora-query: --jobs 应为 1 到 256 之间的整数，而不是“999999999999”。"},

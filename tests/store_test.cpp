@@ -5,8 +5,10 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <sstream>
+#include <thread>
 
 #include "store_test_support.h"
 #include "velmora/chart_store.h"
@@ -430,6 +432,17 @@ TEST(StoreFiles, RefusesUnusableFilesAndLeavesThemByteIdentical) {
          std::filesystem::rename(MakeLibrary(folder, "made.db"), path);
          RunSql(path, "PRAGMA user_version = 7");
        }},
+      {"the next version", StoreError::Kind::kNewerVersion, "版本 3",
+       [](const TemporaryFolder& folder, const std::filesystem::path& path) {
+         std::filesystem::rename(MakeLibrary(folder, "made.db"), path);
+         RunSql(path, "PRAGMA user_version = " + std::to_string(kLibrarySchemaVersion + 1));
+       }},
+      // A version edited to a negative number is not a newer version.
+      {"a negative version", StoreError::Kind::kNotALibrary, "版本号无效（-1）",
+       [](const TemporaryFolder& folder, const std::filesystem::path& path) {
+         std::filesystem::rename(MakeLibrary(folder, "made.db"), path);
+         RunSql(path, "PRAGMA user_version = -1");
+       }},
       {"truncated", StoreError::Kind::kCorrupt, "截短",
        [](const TemporaryFolder& folder, const std::filesystem::path& path) {
          std::filesystem::rename(MakeLibrary(folder, "made.db"), path);
@@ -583,6 +596,203 @@ TEST(StoreFiles, RebuildsThePillarsWhenTheProgramVersionChanges) {
   // The same version again: nothing to rebuild.
   ChartStore store = OpenStore(path, corrected);
   EXPECT_EQ(calls, 1);
+}
+
+// ---- The schema's versions ----
+
+// The charts of the version-1 fixture as the program that wrote it exported
+// them (tests/fixtures/make_v1_library.sh).
+std::vector<SavedChart> Version1Export() {
+  std::vector<SavedChart> charts;
+  std::istringstream in(ReadBytes(std::filesystem::path(VELMORA_FIXTURES) / "library_v1.jsonl"));
+  for (std::string line; std::getline(in, line);) {
+    auto chart = ChartFromJsonLine(line);
+    if (!chart) ADD_FAILURE() << chart.error().message;
+    chart->pillars.reset();
+    charts.push_back(*chart);
+  }
+  return charts;
+}
+
+std::vector<SavedChart> WithoutPillars(std::vector<SavedChart> charts) {
+  for (auto& chart : charts) chart.pillars.reset();
+  return charts;
+}
+
+TEST(StoreSchema, MigratesALibraryOfVersion1WithoutLoss) {
+  TemporaryFolder folder;
+  const auto path = folder / "charts.db";
+  std::filesystem::copy_file(std::filesystem::path(VELMORA_FIXTURES) / "library_v1.db", path);
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  const std::vector<SavedChart> expected = Version1Export();
+  ASSERT_EQ(expected.size(), 10u);
+  {
+    ChartStore store = OpenStore(path);
+    const auto charts = store.List();
+    ASSERT_TRUE(charts) << charts.error().message;
+    // Every field as that program exported it: names, sexes, notes with
+    // line breaks, several tags, lunar and leap months, the clocks, places
+    // and longitudes, the conventions, the chart, the uncertainty, times.
+    EXPECT_EQ(WithoutPillars(*charts), expected);
+    // Indexed anew, and searchable.
+    for (const auto& chart : *charts) EXPECT_EQ(chart.pillars, FakePillars(chart.birth)) << chart.name;
+    EXPECT_EQ(Names(store.List({.tags = {"VIP \"甲\""}})), (std::vector<std::string>{"张三"}));
+    EXPECT_EQ(Names(store.List({.born_from = Date{1988, 7, 1}, .born_to = Date{1988, 7, 1}})),
+              (std::vector<std::string>{"赵六", "chart_g"}));
+    // An id once given is not given again (4 was deleted, 11 the last).
+    EXPECT_EQ(*store.Save(Person("新", 1985, 2, 23, 15)), 12);
+  }
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* statement = nullptr;
+  sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &statement, nullptr);
+  ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(statement, 0), kLibrarySchemaVersion);
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  // Opened again: nothing more to migrate, the same charts.
+  ChartStore again = OpenStore(path);
+  EXPECT_EQ(again.List()->size(), 11u);
+}
+
+TEST(StoreSchema, AnExportOfTheVersion1ProgramImportsUnchanged) {
+  TemporaryFolder folder;
+  ChartStore store = OpenStore(folder / "charts.db");
+  std::istringstream in(ReadBytes(std::filesystem::path(VELMORA_FIXTURES) / "library_v1.jsonl"));
+  const auto report = store.ImportJsonLines(in);
+  ASSERT_TRUE(report) << report.error().message;
+  EXPECT_EQ(report->added, 10u);
+  EXPECT_TRUE(report->refused.empty());
+  std::vector<SavedChart> imported = WithoutPillars(*store.List());
+  std::vector<SavedChart> expected = Version1Export();
+  // Ids are the importing library's own.
+  for (auto* charts : {&imported, &expected})
+    for (auto& chart : *charts) chart.id = 0;
+  EXPECT_EQ(imported, expected);
+}
+
+// ---- Damage and contention ----
+
+// A row that another program edited to what the library never writes is
+// named by its id with a short excerpt; the others are listed and exported,
+// and the row can be deleted.
+TEST(StoreRecords, ADamagedRowIsNamedTheRestReadAndItCanBeDeleted) {
+  struct Case {
+    const char* what;
+    std::string sql;  // edits chart 2
+    const char* says;
+  };
+  const std::string huge(600000, 'x');
+  const Case cases[] = {
+      {"tags", "UPDATE charts SET tags = '[\"a\", 1' WHERE id = 2", "标签"},
+      {"tags, a huge value", "UPDATE charts SET tags = '" + huge + "' WHERE id = 2", "标签"},
+      {"sex", "PRAGMA ignore_check_constraints = 1; UPDATE charts SET sex = 'alien' WHERE id = 2", "alien"},
+      {"calendar", "UPDATE charts SET query = json_set(query, '$.calendar', 'julian') WHERE id = 2", "julian"},
+      {"convention", "UPDATE charts SET query = json_set(query, '$.pillars', 'moon') WHERE id = 2", "moon"},
+      {"longitude", "UPDATE charts SET query = json_set(query, '$.longitude', 1e308) WHERE id = 2", "经度"},
+      {"the query, not JSON", "UPDATE charts SET query = '{\"calendar\":' WHERE id = 2", "query"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    TemporaryFolder folder;
+    const auto path = folder / "charts.db";
+    ChartStore store = OpenStore(path);
+    for (const char* name : {"甲", "乙", "丙"}) ASSERT_TRUE(store.Save(Person(name, 1985, 2, 23, 15)));
+    RunSql(path, test.sql);
+
+    std::vector<DamagedChart> damaged;
+    EXPECT_EQ(Names(store.List({}, &damaged)), (std::vector<std::string>{"甲", "丙"}));
+    ASSERT_EQ(damaged.size(), 1u);
+    EXPECT_EQ(damaged[0].id, 2);
+    EXPECT_NE(damaged[0].reason.find(test.says), std::string::npos) << damaged[0].reason;
+    EXPECT_LT(damaged[0].reason.size(), 300u);
+    // Without room for them, the call fails naming the row, briefly.
+    const auto failed = store.List();
+    ASSERT_FALSE(failed);
+    EXPECT_NE(failed.error().message.find("命例 2"), std::string::npos) << failed.error().message;
+    EXPECT_LT(failed.error().message.size(), 300u);
+    EXPECT_FALSE(store.Get(2));
+
+    std::ostringstream out;
+    damaged.clear();
+    EXPECT_EQ(*store.ExportJsonLines(out, &damaged), 2u);
+    EXPECT_EQ(damaged.size(), 1u);
+
+    const auto deleted = store.Delete(2);
+    ASSERT_TRUE(deleted) << deleted.error().message;
+    EXPECT_EQ(deleted->name, "乙");
+    EXPECT_EQ(Names(store.List()), (std::vector<std::string>{"甲", "丙"}));
+  }
+}
+
+// Re-importing a file already in the library (every line a duplicate) and
+// a plain import both leave the write lock free between batches: another
+// writer waits about one batch, not the whole import.
+TEST(StoreJsonLines, AnotherWriterSavesDuringAnImport) {
+  TemporaryFolder folder;
+  const auto path = folder / "charts.db";
+  std::string text;
+  for (int i = 0; i < 200; ++i) text += ChartToJsonLine(Person("人" + std::to_string(i), 1950, 1, 1, 0)) + "\n";
+  {
+    ChartStore store = OpenStore(path);
+    std::istringstream in(text);
+    ASSERT_TRUE(store.ImportJsonLines(in));
+  }
+  // Each line takes 5 ms to index: the import runs for about 1 s, the other
+  // writer waits at most 0.4 s.
+  StoreOptions slow = TestOptions();
+  slow.pillars_of = [](const BirthEntry& birth) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return FakePillars(birth);
+  };
+  for (const bool duplicates : {true, false}) {
+    SCOPED_TRACE(duplicates ? "every line a duplicate" : "new charts");
+    std::string lines = text;
+    if (!duplicates) {
+      lines.clear();
+      for (int i = 0; i < 200; ++i) lines += ChartToJsonLine(Person("新" + std::to_string(i), 1950, 1, 1, 0)) + "\n";
+    }
+    ChartStore importer = OpenStore(path, slow);
+    std::thread import([&] {
+      std::istringstream in(lines);
+      EXPECT_TRUE(importer.ImportJsonLines(in));
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    StoreOptions waiting = TestOptions();
+    waiting.busy_timeout_ms = 400;
+    ChartStore writer = OpenStore(path, waiting);
+    for (int i = 0; i < 3; ++i) {
+      const auto saved = writer.Save(Person("插队" + std::to_string(i), 1985, 2, 23, 15));
+      EXPECT_TRUE(saved) << saved.error().message;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    import.join();
+  }
+}
+
+// A batch that cannot be committed (a full disk; here a trigger that fails
+// as one would) ends the import with how many charts were committed and the
+// line to resume from.
+TEST(StoreJsonLines, AFailedImportSaysWhatWasCommittedAndWhereToResume) {
+  TemporaryFolder folder;
+  const auto path = folder / "charts.db";
+  ChartStore store = OpenStore(path);
+  RunSql(path,
+         "CREATE TRIGGER full BEFORE INSERT ON charts WHEN NEW.name = '满' "
+         "BEGIN SELECT RAISE(FAIL, 'database or disk is full'); END");
+  std::string text;
+  for (int i = 1; i <= 25; ++i)
+    text += ChartToJsonLine(Person(i == 15 ? "满" : "人" + std::to_string(i), 1950, 1, 1, 0)) + "\n";
+  std::istringstream in(text);
+  std::size_t last_committed = 0;
+  const auto report = store.ImportJsonLines(
+      in, {.batch_size = 10, .on_commit = [&](const ImportReport& so_far) { last_committed = so_far.added; }});
+  ASSERT_FALSE(report);
+  EXPECT_NE(report.error().message.find("disk is full"), std::string::npos) << report.error().message;
+  EXPECT_NE(report.error().message.find("已提交 10 个命例"), std::string::npos) << report.error().message;
+  EXPECT_NE(report.error().message.find("从第 11 行"), std::string::npos) << report.error().message;
+  EXPECT_EQ(last_committed, 10u);
+  EXPECT_EQ(*store.Count(), 10u);
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 #include "velmora/library_glue.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <thread>
 #include <utility>
 
 #include "query/places.h"
+#include "query/query_action.h"
 #include "query/script_lists.h"
 #include "query/text_codec.h"
 #include "query/version.h"
@@ -36,17 +39,30 @@ std::u16string WrittenLongitude(double degrees) {
 
 std::u16string Number(int value) { return Utf8ToUtf16(std::to_string(value)); }
 
-// The facts of a birth's query, without the chart and the uncertainty,
-// which change neither its pillars nor its date.
-std::optional<Value> FactsOf(const BirthEntry& birth) {
+// The query that reads a birth's index: its own, on the clock it reads
+// (a chart, an uncertainty or a reading may be what makes it read Beijing
+// time, with daylight saving taken off), without what changes neither the
+// pillars nor the date.
+std::optional<SavedQuery> IndexQueryOf(const BirthEntry& birth, std::string& why) {
   Result<SavedQuery> query = QueryOf(birth);
-  if (!query) return std::nullopt;
-  query->options.chart = false;
-  query->options.sex.reset();
-  query->options.uncertainty_minutes.reset();
-  QueryAnswer answer = Ask(query->input, query->options, true);
-  if (!answer.HasResult() || !answer.facts.IsObject()) return std::nullopt;
-  return std::move(answer.facts);
+  if (!query) {
+    why = query.error().message;
+    return std::nullopt;
+  }
+  QueryOptions& options = query->options;
+  if ((options.clock == Clock::kLocal || options.clock == Clock::kSolar) && !options.birthplace) {
+    why = "命例的时钟（clock）“" + *birth.clock + "”需要出生地：地名（place）或经度（longitude）。";
+    return std::nullopt;
+  }
+  options.clock = ClockRead(options);
+  options.chart = false;
+  options.sex.reset();
+  options.uncertainty_minutes.reset();
+  options.relations = false;
+  options.shensha_set.reset();
+  options.flow_year.reset();
+  options.flow_month.reset();
+  return std::move(*query);
 }
 
 std::string TwoDigits(int value) {
@@ -81,6 +97,10 @@ Result<BirthEntry> BirthEntryOf(const QueryInput& input, const QueryOptions& opt
   birth.zi = options.zi;
   birth.chart = options.chart;
   birth.uncertainty_minutes = options.uncertainty_minutes;
+  birth.relations = options.relations;
+  birth.shensha = options.shensha_set;
+  birth.flow_year = options.flow_year;
+  birth.flow_month = options.flow_month;
   return birth;
 }
 
@@ -94,7 +114,7 @@ Result<SavedQuery> QueryOf(const BirthEntry& birth, std::optional<Sex> sex) {
   options.minute = birth.minute;
   if (birth.clock) {
     options.clock = ClockNamed(*birth.clock);
-    if (!options.clock) return Invalid("命例的时钟“" + *birth.clock + "”不是本程序认识的时钟。");
+    if (!options.clock) return Invalid("命例的时钟（clock）“" + *birth.clock + "”不是本程序认识的时钟。");
   }
   if (birth.place) {
     if (const Place* place = FindPlace(*birth.place)) {
@@ -103,7 +123,7 @@ Result<SavedQuery> QueryOf(const BirthEntry& birth, std::optional<Sex> sex) {
       options.birthplace =
           Birthplace{{*birth.longitude, WrittenLongitude(*birth.longitude)}, Utf8ToUtf16(*birth.place)};
     } else {
-      return Invalid("命例的出生地“" + *birth.place + "”不是内置地名，也没有经度。");
+      return Invalid("命例的出生地（place）“" + *birth.place + "”不是内置地名，也没有经度（longitude）。");
     }
   } else if (birth.longitude) {
     options.birthplace = Birthplace{{*birth.longitude, WrittenLongitude(*birth.longitude)}, std::nullopt};
@@ -115,35 +135,41 @@ Result<SavedQuery> QueryOf(const BirthEntry& birth, std::optional<Sex> sex) {
   // A birth outside 1901-2050 is read over the wide range, as the option
   // queries read it.
   options.wide_range = birth.year < 1901 || birth.year > 2050;
+  options.relations = birth.relations;
+  options.shensha_set = birth.shensha;
+  options.flow_year = birth.flow_year;
+  options.flow_month = birth.flow_month;
   return query;
 }
 
-std::optional<FourPillars> QueryPillars(const BirthEntry& birth) {
-  const std::optional<Value> facts = FactsOf(birth);
-  if (!facts) return std::nullopt;
-  const Value& pillars = (*facts)["pillars"];
-  auto pillar = [&](std::string_view position) {
-    return pillars[position]["stem"].Text() + pillars[position]["branch"].Text();
-  };
-  FourPillars four{pillar("year"), pillar("month"), pillar("day"), pillar("hour")};
-  if (four.year.empty() || four.month.empty() || four.day.empty() || four.hour.empty()) return std::nullopt;
-  return four;
+ChartIndex QueryIndex(const BirthEntry& birth) {
+  ChartIndex index;
+  const std::optional<SavedQuery> query = IndexQueryOf(birth, index.refused);
+  if (!query) return index;
+  IndexAnswer answer = AskIndex(query->input, query->options);
+  if (answer.pillars.size() != 4) {
+    index.refused = !answer.message.empty() ? answer.message : std::string(kNoResultMessage);
+    return index;
+  }
+  index.pillars = FourPillars{answer.pillars[0], answer.pillars[1], answer.pillars[2], answer.pillars[3]};
+  if (answer.year != 0) index.solar_date = Date{answer.year, answer.month, answer.day};
+  return index;
 }
+
+std::optional<FourPillars> QueryPillars(const BirthEntry& birth) { return QueryIndex(birth).pillars; }
 
 std::optional<Date> QuerySolarDate(const BirthEntry& birth) {
   if (birth.calendar == InputCalendar::kGregorian) return Date{birth.year, birth.month, birth.day};
-  const std::optional<Value> facts = FactsOf(birth);
-  if (!facts) return std::nullopt;
-  const Value& date = (*facts)["gregorian"];
-  if (!date["year"].IsNumber() || !date["month"].IsNumber() || !date["day"].IsNumber()) return std::nullopt;
-  return Date{date["year"].Int(), date["month"].Int(), date["day"].Int()};
+  return QueryIndex(birth).solar_date;
 }
 
 StoreOptions LibraryStoreOptions() {
   StoreOptions options;
   options.program_version = std::string(kVersion);
-  options.pillars_of = QueryPillars;
-  options.solar_date_of = QuerySolarDate;
+  options.index_of = QueryIndex;
+  // Each query runs in an engine of its own: the index of an import is
+  // computed on every core.
+  options.index_threads = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
   return options;
 }
 

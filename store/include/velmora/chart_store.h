@@ -1,13 +1,14 @@
 #pragma once
 // The chart library (命例库): people and their births, kept in one SQLite
-// file on the user's machine. The birth as entered is the truth; the four
-// pillars are stored beside it only as a search index, computed by the
-// caller's callback, and rebuilt when the program's version changes. No Qt,
-// no calendar: the window and the command line both use this.
+// file on the user's machine. A chart's query as entered (the birth and
+// every choice) is the truth; the four pillars and the Gregorian date are
+// stored beside it only as a search index, computed by the caller's
+// callback, and rebuilt when the program's version changes. No Qt, no
+// calendar: the window and the command line both use this.
 //
 //   velmora::StoreOptions options;
 //   options.program_version = std::string(velmora::kVersion);
-//   options.pillars_of = [](const velmora::BirthEntry& birth) { ... };
+//   options.index_of = [](const velmora::BirthEntry& birth) { ... };
 //   auto opened = velmora::ChartStore::Open(velmora::DefaultLibraryPath(), options);
 //   if (!opened) { std::cerr << opened.error().message << '\n'; return 1; }
 //   velmora::ChartStore& store = *opened;
@@ -27,36 +28,15 @@
 #include <vector>
 
 #include "velmora/request.h"
+#include "velmora/request_json.h"
 
 namespace velmora {
 
 // Sex, InputCalendar, PillarConvention and ZiConvention are the query's own
 // choices (velmora/request.h).
 
-// The birth as the user entered it, with the options of the query that
-// answers it. Not-given values are empty optionals.
-struct BirthEntry {
-  InputCalendar calendar = InputCalendar::kGregorian;
-  int year = 0;
-  int month = 0;              // 1-12
-  int day = 0;                // 1-31 (lunar: 1-30)
-  int hour = 0;               // 0-23
-  std::optional<int> minute;  // 0-59
-  bool leap_month = false;    // lunar only: the month is that year's leap month
-  // The clock the time was read on, by the query's name for it ("beijing",
-  // "utc8", "xinjiang", "local", "solar").
-  std::optional<std::string> clock;
-  // The birthplace by the query's name for it, and/or its longitude
-  // (degrees, east positive).
-  std::optional<std::string> place;
-  std::optional<double> longitude;
-  PillarConvention pillars = PillarConvention::kLunarMonths;
-  ZiConvention zi = ZiConvention::kAt23;
-  bool chart = false;                      // show the chart (命盘) with the answer
-  std::optional<int> uncertainty_minutes;  // 1-180, either way
-
-  bool operator==(const BirthEntry&) const = default;
-};
+// BirthEntry, the birth and the choices of its query, is the query's own
+// (velmora/request_json.h), with its JSON form.
 
 // The four pillars as UTF-8 text, e.g. "乙丑".
 struct FourPillars {
@@ -88,6 +68,16 @@ struct SavedChart {
   bool operator==(const SavedChart&) const = default;
 };
 
+// The search index of a birth: its pillars and its Gregorian date, or why
+// it has none (the calendar's reason, or the field the query cannot read).
+struct ChartIndex {
+  std::optional<FourPillars> pillars;
+  std::optional<Date> solar_date;
+  std::string refused;  // empty when the birth has pillars
+};
+// Computes the index of a birth; Save and import refuse a birth without
+// pillars, with the reason it gives.
+using IndexOf = std::function<ChartIndex(const BirthEntry&)>;
 // Computes the pillars of a birth. nullopt: the birth has none (outside the
 // calendar's range, not a date); Save and import then refuse it.
 using PillarsOf = std::function<std::optional<FourPillars>(const BirthEntry&)>;
@@ -99,8 +89,13 @@ struct StoreOptions {
   // The program's version text. When the file was last indexed by another
   // version, opening rebuilds the pillars (and dates) of every chart.
   std::string program_version;
+  // The index, by one call a birth. When empty, the two calls below.
+  IndexOf index_of;
   PillarsOf pillars_of;       // may be empty: no pillars are indexed
   SolarDateOf solar_date_of;  // may be empty: lunar births have no date
+  // Threads computing the index of an import or a rebuild: with more than
+  // one, the callbacks above are called from several threads at once.
+  unsigned index_threads = 1;
   int busy_timeout_ms = 5000;
   // Run SQLite's quick check of the whole file (tens of milliseconds at
   // 100,000 charts) when opening. Off, it runs before this ChartStore's
@@ -188,11 +183,25 @@ struct ImportReport {
   // The refused lines, unless ImportOptions::on_refused took them.
   std::vector<RefusedLine> refused;
   std::size_t refused_count = 0;  // every refused line
+  // The lines read and committed: an import that failed part-way resumes
+  // after this line (every line up to it is in the library, or was refused).
+  std::size_t committed = 0;
+  std::size_t committed_through_line = 0;
+};
+
+// A row of the library that cannot be read as a chart (edited by another
+// program): its id and why, with a short excerpt of the value.
+struct DamagedChart {
+  std::int64_t id = 0;
+  std::string reason;
 };
 
 struct ImportOptions {
-  // Charts per transaction: a crash loses at most the batch being written.
+  // Charts per transaction, and the longest a transaction stays open: a
+  // crash loses at most the batch being written, and another writer waits
+  // at most about this long (then gets its turn before the next batch).
   std::size_t batch_size = 1000;
+  int batch_milliseconds = 200;
   // Called after each committed batch with the totals so far.
   std::function<void(const ImportReport&)> on_commit;
   // Called with each refused line as it is met; then the report only
@@ -221,7 +230,7 @@ inline constexpr int kMaxJsonDepth = 64;
 std::filesystem::path DefaultLibraryPath();
 
 // The schema version this build writes.
-inline constexpr int kLibrarySchemaVersion = 1;
+inline constexpr int kLibrarySchemaVersion = 2;
 
 // One connection to the library; use it from one thread at a time (each
 // thread or process may open its own).
@@ -242,18 +251,25 @@ class ChartStore {
   Result<std::int64_t> Save(const SavedChart& chart);
   // Replaces the chart with `chart.id`, keeping its created time.
   Status Update(const SavedChart& chart);
-  // Removes the chart and returns it as it was, for Restore().
+  // Removes the chart and returns it as it was, for Restore(). A damaged
+  // row is removed too; it comes back with its id and name alone.
   Result<SavedChart> Delete(std::int64_t id);
   // Puts a deleted chart back with its id and times.
   Status Restore(const SavedChart& chart);
   Result<SavedChart> Get(std::int64_t id) const;
-  Result<std::vector<SavedChart>> List(const ChartFilter& filter = {}) const;
+  // The charts of `filter`. A damaged row fails the call naming it, unless
+  // `damaged` is given: then it is skipped and told there.
+  Result<std::vector<SavedChart>> List(const ChartFilter& filter = {},
+                                       std::vector<DamagedChart>* damaged = nullptr) const;
   Result<std::size_t> Count() const;
 
   // One JSON object a line, by id; the number written. The file version is
   // written to a temporary file beside `path` (0600) and renamed over it.
-  Result<std::size_t> ExportJsonLines(std::ostream& out) const;
-  Result<std::size_t> ExportJsonLines(const std::filesystem::path& path) const;
+  // Damaged rows are skipped and told in `damaged` when it is given, else
+  // fail the export naming the first.
+  Result<std::size_t> ExportJsonLines(std::ostream& out, std::vector<DamagedChart>* damaged = nullptr) const;
+  Result<std::size_t> ExportJsonLines(const std::filesystem::path& path,
+                                      std::vector<DamagedChart>* damaged = nullptr) const;
   // Adds the charts of `in`, skipping those already in the library (the
   // same name and the same birth), refusing invalid lines with reasons.
   // Lines longer than kMaxImportLineBytes are refused without being kept.

@@ -35,14 +35,18 @@ Result<BirthEntry> BirthEntryOf(const QueryInput& input, const QueryOptions& opt
 // known nor given a longitude.
 Result<SavedQuery> QueryOf(const BirthEntry& birth, std::optional<Sex> sex = std::nullopt);
 
-// The four pillars of a birth, by its convention, as its query's facts give
-// them; none when the query has no result (a date outside the calendar).
+// The library's index of a birth by one query that reads only the pillars
+// and the date: its own query, on the clock that query reads (so that the
+// pillars are those the saved query shows), by its convention. Without a
+// result, the calendar's reason (or the field QueryOf() refused).
+ChartIndex QueryIndex(const BirthEntry& birth);
+// Its four pillars alone; none when the query has no result.
 std::optional<FourPillars> QueryPillars(const BirthEntry& birth);
-// The Gregorian date a birth falls on, as its query's facts give it.
+// The Gregorian date a birth falls on, as its query gives it.
 std::optional<Date> QuerySolarDate(const BirthEntry& birth);
 
 // The options the window and velmora-query open the library with: this
-// program's version and the two calls above.
+// program's version and QueryIndex().
 StoreOptions LibraryStoreOptions();
 
 // The birth date and time as entered, in numbers: "1985-02-23 15:30",
