@@ -207,6 +207,19 @@ const std::vector<std::string_view>& ProgramsOfQuery(const QueryOptions& options
   return kept;
 }
 
+namespace {
+
+// The code of an answer as it stands: kNone with lines, kEngineFailed with
+// an engine's error, else kRejected.
+QueryAnswer& Coded(QueryAnswer& answer) {
+  answer.code = !answer.lines.empty()   ? ErrorCode::kNone
+                : !answer.error.empty() ? ErrorCode::kEngineFailed
+                                        : ErrorCode::kRejected;
+  return answer;
+}
+
+}  // namespace
+
 QueryAnswer Ask(const QueryInput& input, const QueryOptions& options, bool facts) {
   QueryAnswer answer;
   if (options == QueryOptions{} && !facts) {
@@ -214,11 +227,11 @@ QueryAnswer Ask(const QueryInput& input, const QueryOptions& options, bool facts
     for (const std::u16string& line : ResultLines(result.text)) answer.lines.push_back(Utf16ToUtf8(line));
     answer.message = Utf16ToUtf8(result.message);
     answer.error = std::move(result.error);
-    return answer;
+    return Coded(answer);
   }
   if (options.uncertainty_minutes && (*options.uncertainty_minutes < 1 || *options.uncertainty_minutes > 180)) {
     answer.message = "出生时间的误差应在1到180分钟之间。";
-    return answer;
+    return Coded(answer);
   }
   ScriptCall call = CallScript(ProgramsOfQuery(options, facts), "ask.ask", RequestValue(input, options, facts));
   answer.error = std::move(call.error);
@@ -226,7 +239,7 @@ QueryAnswer Ask(const QueryInput& input, const QueryOptions& options, bool facts
   const Value& reply = call.answer;
   if (const Value& rejected = reply["rejected"]; rejected.IsText()) {
     answer.message = rejected.Text();
-    return answer;
+    return Coded(answer);
   }
   // A line break typed into the year shows as one more line.
   for (const Value& line : reply["lines"].Items()) {
@@ -240,7 +253,13 @@ QueryAnswer Ask(const QueryInput& input, const QueryOptions& options, bool facts
   }
   for (const Value& line : reply["chart_lines"].Items()) answer.chart_lines.push_back(line.Text());
   if (!answer.lines.empty() && facts) answer.facts = call.answer.Take("facts");
-  return answer;
+  return Coded(answer);
+}
+
+QueryAnswer Ask(const QueryInputUtf8& input, const QueryOptions& options, bool facts) {
+  return Ask(QueryInput{Utf8ToUtf16(input.year), Utf8ToUtf16(input.month), Utf8ToUtf16(input.day),
+                        Utf8ToUtf16(input.hour)},
+             options, facts);
 }
 
 }  // namespace velmora

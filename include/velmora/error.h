@@ -7,8 +7,7 @@ namespace velmora {
 
 enum class ErrorCode {
   kNone = 0,        // a result
-  kInputRejected,   // the calendar refused the birth as given (message says why, in Chinese)
-  kOptionRejected,  // an option out of its range, or a clock that needs a birthplace (message says why)
+  kRejected,        // the calendar refused the birth or an option as given (message says why, in Chinese)
   kPillarsRefused,  // a reverse lookup's pillars no birth can have (FindAnswer::refused says why)
   kEngineFailed,    // the calendar's script or its engine failed (error holds what and where)
   kFactsMalformed,  // the facts lack a key or hold another kind of value there (FactsError)
