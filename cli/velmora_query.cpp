@@ -27,6 +27,7 @@
 #include "query/script_lists.h"
 #include "query/text_codec.h"
 #include "query/version.h"
+#include "velmora/facts.h"
 
 namespace {
 
@@ -353,7 +354,8 @@ int RunFind(const Options& options) {
   ReportEngineError(options.ask, answer);
   if (!std::cout.flush()) return kExitNoResult;
   if (answer.outcome == Outcome::kRejected) return kExitUsage;
-  return answer.outcome == Outcome::kResult && answer.facts["intervals"].size() ? kExitOk : kExitNoResult;
+  return answer.outcome == Outcome::kResult && !velmora::ReadFindFacts(answer.facts).intervals.empty() ? kExitOk
+                                                                                                       : kExitNoResult;
 }
 
 int RunOne(const Options& options) {

@@ -40,7 +40,8 @@ Value FindRequest(std::u16string_view pillars, const QueryOptions& options) {
 }  // namespace
 
 FindAnswer FindBirths(std::u16string_view pillars, const QueryOptions& options) {
-  thread_local const std::vector<std::string_view> programs = ProgramsFor({"reverse_lookup", "find_text"});
+  thread_local const std::vector<std::string_view> programs =
+      ModulePrograms({ModuleId::kReverseLookup, ModuleId::kFindText});
   ScriptCall call = CallScript(programs, "reverse_lookup.answer", FindRequest(pillars, options));
   FindAnswer answer;
   answer.error = std::move(call.error);

@@ -1,8 +1,7 @@
 // The lists the front ends offer or draw with, read from the calendar's own
 // tables: the lunar months' names, the clocks, the stems and branches with
-// their elements, and the chart's sentences.
-define("lists", ["calendar", "clocks", "stems_branches", "chart_text"], function (calendar, clocks, stemsBranches,
-  chartText) {
+// their elements.
+define("lists", ["calendar", "clocks", "stems_branches"], function (calendar, clocks, stemsBranches) {
   "use strict";
 
   // The twelve lunar months: as results write them, and as people also call
@@ -20,8 +19,5 @@ define("lists", ["calendar", "clocks", "stems_branches", "chart_text"], function
     return {names: calendar.w.slice(), stems: stemsBranches.stems.map(one), branches: stemsBranches.branches.map(one)};
   }
 
-  // The sentences a chart shows besides its facts.
-  function chartSentences() { return {noLuck: chartText.noLuck}; }
-
-  return {monthNames: monthNames, clocks: clocks.choices, elements: elements, chartSentences: chartSentences};
+  return {monthNames: monthNames, clocks: clocks.choices, elements: elements};
 });
