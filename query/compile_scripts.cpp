@@ -1,7 +1,7 @@
 // Build-time tool: compiles the calendar's scripts with the same engine the
 // program links and writes a C++ source that holds, for each, the engine's
 // bytecode dump and what the script declares of itself: its module name and
-// the modules it needs, always or (a name ending in "?") for some requests.
+// the modules it needs, always or (a list after those) for some requests.
 // The program loads the dumps into each engine instead of compiling the
 // scripts on every query, and picks which to load from the declarations.
 // It also writes a header naming each module as a C++ constant (ModuleId),
@@ -44,7 +44,7 @@ struct Script {
   std::string bytecode;
   std::string module;  // empty for the loader
   std::vector<std::string> needs;
-  std::vector<std::string> optional_needs;  // declared with "?": taken by need() when used
+  std::vector<std::string> optional_needs;  // the second list: taken by need() when used
 };
 
 duk_ret_t CompileAndDump(duk_context* ctx, void* udata) {
@@ -59,19 +59,34 @@ duk_ret_t CompileAndDump(duk_context* ctx, void* udata) {
   return 0;
 }
 
-// define(name, needs, body), recording the first two.
+// define(name, needs, [optional needs,] body), recording all but the body.
 duk_ret_t RecordDefine(duk_context* ctx) {
   duk_push_global_stash(ctx);
   duk_dup(ctx, 0);
   duk_put_prop_string(ctx, -2, "name");
   duk_dup(ctx, 1);
   duk_put_prop_string(ctx, -2, "needs");
+  if (duk_is_array(ctx, 2)) {
+    duk_dup(ctx, 2);
+    duk_put_prop_string(ctx, -2, "optional");
+  }
   return 0;
+}
+
+std::vector<std::string> Names(duk_context* ctx) {
+  std::vector<std::string> names;
+  const duk_size_t count = duk_get_length(ctx, -1);
+  for (duk_size_t i = 0; i < count; ++i) {
+    duk_get_prop_index(ctx, -1, static_cast<duk_uarridx_t>(i));
+    names.emplace_back(duk_require_string(ctx, -1));
+    duk_pop(ctx);
+  }
+  return names;
 }
 
 duk_ret_t ReadDeclaration(duk_context* ctx, void* udata) {
   auto& script = *static_cast<Script*>(udata);
-  duk_push_c_function(ctx, RecordDefine, 3);
+  duk_push_c_function(ctx, RecordDefine, 4);
   duk_put_global_string(ctx, "define");
   duk_push_lstring(ctx, script.text.data(), script.text.size());
   duk_push_string(ctx, script.program_name.c_str());
@@ -84,17 +99,10 @@ duk_ret_t ReadDeclaration(duk_context* ctx, void* udata) {
   script.module = duk_get_string(ctx, -1);
   duk_pop(ctx);
   duk_get_prop_string(ctx, -1, "needs");
-  const duk_size_t count = duk_get_length(ctx, -1);
-  for (duk_size_t i = 0; i < count; ++i) {
-    duk_get_prop_index(ctx, -1, static_cast<duk_uarridx_t>(i));
-    const std::string need = duk_require_string(ctx, -1);
-    if (!need.empty() && need.back() == '?') {
-      script.optional_needs.push_back(need.substr(0, need.size() - 1));
-    } else {
-      script.needs.push_back(need);
-    }
-    duk_pop(ctx);
-  }
+  script.needs = Names(ctx);
+  duk_pop(ctx);
+  duk_get_prop_string(ctx, -1, "optional");
+  script.optional_needs = Names(ctx);
   return 0;
 }
 
@@ -109,8 +117,8 @@ bool NeedsDeclared(const Script& script) {
       return std::find(names.begin(), names.end(), name) != names.end();
     };
     if (!declared(script.needs) && !declared(script.optional_needs)) {
-      std::fprintf(stderr, "%s: need(\"%s\"), but module %s does not declare %s (add \"%s?\" to its needs)\n",
-                   script.path.c_str(), name.c_str(), script.module.c_str(), name.c_str(), name.c_str());
+      std::fprintf(stderr, "%s: need(\"%s\"), but module %s does not declare %s (list it in its optional needs)\n",
+                   script.path.c_str(), name.c_str(), script.module.c_str(), name.c_str());
       ok = false;
     }
   }
@@ -280,7 +288,7 @@ int main(int argc, char** argv) {
     header += "  " + ConstantName(modules[i].module) + " = " + std::to_string(i) + ",  // " + modules[i].module + "\n";
   }
   header += "};\n\ninline constexpr std::size_t kModuleCount = " + std::to_string(modules.size()) + ";\n\n";
-  header += "// Every optional need declared (\"name?\"): {module, the module it may need}.\n";
+  header += "// Every optional need declared: {module, the module it may need}.\n";
   header += "inline constexpr std::pair<ModuleId, ModuleId> kOptionalNeeds[] = {\n";
   for (const Script& module : modules) {
     for (const std::string& need : module.optional_needs) {

@@ -47,15 +47,11 @@ FindAnswer FindBirths(std::u16string_view pillars, const QueryOptions& options) 
   answer.error = std::move(call.error);
   if (const Value& rejected = call.answer["rejected"]; rejected.IsText()) {
     answer.message = rejected.Text();
-    answer.code = ErrorCode::kRejected;
     return answer;
   }
   for (const Value& line : call.answer["lines"].Items()) answer.lines.push_back(line.Text());
   answer.facts = call.answer.Take("facts");
   if (const Value& refused = answer.facts["refused"]; refused.IsText()) answer.refused = refused.Text();
-  answer.code = !answer.error.empty() || !answer.facts.IsObject() ? ErrorCode::kEngineFailed
-                : !answer.refused.empty()                         ? ErrorCode::kPillarsRefused
-                                                                  : ErrorCode::kNone;
   return answer;
 }
 

@@ -56,9 +56,9 @@ int ChinaYearNow() {
 
 // Which modules an option query loads, by what it asks; each brings the
 // modules it needs. "ask" is the entry; the others are the optional needs
-// the scripts declare ("name?" in define()), used only by some requests. The
-// 节 serve the pillars by the solar terms, the chart, the changes near the
-// birth, and the facts' basis of a query that reads a clock.
+// the scripts declare (define()'s second list), used only by some requests.
+// The 节 serve the pillars by the solar terms, the chart, the changes near
+// the birth, and the facts' basis of a query that reads a clock.
 struct LoadingRow {
   ModuleId module;
   bool (*used)(const QueryOptions& options, bool facts);
@@ -231,19 +231,6 @@ const std::vector<std::string_view>& ProgramsOfQuery(const QueryOptions& options
   return kept;
 }
 
-namespace {
-
-// The code of an answer as it stands: kNone with lines, kEngineFailed with
-// an engine's error, else kRejected.
-QueryAnswer& Coded(QueryAnswer& answer) {
-  answer.code = !answer.lines.empty()   ? ErrorCode::kNone
-                : !answer.error.empty() ? ErrorCode::kEngineFailed
-                                        : ErrorCode::kRejected;
-  return answer;
-}
-
-}  // namespace
-
 QueryAnswer Ask(const QueryInput& input, const QueryOptions& options, bool facts) {
   QueryAnswer answer;
   if (options == QueryOptions{} && !facts) {
@@ -251,11 +238,11 @@ QueryAnswer Ask(const QueryInput& input, const QueryOptions& options, bool facts
     for (const std::u16string& line : ResultLines(result.text)) answer.lines.push_back(Utf16ToUtf8(line));
     answer.message = Utf16ToUtf8(result.message);
     answer.error = std::move(result.error);
-    return Coded(answer);
+    return answer;
   }
   if (options.uncertainty_minutes && (*options.uncertainty_minutes < 1 || *options.uncertainty_minutes > 180)) {
     answer.message = "出生时间的误差应在1到180分钟之间。";
-    return Coded(answer);
+    return answer;
   }
   ScriptCall call = CallScript(ProgramsOfQuery(options, facts), "ask.ask", RequestValue(input, options, facts));
   answer.error = std::move(call.error);
@@ -263,7 +250,7 @@ QueryAnswer Ask(const QueryInput& input, const QueryOptions& options, bool facts
   const Value& reply = call.answer;
   if (const Value& rejected = reply["rejected"]; rejected.IsText()) {
     answer.message = rejected.Text();
-    return Coded(answer);
+    return answer;
   }
   // A line break typed into the year shows as one more line.
   for (const Value& line : reply["lines"].Items()) {
@@ -277,7 +264,7 @@ QueryAnswer Ask(const QueryInput& input, const QueryOptions& options, bool facts
   }
   for (const Value& line : reply["chart_lines"].Items()) answer.chart_lines.push_back(line.Text());
   if (!answer.lines.empty() && facts) answer.facts = call.answer.Take("facts");
-  return Coded(answer);
+  return answer;
 }
 
 QueryAnswer Ask(const QueryInputUtf8& input, const QueryOptions& options, bool facts) {

@@ -16,7 +16,7 @@ namespace velmora {
 struct ScriptModule {
   std::string_view name;                             // as define() names it
   std::span<const std::string_view> needs;           // the modules it needs
-  std::span<const std::string_view> optional_needs;  // those it takes with need() for some requests ("name?")
+  std::span<const std::string_view> optional_needs;  // those it takes with need() for some requests
   std::string_view bytecode;
 };
 
@@ -41,8 +41,7 @@ std::vector<std::string_view> ProgramsFor(std::initializer_list<std::string_view
 std::vector<std::string_view> ModulePrograms(std::span<const ModuleId> wanted);
 std::vector<std::string_view> ModulePrograms(std::initializer_list<ModuleId> wanted);
 
-// Whether `module` declares `need` as an optional need ("need?"), at
-// compile time.
+// Whether `module` declares `need` as an optional need, at compile time.
 constexpr bool MayNeed(ModuleId module, ModuleId need) {
   for (const auto& [declaring, declared] : kOptionalNeeds) {
     if (declaring == module && declared == need) return true;

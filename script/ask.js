@@ -19,8 +19,8 @@
 // facts} or {rejected: why}. Modules that only some requests use are taken
 // with need() when used, and loaded by the host only for those requests.
 var ask;
-define("ask", ["calendar", "clocks", "conventions", "reading", "time_formats", "result_lines", "lunar_input?", "terms?",
-  "chart?", "uncertainty?", "chart_readings?", "chart_text?", "reading_text?"],
+define("ask", ["calendar", "clocks", "conventions", "reading", "time_formats", "result_lines"],
+  ["lunar_input", "terms", "chart", "uncertainty", "chart_readings", "chart_text", "reading_text"],
   function (calendar, clocks, conventions, reading, formats, resultLines) {
   "use strict";
 

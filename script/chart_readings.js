@@ -12,7 +12,7 @@
 //                  year)
 // Each module is taken with need() when used, and loaded by the host only
 // for the queries that ask for it.
-define("chart_readings", ["stems_branches", "time_formats", "relations?", "shensha?", "flow?"],
+define("chart_readings", ["stems_branches", "time_formats"], ["relations", "shensha", "flow"],
   function (stemsBranches, formats) {
   "use strict";
   var sb = stemsBranches;

@@ -81,15 +81,6 @@ define("chart_text", ["stems_branches"], function (stemsBranches) {
     return "出生后" + S.years + "年" + S.months + "个月" + S.days + "天" + S.hours + "小时";
   }
 
-  // The chart window's luck line: "乾造（男）　逆排　起运：出生后…　交运：…",
-  // or the line said when the chart has no luck. The start is in China's
-  // civil time, as the solar-term table reckons it.
-  function windowLuckLine(L) {
-    if (!L) return noLuck;
-    return (L.gender == "male" ? "乾造（男）" : "坤造（女）") + "　" + (L.forward ? "顺排" : "逆排") + "　起运：" +
-      spanText(L.span) + "　交运：" + L.start + "（中国民用时）";
-  }
-
   // "YYYY-MM-DD HH:MM" as the other lines write a date and time:
   // "Y年M月D日H:MM".
   function dateText(iso) {
@@ -103,5 +94,5 @@ define("chart_text", ["stems_branches"], function (stemsBranches) {
       change.pillars.join("　");
   }
 
-  return {chartLines: chartLines, noLuck: noLuck, nearLine: nearLine, windowLuckLine: windowLuckLine};
+  return {chartLines: chartLines, noLuck: noLuck, nearLine: nearLine, spanText: spanText};
 });

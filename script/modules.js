@@ -13,13 +13,16 @@
 // another's names. Modules may load in any order: a module waits until the
 // modules it needs are there.
 //
-// A module that uses another only for some requests (the option query's
-// entry uses the chart only for a chart) lists it with a "?" after its name,
-// "chart?": it is not waited for and not an argument; need("chart") gives
-// its exports where it is used, and throws when it was not loaded, which the
-// host's loading table (query/query_action.cpp) then has to list. The build
-// (query/compile_scripts.cpp) checks that every need() of a module is
-// declared, and that every module declared is defined.
+// A module that uses others only for some requests (the option query's
+// entry uses the chart only for a chart) lists them after its needs:
+//
+//   define("ask", ["calendar", ...], ["chart", ...], function (calendar, ...) {
+//
+// They are not waited for and not arguments; need("chart") gives the
+// module's exports where it is used, and throws when it was not loaded,
+// which the host's loading table (query/query_action.cpp) then has to list.
+// The build (query/compile_scripts.cpp) checks that every need() of a module
+// is declared, and that every module declared is defined.
 "use strict";
 var define, need;
 (function () {
@@ -38,15 +41,13 @@ var define, need;
     made[module.name] = Object.freeze(module.body.apply(null, exports));
   }
 
-  define = function (name, declared, body) {
+  define = function (name, needs, mayNeed, body) {
     if (made.hasOwnProperty(name)) throw new Error("module " + name + " is defined twice");
-    var needs = [];
-    for (var i = 0; i < declared.length; i++) {
-      if (declared[i].charAt(declared[i].length - 1) != "?") needs.push(declared[i]);
-    }
+    // Without optional needs the body is the third argument.
+    if (typeof mayNeed == "function") body = mayNeed;
     waiting.push({name: name, needs: needs, body: body});
     // Each module made lets those waiting for it run, in turn.
-    for (i = 0; i < waiting.length;) {
+    for (var i = 0; i < waiting.length;) {
       if (ready(waiting[i])) {
         make(waiting.splice(i, 1)[0]);
         i = 0;

@@ -8,66 +8,27 @@ define("reading_text", [], function () {
     daily: "流日"};
   var branchNames = "子丑寅卯辰巳午未申酉戌亥";
 
-  // A relation r as text, with the pillars' texts by name in `texts`: its
-  // stems or branches, its kind with the element of a 合, then where they
+  // Relations rs as texts, with the pillars' texts by name in `texts`: each
+  // its stems or branches, its kind with the element of a 合, then where they
   // stand, after `between` and joined by `joiner`: "乙庚五合（金）：年干、时干"
   // in the lines of a result, "乙庚五合（金）　年干·时干" in the chart window.
-  function relationText(r, texts, between, joiner) {
-    var chars = "", where = [];
-    for (var j = 0; j < r.members.length; j++) {
-      var m = r.members[j], stem = m.part == "stem";
-      chars += (texts[m.pillar] || "").charAt(stem ? 0 : 1);
-      where.push(pillarLabels[m.pillar] + (stem ? "干" : "支"));
+  function relationTexts(rs, texts, between, joiner) {
+    var out = [];
+    for (var i = 0; i < rs.length; i++) {
+      var r = rs[i], chars = "", where = [];
+      for (var j = 0; j < r.members.length; j++) {
+        var m = r.members[j], stem = m.part == "stem";
+        chars += texts[m.pillar].charAt(stem ? 0 : 1);
+        where.push(pillarLabels[m.pillar] + (stem ? "干" : "支"));
+      }
+      out.push(chars + r.type + (r.element == null ? "" : "（" + r.element + "）") + between + where.join(joiner));
     }
-    return chars + r.type + (r.element == null ? "" : "（" + r.element + "）") + between + where.join(joiner);
+    return out;
   }
 
-  // Relations rs as text, each as relationText writes it for a result line.
+  // Relations rs as the text of a result line; "无" for none.
   function relationsText(rs, texts) {
-    if (rs.length == 0) return "无";
-    var out = [];
-    for (var i = 0; i < rs.length; i++) out.push(relationText(rs[i], texts, "：", "、"));
-    return out.join("；");
-  }
-
-  // Relations rs as the chart window lists them, one a line; "无" for none.
-  function windowLines(rs, texts) {
-    var out = [];
-    for (var i = 0; i < rs.length; i++) out.push(relationText(rs[i], texts, "　", "·"));
-    return out.length ? out : ["无"];
-  }
-
-  // The chart window's relations of chart C (the chart of the facts v):
-  // those within the four pillars, then under a line that names the running
-  // year ("2026年　大运甲戌　流年丙午：") those against it.
-  function chartWindowLines(v) {
-    var C = v.chart, texts = textsOf(v), R = C.running, within = [], against = [];
-    if (R) {
-      texts.decade = R.decade || "";
-      texts.annual = R.annual;
-    }
-    for (var i = 0; i < C.relations.length; i++) {
-      (isWithin(C.relations[i]) ? within : against).push(C.relations[i]);
-    }
-    var lines = within.length ? windowLines(within, texts) : ["四柱之间无"];
-    if (R) {
-      lines.push(R.year + "年" + (R.decade ? "　大运" + R.decade : "") + "　流年" + R.annual + "：");
-      lines = lines.concat(windowLines(against, texts));
-    }
-    return lines;
-  }
-
-  // The chart window's relations of the 流年 of the facts v: those of the
-  // year (with its decade and chosen month) with the chart, and those of the
-  // chosen 流月 alone.
-  function flowWindowLines(v) {
-    var F = v.flow, texts = textsOf(v), month = F.months[F.month - 1];
-    texts.decade = F.decade || "";
-    texts.annual = F.pillar;
-    texts.monthly = month.pillar;
-    var monthTexts = textsOf(v);
-    monthTexts.monthly = month.pillar;
-    return {flow: windowLines(F.relations, texts), month: windowLines(month.relations, monthTexts)};
+    return rs.length == 0 ? "无" : relationTexts(rs, texts, "：", "、").join("；");
   }
 
   // The four pillars' texts of v, by name.
@@ -146,6 +107,6 @@ define("reading_text", [], function () {
     return out;
   }
 
-  return {readingLines: readingLines, relationsText: relationsText, chartWindowLines: chartWindowLines,
-    flowWindowLines: flowWindowLines};
+  return {readingLines: readingLines, relationsText: relationsText, relationTexts: relationTexts, textsOf: textsOf,
+    isWithin: isWithin};
 });

@@ -45,13 +45,13 @@ TEST(LibraryApi, AnswersCarryACode) {
   };
   for (const auto& a : asked) {
     const QueryAnswer answer = Ask(a.input, a.options);
-    EXPECT_EQ(answer.code, a.code) << a.input.year << "-" << a.input.month << "-" << a.input.day << " "
-                                   << answer.message;
-    EXPECT_EQ(answer.code == ErrorCode::kNone, answer.HasResult());
+    EXPECT_EQ(answer.Code(), a.code) << a.input.year << "-" << a.input.month << "-" << a.input.day << " "
+                                     << answer.message;
+    EXPECT_EQ(answer.Code() == ErrorCode::kNone, answer.HasResult());
   }
-  EXPECT_EQ(FindBirths("乙丑 戊寅 甲辰 甲子").code, ErrorCode::kNone);
-  EXPECT_EQ(FindBirths("甲子 甲子 甲子 甲子").code, ErrorCode::kPillarsRefused);
-  EXPECT_EQ(FindBirths("乙丑 戊寅 甲辰 甲子", local_clock).code, ErrorCode::kRejected);
+  EXPECT_EQ(FindBirths("乙丑 戊寅 甲辰 甲子").Code(), ErrorCode::kNone);
+  EXPECT_EQ(FindBirths("甲子 甲子 甲子 甲子").Code(), ErrorCode::kPillarsRefused);
+  EXPECT_EQ(FindBirths("乙丑 戊寅 甲辰 甲子", local_clock).Code(), ErrorCode::kRejected);
 }
 
 TEST(LibraryApi, VersionOfHeadersAndLibraryAgree) {

@@ -42,11 +42,12 @@ struct QueryAnswer {
   // When the calendar's script or its engine failed: the engine's error and
   // the script's stack.
   std::string error;
-  // kNone with a result; else kRejected (the calendar refused the birth or
-  // an option: `message`) or kEngineFailed (`error`).
-  ErrorCode code = ErrorCode::kNone;
-
   bool HasResult() const { return !lines.empty(); }
+  // kNone with a result; else kEngineFailed (`error` says what failed) or
+  // kRejected (the calendar refused the birth or an option: `message`).
+  ErrorCode Code() const {
+    return HasResult() ? ErrorCode::kNone : !error.empty() ? ErrorCode::kEngineFailed : ErrorCode::kRejected;
+  }
 };
 
 // What the front ends say when a query ends without a result and without a
@@ -88,11 +89,15 @@ struct FindAnswer {
   std::string message;
   // As QueryAnswer::error.
   std::string error;
-  // kNone with a result; else kRejected (`message`), kPillarsRefused
-  // (`refused`) or kEngineFailed (`error`).
-  ErrorCode code = ErrorCode::kNone;
-
   bool HasResult() const { return facts.IsObject() && refused.empty(); }
+  // kNone with a result; else kPillarsRefused (`refused`), kEngineFailed
+  // (`error`) or kRejected (`message`).
+  ErrorCode Code() const {
+    return HasResult()        ? ErrorCode::kNone
+           : !refused.empty() ? ErrorCode::kPillarsRefused
+           : !message.empty() ? ErrorCode::kRejected
+                              : ErrorCode::kEngineFailed;
+  }
   bool Found() const { return HasResult() && facts["intervals"].size() > 0; }
 };
 
