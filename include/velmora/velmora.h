@@ -6,6 +6,7 @@
 // error.h for the codes of a call without a result and version.h for the
 // version.
 
+#include "velmora/almanac.h"
 #include "velmora/error.h"
 #include "velmora/facts.h"
 #include "velmora/query.h"
