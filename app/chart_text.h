@@ -1,13 +1,18 @@
 #pragma once
-// The chart window's texts, made from one query's facts: the heading,
-// the luck line, the decades, and the stems and branches in their element's
-// colour with the element's name beside them, so that the colour is never
-// the only sign of the element.
+// The chart window's texts, made from one query's facts: the heading, the
+// decades, the 神煞, and the stems and branches in their element's colour
+// with the element's name beside them, so that the colour is never the only
+// sign of the element. The texts a result line also holds (the luck line,
+// the relations) are drawn by the calendar's text modules
+// (query/window_texts.h).
 
 #include <QColor>
 #include <QString>
 
-#include "velmora/value.h"
+#include <string>
+#include <vector>
+
+#include "velmora/facts.h"
 
 namespace velmora::chart {
 
@@ -31,25 +36,26 @@ QString LegendHtml(int element);
 QString LegendMembersHtml(int element);
 
 // 公历 1985年2月23日 15时　农历 乙丑年正月初四 申时
-QString HeadingText(const Value& facts);
-// 按节气排 or 按农历月排; empty for anything else.
-QString ConventionText(const QString& convention);
+QString HeadingText(const Facts& facts);
+// 按节气排 or 按农历月排.
+QString ConventionText(PillarConvention convention);
 
 // The hidden stems of a branch, one per line, each with its ten god.
-QString HiddenStemsHtml(const Value& hidden);
-
-// 乾造（男）　逆排　起运：出生后…　交运：…, or the line that says there is no
-// luck without a sex.
-QString LuckLine(const Value& luck);
+QString HiddenStemsHtml(const std::vector<HiddenStem>& hidden);
 
 // A decade's cell: its pillar (起运前 for decade 0), its first year and its
 // ages; the same as plain text for its accessible name.
-QString DecadeHtml(const Value& decade);
-QString DecadeAccessibleName(const Value& decade, int index);
+QString DecadeHtml(const Decade& decade);
+QString DecadeAccessibleName(const Decade& decade, int index);
 // The caption above a decade's years.
-QString YearsTitle(const Value& decade);
+QString YearsTitle(const Decade& decade);
 
-// A text of the facts as a QString.
-QString TextOf(const Value& value);
+// A pillar's 神煞, one a line; empty for none.
+QString ShenshaText(const std::vector<std::string>& names);
+
+// A text of the facts (UTF-8) as a QString.
+QString TextOf(const std::string& text);
+// Lines of text as a QStringList.
+QStringList LinesOf(const std::vector<std::string>& lines);
 
 }  // namespace velmora::chart

@@ -18,9 +18,8 @@
 #include <algorithm>
 
 #include "app/chart_text.h"
-#include "app/reading_text.h"
 #include "app/rich_button.h"
-#include "query/script_lists.h"
+#include "query/window_texts.h"
 #include "ui_chart_form.h"
 
 using namespace velmora::chart;
@@ -116,9 +115,8 @@ void TChartForm::ShowFlow() {
   options.relations = false;
   options.shensha_set.reset();
   options.flow_year = FlowYear();
-  velmora::QueryAnswer answer = velmora::Ask(query_->first, options, true);
-  velmora::Value flow = answer.facts["flow"];
-  if (!flow.IsObject()) {
+  std::optional<velmora::FlowFacts> flow = FlowOf(velmora::Ask(query_->first, options, true));
+  if (!flow) {
     ui->GroupBox_Flow->setVisible(false);
     return;
   }
@@ -126,46 +124,60 @@ void TChartForm::ShowFlow() {
     // The month today is in, in this year; else the first.
     const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
     flow_month_ = 1;
-    for (int k = 0; k < 12; ++k) {
-      const velmora::Value& m = flow["months"][k];
-      if (TextOf(m["from"]) <= now && now < TextOf(m["to"])) flow_month_ = k + 1;
+    for (int k = 0; k < int(flow->months.size()); ++k) {
+      const velmora::FlowMonthFacts& m = flow->months[std::size_t(k)];
+      if (TextOf(m.from) <= now && now < TextOf(m.to)) flow_month_ = k + 1;
     }
   }
   options.flow_month = flow_month_;
-  answer = velmora::Ask(query_->first, options, true);
-  flow = answer.facts["flow"];
-  ui->Label_FlowYear->setText(PillarHtml(TextOf(flow["pillar"]), kYearPoints) +
-                              (flow["decade"].IsText()
-                                   ? QStringLiteral("　大运 ") + PillarHtml(TextOf(flow["decade"]), kYearPoints)
-                                   : QString()));
-  static const QString kBranches = QStringLiteral("子丑寅卯辰巳午未申酉戌亥");
+  const velmora::QueryAnswer answer = velmora::Ask(query_->first, options, true);
+  flow = FlowOf(answer);
+  if (!flow || flow->months.size() != 12) {
+    ui->GroupBox_Flow->setVisible(false);
+    return;
+  }
+  ui->Label_FlowYear->setText(
+      PillarHtml(TextOf(flow->pillar), kYearPoints) +
+      (flow->decade ? QStringLiteral("　大运 ") + PillarHtml(TextOf(*flow->decade), kYearPoints) : QString()));
   for (int k = 1; k <= 12; ++k) {
-    const velmora::Value& m = flow["months"][k - 1];
+    const velmora::FlowMonthFacts& m = flow->months[std::size_t(k - 1)];
     auto* button = static_cast<TRichButton*>(month_group_->button(k));
-    const QString from = TextOf(m["from"]).mid(5, 11), to = TextOf(m["to"]).mid(5, 11);
-    button->SetHtml(QStringLiteral("%1月 %2<br><small>%3起</small>")
-                        .arg(kBranches.at((k + 1) % 12), PillarHtml(TextOf(m["pillar"]), kYearPoints), from));
-    button->setAccessibleName(
-        QStringLiteral("%1月 %2，%3至%4").arg(kBranches.at((k + 1) % 12), TextOf(m["pillar"]), from, to));
+    const QString from = TextOf(m.from).mid(5, 11), to = TextOf(m.to).mid(5, 11);
+    const QString pillar = TextOf(m.pillar);
+    // A month is called by its branch, its pillar's second character (寅月).
+    button->SetHtml(
+        QStringLiteral("%1月 %2<br><small>%3起</small>").arg(pillar.mid(1, 1), PillarHtml(pillar, kYearPoints), from));
+    button->setAccessibleName(QStringLiteral("%1月 %2，%3至%4").arg(pillar.mid(1, 1), pillar, from, to));
     button->setChecked(k == flow_month_);
     // The chosen month is the months' one tab stop, as the decades'.
     button->setFocusPolicy(k == flow_month_ ? Qt::StrongFocus : Qt::ClickFocus);
   }
-  const velmora::Value& chosen = flow["months"][flow_month_ - 1];
+  const QString chosen = TextOf(flow->months[std::size_t(flow_month_ - 1)].pillar);
+  const velmora::FlowWindowTexts drawn = velmora::DrawFlowWindowTexts(answer.facts);
   QStringList relations;
   relations << QStringLiteral("流年与命盘（连同大运、所选流月）：") +
-                   FlowRelationLines(chart_, flow).join(QStringLiteral("；"));
-  relations << QStringLiteral("所选流月与命盘：") + MonthRelationLines(chart_, chosen).join(QStringLiteral("；"));
+                   LinesOf(drawn.relations).join(QStringLiteral("；"));
+  relations << QStringLiteral("所选流月与命盘：") + LinesOf(drawn.month_relations).join(QStringLiteral("；"));
   ui->Label_FlowRelations->setText(relations.join(u'\n'));
-  const velmora::Value::List& days = flow["days"].Items();
-  ui->Label_FlowDays->setText(days.empty() ? QString()
-                                           : QStringLiteral("%1月 %2 的流日：%3至%4（自交节之日至下一节的前一日）")
-                                                 .arg(kBranches.at((flow_month_ + 1) % 12), TextOf(chosen["pillar"]),
-                                                      TextOf(days.front()["date"]), TextOf(days.back()["date"])));
-  ShowFlowDays(flow["days"]);
+  const std::vector<velmora::FlowDay> days = flow->days.value_or(std::vector<velmora::FlowDay>());
+  ui->Label_FlowDays->setText(
+      days.empty() ? QString()
+                   : QStringLiteral("%1月 %2 的流日：%3至%4（自交节之日至下一节的前一日）")
+                         .arg(chosen.mid(1, 1), chosen, TextOf(days.front().date), TextOf(days.back().date)));
+  ShowFlowDays(days);
 }
 
-void TChartForm::ShowFlowDays(const velmora::Value& days) {
+std::optional<velmora::FlowFacts> TChartForm::FlowOf(const velmora::QueryAnswer& answer) {
+  if (!answer.HasResult()) return std::nullopt;
+  try {
+    return velmora::ReadFacts(answer.facts).flow;
+  } catch (const velmora::FactsError& error) {
+    qWarning("the 流年's facts cannot be read: %s", error.what());
+    return std::nullopt;
+  }
+}
+
+void TChartForm::ShowFlowDays(const std::vector<velmora::FlowDay>& days) {
   qDeleteAll(day_cells_);
   day_cells_.clear();
   const auto add = [this](const QString& text, const char* kind, int row, int column) {
@@ -179,12 +191,12 @@ void TChartForm::ShowFlowDays(const velmora::Value& days) {
   const QString weekdays = QStringLiteral("一二三四五六日");
   for (int column = 0; column < 7; ++column) add(weekdays.mid(column, 1), "head", 0, column);
   int row = 1;
-  for (const velmora::Value& day : days.Items()) {
-    const QDate date = QDate::fromString(TextOf(day["date"]), QStringLiteral("yyyy-MM-dd"));
+  for (const velmora::FlowDay& day : days) {
+    const QDate date = QDate::fromString(TextOf(day.date), QStringLiteral("yyyy-MM-dd"));
     const int column = date.dayOfWeek() - 1;
     if (column == 0 && !day_cells_.isEmpty() && day_cells_.size() > 7) ++row;
     add(QStringLiteral("%1<br>%2")
-            .arg(date.toString(QStringLiteral("M-d")), PillarHtml(TextOf(day["pillar"]), kYearPoints)),
+            .arg(date.toString(QStringLiteral("M-d")), PillarHtml(TextOf(day.pillar), kYearPoints)),
         "value", row, column);
   }
 }
@@ -219,60 +231,69 @@ void TChartForm::setVisible(bool visible) {
   QWidget::setVisible(visible);
 }
 
-void TChartForm::ShowFacts(const velmora::Value& facts) {
-  const velmora::Value& chart = facts["chart"];
+void TChartForm::ShowFacts(const velmora::Value& value) {
+  std::optional<velmora::Facts> read;
+  try {
+    read = velmora::ReadFacts(value);
+  } catch (const velmora::FactsError& error) {
+    qWarning("the chart's facts cannot be read: %s", error.what());
+  }
+  if (!read || !read->chart) {
+    ui->Label_Heading->setText(QStringLiteral("命盘未能显示：计算结果不完整。"));
+    return;
+  }
+  const velmora::Facts& facts = *read;
+  const velmora::Chart& chart = *facts.chart;
+  const velmora::ChartWindowTexts drawn = velmora::DrawChartWindowTexts(value);
   ui->Label_Heading->setText(HeadingText(facts));
-  const QString convention = ConventionText(TextOf(chart["convention"]));
+  const QString convention = ConventionText(chart.convention);
   ui->Label_Convention->setText(convention);
   ui->Label_Convention->setVisible(!convention.isEmpty());
-  ShowPillars(chart["pillars"]);
+  ShowPillars(chart);
   ShowPalaces(chart);
-  ShowLuck(chart["luck"]);
-  QVector<bool> uncertain;
-  for (const velmora::Value& pillar : chart["uncertain"].Items()) uncertain << pillar.Bool();
-  SetUncertainPillars(uncertain);
-  ShowNear(chart["near"]);
-  ShowReadings(chart);
-  chart_ = chart;
+  ui->Label_Luck->setText(TextOf(drawn.luck));
+  ShowLuck(chart.luck);
+  SetUncertainPillars(QVector<bool>(chart.uncertain.begin(), chart.uncertain.end()));
+  ShowNear(LinesOf(drawn.near));
+  ShowReadings(chart, LinesOf(drawn.relations));
   ShowFlow();
 
-  const velmora::Value& gregorian = facts["gregorian"];
+  const velmora::GregorianFacts& gregorian = facts.gregorian;
   birth_name_ = QStringLiteral("命盘-%1-%2-%3-%4时")
-                    .arg(gregorian["year"].Int())
-                    .arg(gregorian["month"].Int(), 2, 10, QLatin1Char('0'))
-                    .arg(gregorian["day"].Int(), 2, 10, QLatin1Char('0'))
-                    .arg(gregorian["hour"].Int());
+                    .arg(gregorian.year)
+                    .arg(gregorian.month, 2, 10, QLatin1Char('0'))
+                    .arg(gregorian.day, 2, 10, QLatin1Char('0'))
+                    .arg(gregorian.hour);
 }
 
-void TChartForm::ShowPillars(const velmora::Value& pillars) {
+void TChartForm::ShowPillars(const velmora::Chart& chart) {
   for (int column = 0; column < 4; ++column) {
-    const velmora::Value& pillar = pillars[column];
-    const QString text = TextOf(pillar["pillar"]);
+    const velmora::ChartPillar& pillar = chart.pillars[std::size_t(column)];
+    const QString text = TextOf(pillar.pillar);
     const auto cell = [&](const char* row) {
       return Cell(this, kColumns[column] + QLatin1Char('_') + QLatin1String(row));
     };
-    cell("TenGod")->setText(TextOf(pillar["ten_god"]));
+    cell("TenGod")->setText(TextOf(pillar.ten_god));
     cell("Stem")->setText(PillarHtml(text.left(1), kPillarPoints));
     cell("Branch")->setText(PillarHtml(text.mid(1, 1), kPillarPoints));
-    cell("Hidden")->setText(HiddenStemsHtml(pillar["hidden"]));
-    cell("Nayin")->setText(TextOf(pillar["nayin"]));
-    cell("Growth")->setText(TextOf(pillar["growth"]));
-    cell("SelfGrowth")->setText(TextOf(pillar["self_growth"]));
-    cell("Void")->setText(PillarHtml(TextOf(pillar["void"]), kVoidPoints));
+    cell("Hidden")->setText(HiddenStemsHtml(pillar.hidden));
+    cell("Nayin")->setText(TextOf(pillar.nayin));
+    cell("Growth")->setText(TextOf(pillar.growth));
+    cell("SelfGrowth")->setText(TextOf(pillar.self_growth));
+    cell("Void")->setText(PillarHtml(TextOf(pillar.void_branches), kVoidPoints));
   }
 }
 
-void TChartForm::ShowPalaces(const velmora::Value& chart) {
-  const std::pair<QLabel*, const char*> palaces[] = {{ui->Palace_FetalOrigin, "fetal_origin"},
-                                                     {ui->Palace_FetalBreath, "fetal_breath"},
-                                                     {ui->Palace_LifePalace, "life_palace"},
-                                                     {ui->Palace_BodyPalace, "body_palace"}};
-  for (const auto& [cell, key] : palaces) cell->setText(PillarHtml(TextOf(chart[key]), kPalacePoints));
+void TChartForm::ShowPalaces(const velmora::Chart& chart) {
+  const std::pair<QLabel*, const std::string*> palaces[] = {{ui->Palace_FetalOrigin, &chart.fetal_origin},
+                                                            {ui->Palace_FetalBreath, &chart.fetal_breath},
+                                                            {ui->Palace_LifePalace, &chart.life_palace},
+                                                            {ui->Palace_BodyPalace, &chart.body_palace}};
+  for (const auto& [cell, pillar] : palaces) cell->setText(PillarHtml(TextOf(*pillar), kPalacePoints));
 }
 
-void TChartForm::ShowLuck(const velmora::Value& luck) {
-  ui->Label_Luck->setText(LuckLine(luck));
-  decades_ = luck["decades"].Items();
+void TChartForm::ShowLuck(const std::optional<velmora::Luck>& luck) {
+  decades_ = luck ? luck->decades : std::vector<velmora::Decade>();
   const QList<QAbstractButton*> buttons = ui->DecadeGroup->buttons();
   for (int i = 0; i < buttons.size(); ++i) {
     auto* button = static_cast<TRichButton*>(buttons[i]);
@@ -280,7 +301,7 @@ void TChartForm::ShowLuck(const velmora::Value& luck) {
     // no button, as the text leaves its row out.
     button->setVisible(HasYears(i));
     if (i >= int(decades_.size())) continue;
-    const velmora::Value& decade = decades_[std::size_t(i)];
+    const velmora::Decade& decade = decades_[std::size_t(i)];
     button->SetHtml(DecadeHtml(decade));
     button->setAccessibleName(DecadeAccessibleName(decade, i));
   }
@@ -293,7 +314,7 @@ void TChartForm::ShowLuck(const velmora::Value& luck) {
     const int this_year = QDate::currentDate().year();
     chosen_decade_ = HasYears(0) ? 0 : 1;
     for (int i = 0; i < int(decades_.size()); ++i) {
-      if (HasYears(i) && decades_[std::size_t(i)]["start_year"].Int() <= this_year) chosen_decade_ = i;
+      if (HasYears(i) && decades_[std::size_t(i)].start_year <= this_year) chosen_decade_ = i;
     }
   }
   ChooseDecade(chosen_decade_);
@@ -302,7 +323,7 @@ void TChartForm::ShowLuck(const velmora::Value& luck) {
 int TChartForm::ChosenDecade() const { return decades_.empty() ? -1 : chosen_decade_; }
 
 bool TChartForm::HasYears(int index) const {
-  return index >= 0 && index < int(decades_.size()) && !decades_[std::size_t(index)]["years"].Items().empty();
+  return index >= 0 && index < int(decades_.size()) && decades_[std::size_t(index)].HasYears();
 }
 
 void TChartForm::ChooseDecade(int index) {
@@ -324,49 +345,47 @@ void TChartForm::DecadeToggled(int index, bool checked) {
 }
 
 void TChartForm::ShowYears(int decade_index) {
-  const velmora::Value& decade = decades_[std::size_t(decade_index)];
-  const velmora::Value::List& years = decade["years"].Items();
+  const velmora::Decade& decade = decades_[std::size_t(decade_index)];
+  const std::vector<velmora::LuckYear>& years = decade.years;
   ui->Label_Years->setText(YearsTitle(decade));
   ui->YearSheet->setVisible(!years.empty());
   for (int column = 0; column < kYearColumns; ++column) {
     const bool used = std::size_t(column) < years.size();
-    const velmora::Value& year = decade["years"][column];
+    const velmora::LuckYear year = used ? years[std::size_t(column)] : velmora::LuckYear{};
     const auto cell = [&](const char* row) {
       QLabel* label = Cell(this, QStringLiteral("Luck_%1%2").arg(QLatin1String(row)).arg(column));
       label->setVisible(used);
       return label;
     };
-    cell("Year")->setText(QString::number(year["year"].Int()));
-    cell("Age")->setText(QString::number(year["age"].Int()));
-    cell("Flow")->setText(PillarHtml(TextOf(year["pillar"]), kYearPoints));
-    cell("Minor")->setText(PillarHtml(TextOf(year["minor"]), kYearPoints));
+    cell("Year")->setText(QString::number(year.year));
+    cell("Age")->setText(QString::number(year.age));
+    cell("Flow")->setText(PillarHtml(TextOf(year.pillar), kYearPoints));
+    cell("Minor")->setText(PillarHtml(TextOf(year.minor), kYearPoints));
     // An unused column takes no share of the width.
     ui->YearGrid->setColumnStretch(column + 1, used ? 1 : 0);
   }
 }
 
-void TChartForm::ShowNear(const velmora::Value& changes) {
-  QStringList notes;
-  for (const velmora::Value& change : changes.Items()) notes << QString::fromStdU16String(velmora::NearLine(change));
+void TChartForm::ShowNear(const QStringList& notes) {
   ui->Label_Near->setText(notes.join(u'\n'));
   ui->Label_Near->setVisible(!notes.isEmpty());
 }
 
-void TChartForm::ShowReadings(const velmora::Value& chart) {
+void TChartForm::ShowReadings(const velmora::Chart& chart, const QStringList& relation_lines) {
   // A row of 神煞 under the pillars when the chart has them.
-  const bool shensha = chart["shensha_set"].IsText();
+  const bool shensha = chart.shensha_set.has_value();
   ui->Row_Shensha->setVisible(shensha);
-  ui->Row_Shensha->setText(
-      shensha ? QStringLiteral("神煞\n（%1）").arg(QString::fromStdString(chart["shensha_set"].Text())) : QString());
+  ui->Row_Shensha->setText(shensha ? QStringLiteral("神煞\n（%1）").arg(TextOf(*chart.shensha_set)) : QString());
   for (int column = 0; column < 4; ++column) {
     QLabel* cell = Cell(this, kColumns[column] + QLatin1String("_Shensha"));
     cell->setVisible(shensha);
-    cell->setText(ShenshaText(chart["pillars"][column]["shensha"]));
+    const auto& names = chart.pillars[std::size_t(column)].shensha;
+    cell->setText(names ? ShenshaText(*names) : QString());
   }
   // The relations beside the pillars.
-  const bool relations = chart["relations"].IsList();
+  const bool relations = chart.relations.has_value();
   ui->GroupBox_Relations->setVisible(relations);
-  ui->Label_Relations->setText(relations ? RelationLines(chart).join(u'\n') : QString());
+  ui->Label_Relations->setText(relations ? relation_lines.join(u'\n') : QString());
 }
 
 void TChartForm::SetUncertainPillars(const QVector<bool>& four) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <utility>
 
+#include "velmora/facts.h"
 #include "velmora/query.h"
 #include "velmora/value.h"
 
@@ -52,8 +53,10 @@ class TChartForm : public QWidget {
   // in for this year, else the first), as choosing them does.
   void ChooseFlow(int year, int month);
 
-  // Replaces everything shown with one query's facts; the chosen decade stays
-  // chosen when the new chart has it. Marks of uncertain pillars are cleared.
+  // Replaces everything shown with one query's facts (QueryAnswer::facts,
+  // with the chart); the chosen decade stays chosen when the new chart has
+  // it. Facts that cannot be read (velmora::ReadFacts) leave the chart as it
+  // was, with a heading that says so.
   void ShowFacts(const velmora::Value& facts);
   // Marks the pillars (year, month, day, hour) that a different birth time
   // within its uncertainty would change.
@@ -74,16 +77,17 @@ class TChartForm : public QWidget {
   void DecadeToggled(int index, bool checked);
 
  private:
-  void ShowPillars(const velmora::Value& pillars);
-  void ShowPalaces(const velmora::Value& chart);
-  void ShowLuck(const velmora::Value& luck);
+  void ShowPillars(const velmora::Chart& chart);
+  void ShowPalaces(const velmora::Chart& chart);
+  void ShowLuck(const std::optional<velmora::Luck>& luck);
   void ShowYears(int decade);
   // Whether the chart has decade `index` and it has years.
   bool HasYears(int index) const;
   // Says when the birth lies within 15 minutes of a change of the pillars.
-  void ShowNear(const velmora::Value& changes);
-  // The 神煞 row and the relations, when the chart has them.
-  void ShowReadings(const velmora::Value& chart);
+  void ShowNear(const QStringList& notes);
+  // The 神煞 row and the relations (their lines as drawn), when the chart
+  // has them.
+  void ShowReadings(const velmora::Chart& chart, const QStringList& relation_lines);
   // Draws the chart area onto one page, as large as the page allows.
   bool PaintOnPage(QPagedPaintDevice& device);
   // A file name for the save dialogs, from the birth date: 命盘-1985-02-23-15时.
@@ -91,15 +95,16 @@ class TChartForm : public QWidget {
 
   // The 流年 asked again with the query: its months and a month's days.
   void ShowFlow();
-  void ShowFlowDays(const velmora::Value& days);
+  void ShowFlowDays(const std::vector<velmora::FlowDay>& days);
+  // The 流年 of an answer; none without a result.
+  static std::optional<velmora::FlowFacts> FlowOf(const velmora::QueryAnswer& answer);
 
   std::unique_ptr<Ui::TChartForm> ui;
   std::optional<std::pair<velmora::QueryInput, velmora::QueryOptions>> query_;
-  velmora::Value chart_;
   QButtonGroup* month_group_ = nullptr;
   QList<QLabel*> day_cells_;
   int flow_month_ = 0;
-  velmora::Value::List decades_;
+  std::vector<velmora::Decade> decades_;
   int chosen_decade_ = -1;
   QString birth_name_;
   bool opened_ = false;

@@ -5,6 +5,7 @@
 
 #include "query/script_lists.h"
 #include "ui_find_form.h"
+#include "velmora/facts.h"
 #include "velmora/query.h"
 
 namespace {
@@ -142,11 +143,11 @@ void TFindForm::Button_FindClick() {
     return;
   }
   // The lines: what was asked, one per interval, and the sum.
-  const velmora::Value::List& intervals = answer.facts["intervals"].Items();
+  const std::vector<velmora::FoundInterval> intervals = velmora::ReadFindFacts(answer.facts).intervals;
   if (!answer.lines.empty()) ui->Label_Asked->setText(QString::fromStdString(answer.lines.front()));
   for (std::size_t i = 0; i < intervals.size() && i + 1 < answer.lines.size(); ++i) {
     auto* item = new QListWidgetItem(QString::fromStdString(answer.lines[i + 1]), ui->List_Intervals);
-    item->setData(Qt::UserRole, QString::fromStdString(intervals[i]["from"].Text()));
+    item->setData(Qt::UserRole, QString::fromStdString(intervals[i].from));
   }
   if (answer.lines.size() > 1) ui->Label_Summary->setText(QString::fromStdString(answer.lines.back()));
   if (ui->List_Intervals->count() > 0) ui->List_Intervals->setCurrentRow(0);

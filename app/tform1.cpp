@@ -18,6 +18,7 @@
 #include "query/query_action.h"
 #include "query/script_lists.h"
 #include "ui_form1.h"
+#include "velmora/facts.h"
 
 QString SoftCode;
 QString SoftName;
@@ -193,7 +194,9 @@ bool TForm1::ReadsDaylightSavingTime(const velmora::QueryInput& input, const vel
   velmora::QueryOptions beijing = options;
   beijing.clock = velmora::Clock::kBeijing;
   const velmora::QueryAnswer answer = velmora::Ask(input, beijing, true);
-  return answer.HasResult() && answer.facts["basis"]["daylight_saving_removed"].Bool();
+  if (!answer.HasResult()) return false;
+  const velmora::Facts facts = velmora::ReadFacts(answer.facts);
+  return facts.basis && facts.basis->daylight_saving_removed;
 }
 
 // The note's offer taken: the same query by Beijing time.

@@ -26,6 +26,7 @@
 #include "cli/shown_text.h"
 #include "query/text_codec.h"
 #include "query/version.h"
+#include "velmora/facts.h"
 #include "velmora/option_table.h"
 #include "velmora/system_reason.h"
 
@@ -270,7 +271,8 @@ int RunFind(const Options& options) {
   ReportEngineError(options.ask, answer);
   if (!std::cout.flush()) return kExitNoResult;
   if (answer.outcome == Outcome::kRejected) return kExitUsage;
-  return answer.outcome == Outcome::kResult && answer.facts["intervals"].size() ? kExitOk : kExitNoResult;
+  return answer.outcome == Outcome::kResult && !velmora::ReadFindFacts(answer.facts).intervals.empty() ? kExitOk
+                                                                                                       : kExitNoResult;
 }
 
 int RunAlmanac(const Options& options) {

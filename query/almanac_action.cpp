@@ -10,7 +10,7 @@ namespace velmora {
 
 AlmanacAnswer Almanac(const AlmanacRequest& request, AlmanacParts parts) {
   thread_local const std::vector<std::string_view> programs =
-      ProgramsFor({"almanac", "almanac_text", "almanac_set_xieji"});
+      ModulePrograms({ModuleId::kAlmanac, ModuleId::kAlmanacText, ModuleId::kAlmanacSetXieji});
   Value q;
   q.Add("year", request.year);
   q.Add("month", request.month);

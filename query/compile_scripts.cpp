@@ -1,27 +1,34 @@
 // Build-time tool: compiles the calendar's scripts with the same engine the
 // program links and writes a C++ source that holds, for each, the engine's
 // bytecode dump and what the script declares of itself: its module name and
-// the modules it needs. The program loads the dumps into each engine instead
-// of compiling the scripts on every query, and picks which to load from the
-// declarations.
+// the modules it needs, always or (a list after those) for some requests.
+// The program loads the dumps into each engine instead of compiling the
+// scripts on every query, and picks which to load from the declarations.
+// It also writes a header naming each module as a C++ constant (ModuleId),
+// so that C++ code that names a module no script defines does not build,
+// with each module's optional needs for the loading table to be checked
+// against.
 //
-//   velmora_compile_scripts OUTPUT.cpp SCRIPT.js...
+//   velmora_compile_scripts OUTPUT.cpp OUTPUT.h SCRIPT.js...
 //
 // script/modules.js is the loader, loaded first for every option query.
 // script/query.js is the query script; it is compiled from its embedded text
 // (its lines joined by CR LF, as the plain query runs it) under the name
 // "query". Every other script is one module: running it with a define() that
 // only records its arguments gives its name and needs. The modules are
-// written needs first, and a need that no script defines, or a cycle, stops
-// the build.
+// written needs first. A need that no script defines, a cycle, and a
+// need("name") in a module that does not declare that name stop the build.
 
 #include <duktape.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -37,6 +44,7 @@ struct Script {
   std::string bytecode;
   std::string module;  // empty for the loader
   std::vector<std::string> needs;
+  std::vector<std::string> optional_needs;  // the second list: taken by need() when used
 };
 
 duk_ret_t CompileAndDump(duk_context* ctx, void* udata) {
@@ -51,19 +59,34 @@ duk_ret_t CompileAndDump(duk_context* ctx, void* udata) {
   return 0;
 }
 
-// define(name, needs, body), recording the first two.
+// define(name, needs, [optional needs,] body), recording all but the body.
 duk_ret_t RecordDefine(duk_context* ctx) {
   duk_push_global_stash(ctx);
   duk_dup(ctx, 0);
   duk_put_prop_string(ctx, -2, "name");
   duk_dup(ctx, 1);
   duk_put_prop_string(ctx, -2, "needs");
+  if (duk_is_array(ctx, 2)) {
+    duk_dup(ctx, 2);
+    duk_put_prop_string(ctx, -2, "optional");
+  }
   return 0;
+}
+
+std::vector<std::string> Names(duk_context* ctx) {
+  std::vector<std::string> names;
+  const duk_size_t count = duk_get_length(ctx, -1);
+  for (duk_size_t i = 0; i < count; ++i) {
+    duk_get_prop_index(ctx, -1, static_cast<duk_uarridx_t>(i));
+    names.emplace_back(duk_require_string(ctx, -1));
+    duk_pop(ctx);
+  }
+  return names;
 }
 
 duk_ret_t ReadDeclaration(duk_context* ctx, void* udata) {
   auto& script = *static_cast<Script*>(udata);
-  duk_push_c_function(ctx, RecordDefine, 3);
+  duk_push_c_function(ctx, RecordDefine, 4);
   duk_put_global_string(ctx, "define");
   duk_push_lstring(ctx, script.text.data(), script.text.size());
   duk_push_string(ctx, script.program_name.c_str());
@@ -76,13 +99,45 @@ duk_ret_t ReadDeclaration(duk_context* ctx, void* udata) {
   script.module = duk_get_string(ctx, -1);
   duk_pop(ctx);
   duk_get_prop_string(ctx, -1, "needs");
-  const duk_size_t count = duk_get_length(ctx, -1);
-  for (duk_size_t i = 0; i < count; ++i) {
-    duk_get_prop_index(ctx, -1, static_cast<duk_uarridx_t>(i));
-    script.needs.emplace_back(duk_require_string(ctx, -1));
-    duk_pop(ctx);
-  }
+  script.needs = Names(ctx);
+  duk_pop(ctx);
+  duk_get_prop_string(ctx, -1, "optional");
+  script.optional_needs = Names(ctx);
   return 0;
+}
+
+// Every need("name") in a module's text names a module it declares.
+bool NeedsDeclared(const Script& script) {
+  static const std::regex kNeed(R"(\bneed\(\s*["']([^"']*)["']\s*\))");
+  bool ok = true;
+  for (auto it = std::sregex_iterator(script.text.begin(), script.text.end(), kNeed); it != std::sregex_iterator();
+       ++it) {
+    const std::string name = (*it)[1];
+    const auto declared = [&name](const std::vector<std::string>& names) {
+      return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    if (!declared(script.needs) && !declared(script.optional_needs)) {
+      std::fprintf(stderr, "%s: need(\"%s\"), but module %s does not declare %s (list it in its optional needs)\n",
+                   script.path.c_str(), name.c_str(), script.module.c_str(), name.c_str());
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+// "lunar_input" as a C++ constant: kLunarInput.
+std::string ConstantName(const std::string& module) {
+  std::string name = "k";
+  bool upper = true;
+  for (const char c : module) {
+    if (c == '_') {
+      upper = true;
+    } else {
+      name += upper ? char(std::toupper(static_cast<unsigned char>(c))) : c;
+      upper = false;
+    }
+  }
+  return name;
 }
 
 bool RunInEngine(duk_safe_call_function step, Script& script, const char* what) {
@@ -121,6 +176,12 @@ bool Order(std::vector<Script>& modules) {
       ok = false;
       return;
     }
+    for (const std::string& need : script.optional_needs) {
+      if (!by_name.count(need)) {
+        std::fprintf(stderr, "%s: may need module %s, which no script defines\n", script.path.c_str(), need.c_str());
+        ok = false;
+      }
+    }
     for (const std::string& need : script.needs) {
       const auto found = by_name.find(need);
       if (found == by_name.end()) {
@@ -141,13 +202,13 @@ bool Order(std::vector<Script>& modules) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: %s OUTPUT.cpp SCRIPT.js...\n", argv[0]);
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: %s OUTPUT.cpp OUTPUT.h SCRIPT.js...\n", argv[0]);
     return 2;
   }
   Script loader;
   std::vector<Script> modules;
-  for (int i = 2; i < argc; ++i) {
+  for (int i = 3; i < argc; ++i) {
     Script script;
     script.path = argv[i];
     const std::string file = std::filesystem::path(script.path).filename().string();
@@ -168,6 +229,7 @@ int main(int argc, char** argv) {
       continue;
     }
     if (!RunInEngine(ReadDeclaration, script, "does not declare its module")) return 1;
+    if (!NeedsDeclared(script)) return 1;
     modules.push_back(std::move(script));
   }
   if (loader.bytecode.empty()) {
@@ -186,6 +248,9 @@ int main(int argc, char** argv) {
     out += "alignas(8) const unsigned char kBytecode" + n + "[] = {\n" + Bytes(modules[i].bytecode) + "};\n";
     out += "const std::string_view kNeeds" + n + "[] = {";
     for (const std::string& need : modules[i].needs) out += Quoted(need) + ", ";
+    out += "\"\"};\n";
+    out += "const std::string_view kOptionalNeeds" + n + "[] = {";
+    for (const std::string& need : modules[i].optional_needs) out += Quoted(need) + ", ";
     out += "\"\"};\n\n";
   }
   out += "const ScriptModule kModules[] = {\n";
@@ -193,6 +258,7 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i < modules.size(); ++i) {
     const std::string n = std::to_string(i);
     out += "    {" + Quoted(modules[i].module) + ", {kNeeds" + n + ", " + std::to_string(modules[i].needs.size()) +
+           "}, {kOptionalNeeds" + n + ", " + std::to_string(modules[i].optional_needs.size()) +
            "}, {reinterpret_cast<const char*>(kBytecode" + n + "), " + std::to_string(modules[i].bytecode.size()) +
            "}},\n";
     if (modules[i].program_name == "query") calendar = n;
@@ -209,5 +275,28 @@ int main(int argc, char** argv) {
   out += "}  // namespace velmora\n";
   std::ofstream file(argv[1], std::ios::binary);
   file << out;
-  return file ? 0 : 1;
+  if (!file) return 1;
+
+  // The header: each module's constant, its index in the table above.
+  std::string header =
+      "#pragma once\n"
+      "// Generated at build time by velmora_compile_scripts from the calendar's scripts; do not edit.\n"
+      "// Each module as a constant: C++ code can name only modules that a script defines.\n\n"
+      "#include <cstddef>\n#include <utility>\n\nnamespace velmora {\n\n"
+      "enum class ModuleId : unsigned char {\n";
+  for (std::size_t i = 0; i < modules.size(); ++i) {
+    header += "  " + ConstantName(modules[i].module) + " = " + std::to_string(i) + ",  // " + modules[i].module + "\n";
+  }
+  header += "};\n\ninline constexpr std::size_t kModuleCount = " + std::to_string(modules.size()) + ";\n\n";
+  header += "// Every optional need declared: {module, the module it may need}.\n";
+  header += "inline constexpr std::pair<ModuleId, ModuleId> kOptionalNeeds[] = {\n";
+  for (const Script& module : modules) {
+    for (const std::string& need : module.optional_needs) {
+      header += "    {ModuleId::" + ConstantName(module.module) + ", ModuleId::" + ConstantName(need) + "},\n";
+    }
+  }
+  header += "};\n\n}  // namespace velmora\n";
+  std::ofstream header_file(argv[2], std::ios::binary);
+  header_file << header;
+  return header_file ? 0 : 1;
 }

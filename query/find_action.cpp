@@ -58,4 +58,8 @@ FindAnswer FindBirths(std::u16string_view pillars, const QueryOptions& options) 
   return answer;
 }
 
+FindAnswer FindBirths(std::string_view pillars, const QueryOptions& options) {
+  return FindBirths(Utf8ToUtf16(pillars), options);
+}
+
 }  // namespace velmora

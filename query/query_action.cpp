@@ -56,36 +56,61 @@ int ChinaYearNow() {
 }
 
 // Which modules an option query loads, by what it asks; each brings the
-// modules it needs. "ask" is the entry; the others are used only by some
-// requests. The 节 serve the pillars by the solar terms, the chart, the
-// changes near the birth, and the facts' basis of a query that reads a clock.
+// modules it needs. "ask" is the entry; the others are the optional needs
+// the scripts declare (define()'s second list), used only by some requests.
+// The 节 serve the pillars by the solar terms, the chart, the changes near
+// the birth, and the facts' basis of a query that reads a clock.
 struct LoadingRow {
-  std::string_view module;
+  ModuleId module;
   bool (*used)(const QueryOptions& options, bool facts);
 };
 constexpr LoadingRow kLoadingTable[] = {
-    {"ask", [](const QueryOptions&, bool) { return true; }},
-    {"lunar_input", [](const QueryOptions& o, bool) { return o.calendar == InputCalendar::kLunar; }},
-    {"terms",
+    {ModuleId::kAsk, [](const QueryOptions&, bool) { return true; }},
+    {ModuleId::kLunarInput, [](const QueryOptions& o, bool) { return o.calendar == InputCalendar::kLunar; }},
+    {ModuleId::kTerms,
      [](const QueryOptions& o, bool facts) {
        return o.convention == PillarConvention::kSolarTerms || o.chart || o.uncertainty_minutes ||
               (facts && ClockRead(o));
      }},
-    {"chart", [](const QueryOptions& o, bool) { return o.chart; }},
-    {"chart_text", [](const QueryOptions& o, bool facts) { return o.chart && !facts; }},
-    {"uncertainty", [](const QueryOptions& o, bool) { return o.chart || o.uncertainty_minutes.has_value(); }},
+    {ModuleId::kChart, [](const QueryOptions& o, bool) { return o.chart; }},
+    {ModuleId::kChartText, [](const QueryOptions& o, bool facts) { return o.chart && !facts; }},
+    {ModuleId::kUncertainty, [](const QueryOptions& o, bool) { return o.chart || o.uncertainty_minutes.has_value(); }},
     // The readings (chart_readings.js): each module only for what asks for it.
-    {"chart_readings", [](const QueryOptions& o, bool) { return AsksReadings(o); }},
-    {"relations", [](const QueryOptions& o, bool) { return o.relations || o.flow_year.has_value(); }},
-    {"shensha", [](const QueryOptions& o, bool) { return o.shensha_set.has_value(); }},
-    {"flow", [](const QueryOptions& o, bool) { return o.flow_year.has_value(); }},
-    {"reading_text", [](const QueryOptions& o, bool facts) { return AsksReadings(o) && !facts; }},
+    {ModuleId::kChartReadings, [](const QueryOptions& o, bool) { return AsksReadings(o); }},
+    {ModuleId::kRelations, [](const QueryOptions& o, bool) { return o.relations || o.flow_year.has_value(); }},
+    {ModuleId::kShensha, [](const QueryOptions& o, bool) { return o.shensha_set.has_value(); }},
+    {ModuleId::kFlow, [](const QueryOptions& o, bool) { return o.flow_year.has_value(); }},
+    {ModuleId::kReadingText, [](const QueryOptions& o, bool facts) { return AsksReadings(o) && !facts; }},
 };
 constexpr std::size_t kLoadingRows = std::size(kLoadingTable);
 static_assert(kLoadingRows < 16, "the programs of each set of rows are kept by the rows used, as bits");
-// The solar terms of the wide range's other years (solar_terms_wide.js),
-// loaded only for the queries that reach them: one more bit.
-constexpr std::string_view kWideTerms = "solar_term_table_wide";
+// The solar terms of the wide range's other years (solar_terms_wide.js,
+// ModuleId::kSolarTermTableWide) are loaded only for the queries that reach
+// them: one more bit.
+
+constexpr bool HasRow(ModuleId module) {
+  for (const LoadingRow& row : kLoadingTable) {
+    if (row.module == module) return true;
+  }
+  return false;
+}
+// The table holds the entry and exactly the optional needs its modules
+// declare: a module some row's module may need has a row (but the wide
+// range's solar terms, which have their own bit), and every row but the
+// entry's is such a need.
+constexpr bool RowsAreTheDeclaredNeeds() {
+  for (const auto& [module, need] : kOptionalNeeds) {
+    if (HasRow(module) && !HasRow(need) && need != ModuleId::kSolarTermTableWide) return false;
+  }
+  for (const LoadingRow& row : kLoadingTable) {
+    bool declared = row.module == ModuleId::kAsk;
+    for (const LoadingRow& other : kLoadingTable) declared = declared || MayNeed(other.module, row.module);
+    if (!declared) return false;
+  }
+  return true;
+}
+static_assert(RowsAreTheDeclaredNeeds(),
+              "the loading table's modules are not the optional needs that ask() and its modules declare");
 
 }  // namespace
 
@@ -211,12 +236,12 @@ const std::vector<std::string_view>& ProgramsOfQuery(const QueryOptions& options
   thread_local std::array<std::vector<std::string_view>, 2u << kLoadingRows> programs;
   std::vector<std::string_view>& kept = programs[rows];
   if (kept.empty()) {
-    std::vector<std::string_view> wanted;
+    std::vector<ModuleId> wanted;
     for (std::size_t i = 0; i < kLoadingRows; ++i) {
       if (rows & (1u << i)) wanted.push_back(kLoadingTable[i].module);
     }
-    if (wide) wanted.push_back(kWideTerms);
-    kept = ProgramsFor(wanted);
+    if (wide) wanted.push_back(ModuleId::kSolarTermTableWide);
+    kept = ModulePrograms(wanted);
   }
   return kept;
 }
@@ -279,6 +304,12 @@ IndexAnswer AskIndex(const QueryInput& input, const QueryOptions& options) {
   answer.month = date[1].Int();
   answer.day = date[2].Int();
   return answer;
+}
+
+QueryAnswer Ask(const QueryInputUtf8& input, const QueryOptions& options, bool facts) {
+  return Ask(QueryInput{Utf8ToUtf16(input.year), Utf8ToUtf16(input.month), Utf8ToUtf16(input.day),
+                        Utf8ToUtf16(input.hour)},
+             options, facts);
 }
 
 }  // namespace velmora

@@ -9,7 +9,7 @@ namespace {
 
 // What the function `name` of the module "lists" answers.
 Value ReadList(const char* name) {
-  const std::vector<std::string_view> programs = ProgramsFor({"lists"});
+  const std::vector<std::string_view> programs = ModulePrograms({ModuleId::kLists});
   return CallScript(programs, std::string("lists.") + name, Value()).answer;
 }
 
@@ -68,16 +68,6 @@ const std::vector<std::string>& ShenshaSetNames() {
     return list;
   }();
   return names;
-}
-
-const std::u16string& NoLuckLine() {
-  static const std::u16string line = Text16(ReadList("chartSentences")["noLuck"]);
-  return line;
-}
-
-std::u16string NearLine(const Value& change) {
-  static const std::vector<std::string_view> programs = ProgramsFor({"chart_text"});
-  return Text16(CallScript(programs, "chart_text.nearLine", change).answer);
 }
 
 }  // namespace velmora

@@ -42,12 +42,6 @@ const Elements& StemAndBranchElements();
 // their order: the default set (kDefaultShenshaSet) first.
 const std::vector<std::string>& ShenshaSetNames();
 
-// The line a chart shows when it has no luck (no sex was given).
-const std::u16string& NoLuckLine();
-// The line a chart shows for a change of its pillars near the birth: one
-// element of the facts' chart.near.
-std::u16string NearLine(const Value& change);
-
 // Each list is read from the script once, on first use; safe to call from
 // several threads.
 

@@ -9,15 +9,18 @@
 #include <string_view>
 #include <vector>
 
+#include "query/script_module_ids.h"  // generated: ModuleId, kOptionalNeeds
+
 namespace velmora {
 
 struct ScriptModule {
-  std::string_view name;                    // as define() names it
-  std::span<const std::string_view> needs;  // the modules it needs
+  std::string_view name;                             // as define() names it
+  std::span<const std::string_view> needs;           // the modules it needs
+  std::span<const std::string_view> optional_needs;  // those it takes with need() for some requests
   std::string_view bytecode;
 };
 
-// Every module, each after the modules it needs.
+// Every module, each after the modules it needs; ModuleId is its index.
 std::span<const ScriptModule> ScriptModules();
 
 // script/modules.js: define() and need(), which every module relies on.
@@ -33,5 +36,17 @@ std::string_view QueryTemplateBytecode();
 // no module is left out.
 std::vector<std::string_view> ProgramsFor(std::span<const std::string_view> wanted);
 std::vector<std::string_view> ProgramsFor(std::initializer_list<std::string_view> wanted);
+// The same for modules named by their constants, which the program's own
+// code uses: a module no script defines is then a build error.
+std::vector<std::string_view> ModulePrograms(std::span<const ModuleId> wanted);
+std::vector<std::string_view> ModulePrograms(std::initializer_list<ModuleId> wanted);
+
+// Whether `module` declares `need` as an optional need, at compile time.
+constexpr bool MayNeed(ModuleId module, ModuleId need) {
+  for (const auto& [declaring, declared] : kOptionalNeeds) {
+    if (declaring == module && declared == need) return true;
+  }
+  return false;
+}
 
 }  // namespace velmora

@@ -5,7 +5,7 @@
 // month by the 节: it begins on the day of its 节 (whole days), and the year
 // of its year pillar and stars on the day of 立春.
 define("almanac", ["calendar", "stems_branches", "conventions", "almanac_names", "almanac_sets", "solar_term_table",
-  "moon_phase_table", "time_formats"], function (calendar, stemsBranches, conventions, names, sets, termTable,
+  "moon_phase_table", "time_formats"], ["almanac_text"], function (calendar, stemsBranches, conventions, names, sets, termTable,
   moonTable, formats) {
   "use strict";
   var tg = calendar.tg, dz = calendar.dz, sx = calendar.sx;

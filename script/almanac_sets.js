@@ -1,7 +1,7 @@
 // The named sets of 宜忌 and gods the almanac can read, each a module of
 // its own (generated at build time from its table file), loaded only for
 // almanac queries; and the reading of a set's tables.
-define("almanac_sets", [], function () {
+define("almanac_sets", [], ["almanac_set_xieji"], function () {
   "use strict";
 
   // Set names to their modules. A school's other tables are a new entry here

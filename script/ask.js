@@ -22,6 +22,7 @@
 // with need() when used, and loaded by the host only for those requests.
 var ask;
 define("ask", ["calendar", "wide_calendar", "clocks", "conventions", "reading", "time_formats", "result_lines"],
+  ["lunar_input", "terms", "chart", "uncertainty", "chart_readings", "chart_text", "reading_text"],
   function (calendar, wide, clocks, conventions, reading, formats, resultLines) {
   "use strict";
 

@@ -12,7 +12,8 @@
 //                  year)
 // Each module is taken with need() when used, and loaded by the host only
 // for the queries that ask for it.
-define("chart_readings", ["stems_branches"], function (stemsBranches) {
+define("chart_readings", ["stems_branches", "time_formats"], ["relations", "shensha", "flow"],
+  function (stemsBranches, formats) {
   "use strict";
   var sb = stemsBranches;
 
@@ -110,7 +111,7 @@ define("chart_readings", ["stems_branches"], function (stemsBranches) {
       months: months, days: days, relations: R.relationsOf(R.membersOf(p, more), 4, true)};
   }
 
-  function fmt(x) { return need("time_formats").isoText(x); }
+  function fmt(x) { return formats.isoText(x); }
 
   return {asked: asked, addTo: addTo, decadeIn: decadeIn};
 });

@@ -53,9 +53,7 @@ define("chart_text", ["stems_branches"], function (stemsBranches) {
       out.push(noLuck);
       return out;
     }
-    var S = L.span;
-    out.push("起运：出生后" + S.years + "年" + S.months + "个月" + S.days + "天" + S.hours + "小时（大运" +
-      (L.forward ? "顺排" : "逆排") + "）");
+    out.push("起运：" + spanText(L.span) + "（大运" + (L.forward ? "顺排" : "逆排") + "）");
     out.push("交运：" + dateText(L.start) + "（中国民用时）");
     // The decades, one a line; decade 0 (before the start) only when it has years.
     var D = L.decades, range = function (d) { return d.start_year + "-" + d.end_year; };
@@ -79,6 +77,11 @@ define("chart_text", ["stems_branches"], function (stemsBranches) {
     return out;
   }
 
+  // The time from the birth to the luck's start: "出生后6年5个月19天0小时".
+  function spanText(S) {
+    return "出生后" + S.years + "年" + S.months + "个月" + S.days + "天" + S.hours + "小时";
+  }
+
   // "YYYY-MM-DD HH:MM" as the other lines write a date and time:
   // "Y年M月D日H:MM".
   function dateText(iso) {
@@ -92,5 +95,5 @@ define("chart_text", ["stems_branches"], function (stemsBranches) {
       change.pillars.join("　") + (change.reason ? "（" + change.reason + "）" : "");
   }
 
-  return {chartLines: chartLines, noLuck: noLuck, nearLine: nearLine};
+  return {chartLines: chartLines, noLuck: noLuck, nearLine: nearLine, spanText: spanText};
 });

@@ -8,10 +8,11 @@ define("reading_text", [], function () {
     daily: "流日"};
   var branchNames = "子丑寅卯辰巳午未申酉戌亥";
 
-  // Relations rs as text, each "乙庚五合（金）：年干、时干", with the pillars'
-  // texts by name in `texts`.
-  function relationsText(rs, texts) {
-    if (rs.length == 0) return "无";
+  // Relations rs as texts, with the pillars' texts by name in `texts`: each
+  // its stems or branches, its kind with the element of a 合, then where they
+  // stand, after `between` and joined by `joiner`: "乙庚五合（金）：年干、时干"
+  // in the lines of a result, "乙庚五合（金）　年干·时干" in the chart window.
+  function relationTexts(rs, texts, between, joiner) {
     var out = [];
     for (var i = 0; i < rs.length; i++) {
       var r = rs[i], chars = "", where = [];
@@ -20,9 +21,14 @@ define("reading_text", [], function () {
         chars += texts[m.pillar].charAt(stem ? 0 : 1);
         where.push(pillarLabels[m.pillar] + (stem ? "干" : "支"));
       }
-      out.push(chars + r.type + (r.element == null ? "" : "（" + r.element + "）") + "：" + where.join("、"));
+      out.push(chars + r.type + (r.element == null ? "" : "（" + r.element + "）") + between + where.join(joiner));
     }
-    return out.join("；");
+    return out;
+  }
+
+  // Relations rs as the text of a result line; "无" for none.
+  function relationsText(rs, texts) {
+    return rs.length == 0 ? "无" : relationTexts(rs, texts, "：", "、").join("；");
   }
 
   // The four pillars' texts of v, by name.
@@ -101,5 +107,6 @@ define("reading_text", [], function () {
     return out;
   }
 
-  return {readingLines: readingLines, relationsText: relationsText};
+  return {readingLines: readingLines, relationsText: relationsText, relationTexts: relationTexts, textsOf: textsOf,
+    isWithin: isWithin};
 });

@@ -14,7 +14,7 @@
 // minutes, a clock reading the clock's own minutes as if they were UTC.
 // Here they carry fractions: the 节 are taken to the second.
 define("reverse_lookup", ["calendar", "stems_branches", "clocks", "conventions", "terms", "time_formats"],
-  function (calendar, stemsBranches, clocks, conventions, terms, formats) {
+  ["find_text"], function (calendar, stemsBranches, clocks, conventions, terms, formats) {
   "use strict";
   var tg = calendar.tg, dz = calendar.dz;
 

@@ -2,7 +2,7 @@
 // an instant, and the year and month pillars by the solar terms (the year
 // turning at 立春, the month at each 节).
 define("terms", ["calendar", "stems_branches", "clocks", "time_formats", "solar_term_table"],
-  function (calendar, stemsBranches, clocks, formats, table) {
+  ["solar_term_table_wide"], function (calendar, stemsBranches, clocks, formats, table) {
   "use strict";
   var tg = calendar.tg, dz = calendar.dz, first = table.first;
 

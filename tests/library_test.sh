@@ -12,9 +12,13 @@ prefix="$work/prefix"
 expected="乙丑 戊寅 癸巳 庚申"
 
 cmake --install "$build_dir" --component dev --prefix "$prefix" >/dev/null
-for file in include/velmora/velmora.h include/velmora/query.h include/velmora/request.h include/velmora/value.h; do
-  [ -f "$prefix/$file" ] || { echo "not installed: $file" >&2; exit 1; }
+for file in velmora.h query.h request.h value.h facts.h error.h version.h; do
+  [ -f "$prefix/include/velmora/$file" ] || { echo "not installed: include/velmora/$file" >&2; exit 1; }
 done
+# The installed headers state the version the project declares.
+declared="$(sed -n 's/^project(Velmora VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")"
+stated="$(sed -n 's/^#define VELMORA_VERSION_\(MAJOR\|MINOR\|PATCH\) //p' "$prefix/include/velmora/version.h" | paste -sd.)"
+[ "$stated" = "$declared" ] || { echo "version.h states $stated, the project $declared" >&2; exit 1; }
 
 cmake -S "$source_dir/docs/example" -B "$work/cmake" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
 cmake --build "$work/cmake" >/dev/null

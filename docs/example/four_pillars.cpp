@@ -7,15 +7,15 @@
 #include <velmora/velmora.h>
 
 #include <cstdio>
-#include <string>
+
+#if VELMORA_VERSION_MAJOR != 1
+#error "written for version 1 of Velmora's library"
+#endif
 
 int main(int argc, char** argv) {
-  // The query takes the birth as texts, as a user typed them.
-  const auto text = [&](int index, const char* otherwise) {
-    const std::string typed = argc == 5 ? argv[index] : otherwise;
-    return std::u16string(typed.begin(), typed.end());
-  };
-  const velmora::QueryInput birth{text(1, "1985"), text(2, "2"), text(3, "23"), text(4, "15")};
+  // The query takes the birth as texts (UTF-8 here), as a user typed them.
+  const auto text = [&](int index, const char* otherwise) { return argc == 5 ? argv[index] : otherwise; };
+  const velmora::QueryInputUtf8 birth{text(1, "1985"), text(2, "2"), text(3, "23"), text(4, "15")};
 
   // The defaults: a Gregorian date, the hour as given, the pillars by the
   // lunar months. Ask for the facts as well as the text lines.
@@ -25,10 +25,10 @@ int main(int argc, char** argv) {
                  answer.message.empty() ? std::string(velmora::kNoResultMessage).c_str() : answer.message.c_str());
     return 1;
   }
-  const velmora::Value& pillars = answer.facts["pillars"];
-  for (const char* pillar : {"year", "month", "day", "hour"}) {
-    std::printf("%s%s%s", pillar[0] == 'y' ? "" : " ", pillars[pillar]["stem"].Text().c_str(),
-                pillars[pillar]["branch"].Text().c_str());
+  // The facts as typed structs: the four pillars, year to hour.
+  const velmora::Facts facts = velmora::ReadFacts(answer.facts);
+  for (const velmora::Pillar& pillar : facts.pillars) {
+    std::printf("%s%s", &pillar == &facts.pillars[0] ? "" : " ", pillar.Text().c_str());
   }
   std::printf("\n");
   return 0;

@@ -7,15 +7,26 @@
 //
 //   velmora::QueryOptions options;
 //   options.convention = velmora::PillarConvention::kSolarTerms;
-//   const velmora::QueryAnswer answer = velmora::Ask({u"1985", u"2", u"23", u"15"}, options, true);
-//   if (answer.HasResult()) std::puts(answer.facts["pillars"]["year"]["stem"].Text().c_str());
+//   const velmora::QueryAnswer answer = velmora::Ask({"1985", "2", "23", "15"}, options, true);
+//   if (answer.HasResult()) std::puts(velmora::ReadFacts(answer.facts).pillars[0].stem.c_str());
+//
+// What each thread keeps: a thread's first call sets aside one block of
+// memory for the engines it runs (16 MiB, the arena: an engine lives in it
+// for one call and is then dropped whole), and the thread keeps up to four
+// images of engines with their scripts loaded (one for each set of the
+// calendar's modules in recent use, each a copy of the used part of the
+// arena), from which later calls start instead of loading the scripts
+// again. Both are kept for the thread's life and freed when it ends; a
+// program that asks from many short-lived threads pays for them each time.
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "velmora/error.h"
 #include "velmora/request.h"
 #include "velmora/value.h"
+#include "velmora/version.h"
 
 namespace velmora {
 
@@ -32,8 +43,12 @@ struct QueryAnswer {
   // When the calendar's script or its engine failed: the engine's error and
   // the script's stack.
   std::string error;
-
   bool HasResult() const { return !lines.empty(); }
+  // kNone with a result; else kEngineFailed (`error` says what failed) or
+  // kRejected (the calendar refused the birth or an option: `message`).
+  ErrorCode Code() const {
+    return HasResult() ? ErrorCode::kNone : !error.empty() ? ErrorCode::kEngineFailed : ErrorCode::kRejected;
+  }
 };
 
 // What the front ends say when a query ends without a result and without a
@@ -45,6 +60,18 @@ inline constexpr std::string_view kNoResultMessage = "查询没有结果，请�
 // evaluated. Otherwise the calendar's ask() answers with the options; with
 // `facts`, the answer holds the facts value too.
 QueryAnswer Ask(const QueryInput& input, const QueryOptions& options = {}, bool facts = false);
+
+// The birth as UTF-8 texts, as a command line or a file holds them; the
+// same as QueryInput otherwise.
+struct QueryInputUtf8 {
+  std::string_view year;
+  std::string_view month;
+  std::string_view day;
+  std::string_view hour;
+};
+// Ask() with the birth in UTF-8: Ask({"1985", "2", "23", "15"}). A byte
+// sequence that is not UTF-8 reaches the calendar as U+FFFD.
+QueryAnswer Ask(const QueryInputUtf8& input, const QueryOptions& options = {}, bool facts = false);
 
 // What a reverse lookup (八字反查) answered.
 struct FindAnswer {
@@ -63,8 +90,15 @@ struct FindAnswer {
   std::string message;
   // As QueryAnswer::error.
   std::string error;
-
   bool HasResult() const { return facts.IsObject() && refused.empty(); }
+  // kNone with a result; else kPillarsRefused (`refused`), kEngineFailed
+  // (`error`) or kRejected (`message`).
+  ErrorCode Code() const {
+    return HasResult()        ? ErrorCode::kNone
+           : !refused.empty() ? ErrorCode::kPillarsRefused
+           : !message.empty() ? ErrorCode::kRejected
+                              : ErrorCode::kEngineFailed;
+  }
   bool Found() const { return HasResult() && facts["intervals"].size() > 0; }
 };
 
@@ -77,5 +111,7 @@ struct FindAnswer {
 // apply: zi, clock (Beijing time when none) and birthplace; the intervals
 // are on the clock given. The other options are not read.
 FindAnswer FindBirths(std::u16string_view pillars, const QueryOptions& options = {});
+// The same with the pillars in UTF-8.
+FindAnswer FindBirths(std::string_view pillars, const QueryOptions& options = {});
 
 }  // namespace velmora

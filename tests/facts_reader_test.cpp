@@ -1,0 +1,156 @@
+// The typed facts (velmora/facts.h): the reader fills them from the
+// calendar's answer, and a key the calendar renamed or dropped, or a value
+// of another kind, is an error that names the key.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "velmora/facts.h"
+#include "velmora/query.h"
+
+namespace velmora {
+namespace {
+
+QueryOptions AllReadings() {
+  QueryOptions options;
+  options.chart = true;
+  options.sex = Sex::kMale;
+  options.relations = true;
+  options.shensha_set = std::string(kDefaultShenshaSet);
+  options.flow_year = 2026;
+  options.flow_month = 3;
+  options.uncertainty_minutes = 30;
+  return options;
+}
+
+TEST(FactsReader, ReadsEveryPartOfAnAnswer) {
+  const QueryAnswer answer = Ask({u"1985", u"2", u"23", u"15"}, AllReadings(), true);
+  ASSERT_TRUE(answer.HasResult()) << answer.message << answer.error;
+  const Facts facts = ReadFacts(answer.facts);
+  EXPECT_EQ(facts.gregorian.year, 1985);
+  EXPECT_EQ(facts.gregorian.weekday, "星期六");
+  EXPECT_EQ(facts.lunar.day_name, "初四");
+  EXPECT_EQ(facts.pillars[0].Text() + facts.pillars[1].Text() + facts.pillars[2].Text() + facts.pillars[3].Text(),
+            "乙丑戊寅癸巳庚申");
+  ASSERT_TRUE(facts.chart);
+  const Chart& chart = *facts.chart;
+  EXPECT_EQ(chart.convention, PillarConvention::kSolarTerms);
+  EXPECT_EQ(chart.pillars[2].ten_god, "日主");
+  EXPECT_EQ(chart.pillars[0].void_branches, "戌亥");
+  EXPECT_EQ(chart.pillars[3].hidden.size(), 3u);
+  ASSERT_TRUE(chart.pillars[3].shensha);
+  EXPECT_EQ(chart.pillars[3].shensha->front(), "天乙贵人");
+  ASSERT_TRUE(chart.luck);
+  EXPECT_EQ(chart.luck->gender, Sex::kMale);
+  EXPECT_FALSE(chart.luck->forward);
+  EXPECT_EQ(chart.luck->span.years, 6);
+  EXPECT_EQ(chart.luck->decades.size(), 11u);
+  EXPECT_EQ(chart.luck->decades[1].pillar, "丁丑");
+  EXPECT_EQ((std::array<bool, 4>{false, false, false, true}), chart.uncertain);
+  ASSERT_TRUE(chart.running && chart.relations);
+  EXPECT_EQ(chart.running->annual, "丙午");
+  const Relation& first = chart.relations->front();
+  EXPECT_EQ(first.type, "五合");
+  EXPECT_EQ(first.element, "金");
+  ASSERT_EQ(first.members.size(), 2u);
+  EXPECT_EQ(first.members[1].pillar, PillarRole::kHour);
+  EXPECT_EQ(first.members[1].part, PillarPart::kStem);
+  EXPECT_EQ(chart.shensha_set, "常用");
+  ASSERT_TRUE(facts.basis && facts.uncertainty && facts.flow);
+  EXPECT_EQ(facts.basis->clock, Clock::kBeijing);
+  EXPECT_EQ(facts.basis->jie_after.term, "惊蛰");
+  EXPECT_EQ(facts.basis->conventions.shensha, "常用");
+  EXPECT_FALSE(facts.basis->true_solar_correction);
+  EXPECT_EQ(facts.uncertainty->minutes, 30);
+  EXPECT_EQ(facts.flow->months.size(), 12u);
+  EXPECT_EQ(facts.flow->month, 3);
+  ASSERT_TRUE(facts.flow->days);
+  EXPECT_EQ(facts.flow->days->front().date, "2026-04-05");
+  // Without the chart, the readings stand beside the facts.
+  QueryOptions alone = AllReadings();
+  alone.chart = false;
+  const Facts plain = ReadFacts(Ask({u"1985", u"2", u"23", u"15"}, alone, true).facts);
+  EXPECT_FALSE(plain.chart);
+  ASSERT_TRUE(plain.relations && plain.shensha);
+  EXPECT_EQ(plain.shensha->set, "常用");
+}
+
+TEST(FactsReader, PlainQueryHasNoOptionFacts) {
+  const Facts facts = ReadFacts(Ask({u"1985", u"2", u"23", u"15"}, {}, true).facts);
+  EXPECT_EQ(facts.convention, PillarConvention::kLunarMonths);
+  EXPECT_FALSE(facts.solar_term || facts.true_solar_time || facts.chart || facts.basis || facts.uncertainty);
+}
+
+// The facts with the value at `path` changed by `change`.
+Value Changed(Value value, std::vector<std::string> path, const std::function<void(Value&)>& change) {
+  if (path.empty()) {
+    change(value);
+    return value;
+  }
+  Value out = value.IsList() ? Value(Value::List()) : Value(Value::Members());
+  if (value.IsList()) {
+    for (std::size_t i = 0; i < value.size(); ++i)
+      out.Append(std::to_string(i) == path.front() ? Changed(value[i], {path.begin() + 1, path.end()}, change)
+                                                   : value[i]);
+    return out;
+  }
+  for (const auto& [key, member] : value.Fields()) {
+    if (key != path.front()) {
+      out.Add(key, member);
+    } else if (path.size() > 1 || change) {
+      out.Add(key, Changed(member, {path.begin() + 1, path.end()}, change));
+    }
+  }
+  return out;
+}
+
+TEST(FactsReader, NamesTheKeyMissingOrOfAnotherKind) {
+  const Value facts = Ask({u"1985", u"2", u"23", u"15"}, AllReadings(), true).facts;
+  const std::function<void(Value&)> drop;  // no change: the key is left out
+  const auto to_text = [](Value& v) { v = Value("x"); };
+  const auto to_null = [](Value& v) { v = Value(); };
+  const struct {
+    std::vector<std::string> path;
+    std::function<void(Value&)> change;
+    std::string key;
+  } cases[] = {
+      {{"gregorian"}, drop, "gregorian"},
+      {{"gregorian", "year"}, to_text, "gregorian.year"},
+      {{"pillars", "hour", "branch"}, drop, "pillars.hour.branch"},
+      {{"chart", "pillars", "2", "nayin"}, drop, "chart.pillars[2].nayin"},
+      {{"chart", "luck", "decades", "3", "years", "0", "minor"}, drop, "chart.luck.decades[3].years[0].minor"},
+      {{"chart", "luck", "gender"}, to_text, "chart.luck.gender"},
+      {{"chart", "relations", "0", "members", "1", "pillar"}, to_text, "chart.relations[0].members[1].pillar"},
+      {{"chart", "uncertain"}, to_null, "chart.uncertain"},
+      {{"basis", "conventions", "zi"}, drop, "basis.conventions.zi"},
+      {{"flow", "months", "11", "to"}, drop, "flow.months[11].to"},
+  };
+  for (const auto& c : cases) {
+    try {
+      ReadFacts(Changed(facts, c.path, c.change));
+      ADD_FAILURE() << c.key << " was not missed";
+    } catch (const FactsError& error) {
+      EXPECT_EQ(error.key(), c.key);
+      EXPECT_NE(std::string(error.what()).find(c.key), std::string::npos) << error.what();
+      EXPECT_EQ(error.code(), ErrorCode::kFactsMalformed);
+    }
+  }
+}
+
+TEST(FactsReader, ReadsAReverseLookup) {
+  QueryOptions years;  // the years around the birth, as the pillars recur every 60 years
+  years.find_from = 1901;
+  years.find_to = 2050;
+  const FindAnswer found = FindBirths(u"乙丑 戊寅 甲辰 甲子", years);
+  const FindFacts facts = ReadFindFacts(found.facts);
+  ASSERT_EQ(facts.intervals.size(), 2u);
+  EXPECT_EQ(facts.intervals[0].from, "1985-03-05 23:00:00");
+  EXPECT_EQ(facts.intervals[0].to_term, "惊蛰");
+  EXPECT_FALSE(facts.intervals[0].from_term);
+  EXPECT_EQ(facts.intervals[1].seconds, 7200);
+  EXPECT_FALSE(facts.refused);
+}
+
+}  // namespace
+}  // namespace velmora
