@@ -82,13 +82,25 @@ constexpr std::string_view kUsage =
     "--chart        在结果后附命盘（按节气排）：十神、藏干、纳音、十二长生、空亡、胎元、胎息、命宫、身宫。\n"
     "--gender 性别  与 --chart 同用：male 或 female（也可写 男、女，乾、坤），命盘另排大运、流年与小运。\n"
     "               例：velmora-query --chart --gender male 1985 2 23 15\n"
-    "--relations    刑冲合会：四柱之间的天干五合、相冲，地支六合、三合、半合、拱合、三会、六冲、刑、六害、六破；\n"
+    "--relations [规则集]  刑冲合会：四柱之间的天干五合、相冲，地支六合、三合、半合、拱合、三会、六冲、刑、六害、六破；\n"
     "               带 --chart 时另列与当年（或 --year 所给之年）的大运、流年之间的关系。\n"
+    "               规则集默认 常用（以上各种）；全 另加暗合、天干相克、伏吟、反吟、双合、双冲（也可写 --relations=名字）。\n"
     "--shensha [规则集]  神煞，按所给规则集（默认 常用；名字不含数字，也可写 --shensha=名字）列于各柱。\n"
     "--year N       流年 N（1901 到 2050）：其干支、大运，立春起按节分的十二个流月（起止时刻精确到分钟，中国民用时）\n"
     "               及其与四柱的关系。\n"
     "--month K      与 --year 同用：第 K 个流月（寅月为 1）的流日，自交节之日至下一节的前一日，每日的日柱。\n"
-    "               例：velmora-query --chart --gender male --relations --shensha --year 2026 --month 3 1985 2 23 15\n"
+    "               例：velmora-query --chart --gender male --relations --shensha --year 2026 --month 3 1985 2 23 15\n"    "--day D        与 --month 同用：该流月的第 D 天（交节之日为 1），列其十二个时辰的干支（流时），并列与该日的关系。\n"
+    "--shensha-sets 列出每个神煞规则集及其各条（查法与出处）和可加的变体，可与 --json 同用。\n"
+    "               神煞规则集可加变体，以 + 连接，如 --shensha 全+阴刃前+不自见。\n"
+    "--wuwei 五行   午未六合所化：土（默认）或 火。与 --relations 或 --year 同用。\n"
+    "--luck-reckoning 算法  与 --chart 同用，起运的算法（默认 minutes）：\n"
+    "               minutes        三天为一年，精确到秒：每 30 秒一小时，余秒每秒两分钟\n"
+    "               whole-minutes  按整分钟：每 4320 分钟一年、360 分钟一月、12 分钟一天，余下每分钟两小时\n"
+    "               china95        同上，只算年、月、日，不计小时\n"
+    "               shichen        按日期与时辰：相差一天为四个月，一个时辰为十天\n"
+    "--luck-month-end clamp|roll  交运落在月末之后时：clamp 取该月最后一天（默认），roll 顺延到下月。\n"
+    "--decades N    大运排几步（8 到 12，默认 10）。\n"
+    "--ruling-stem  与 --chart 同用：命盘另列人元司令（出生之日当令的天干）。\n"
     "--find         八字反查：由三柱（年、月、日）或四柱干支找出 1901—2050 年间按节气排得这些柱的每一段时间，\n"
     "               起时在内、止时不在内，精确到秒，并说明每个边界的由来（交节、换时辰、子时换日、范围起止）。\n"
     "               干支可分开写或连写；可与 --zi、--clock、--place、--longitude、--json、--batch 同用，\n"
@@ -118,6 +130,7 @@ struct Options {
   unsigned jobs = 0;  // 0: one per core
   std::vector<std::string_view> positional;
   velmora::cli::LibraryRequest library;  // the chart library's commands
+  bool shensha_sets = false;             // --shensha-sets: list the 神煞 sets
 };
 
 // Empty when the arguments make sense; else the reason. A reason that names
@@ -175,6 +188,111 @@ std::string FieldCountProblem(const std::vector<std::string_view>& typed) {
   return problem + (joined ? "。年、月、日、时之间用空格分开，如 1985 2 23 15。" : "。");
 }
 
+// --- The school options ----------------------------------------------------
+// The choices between schools beyond the chart's basics: the 起运 reckoning,
+// 交运 at a month's end, the decades, the 人元司令 line, the set of
+// relations and 午未's element, the 流日, and the list of 神煞 sets. Each is
+// read here, apart from the rest, and named to the scripts by the request.
+
+bool IsSchoolOption(std::string_view arg) {
+  return arg == "--relations" || arg.starts_with("--relations=") || arg == "--luck-reckoning" ||
+         arg == "--luck-month-end" || arg == "--decades" || arg == "--ruling-stem" || arg == "--wuwei" ||
+         arg == "--day" || arg == "--shensha-sets";
+}
+
+// A whole number from 0 to 9999 written in `value`, or -1.
+int SmallNumber(std::string_view value) {
+  int number = 0;
+  for (char c : value) number = c >= '0' && c <= '9' && number < 10000 ? number * 10 + (c - '0') : 10000;
+  return value.empty() || number >= 10000 ? -1 : number;
+}
+
+// Reads the school option argv[i] and its value (advancing i past it).
+ArgumentProblem ReadSchoolOption(int argc, char** argv, int& i, Options& options) {
+  velmora::QueryOptions& query = options.ask.query;
+  const std::string_view arg = argv[i];
+  if (arg == "--relations" || arg.starts_with("--relations=")) {
+    // As --shensha: the set's name after "=", or the next argument unless it
+    // is an option or holds a digit (then it is the year).
+    query.relations = true;
+    const bool glued = arg.starts_with("--relations=");
+    if (glued) query.relation_set = std::string(arg.substr(12));
+    else if (i + 1 < argc && !IsOption(argv[i + 1]) && !HasDigit(argv[i + 1])) query.relation_set = std::string(argv[++i]);
+    if (query.relation_set && query.relation_set->empty()) return "--relations= 后面应有规则集的名字。";
+    return {};
+  }
+  if (arg == "--ruling-stem") {
+    query.ruling_stem_line = true;
+    return {};
+  }
+  if (arg == "--shensha-sets") {
+    options.shensha_sets = true;
+    return {};
+  }
+  if (i + 1 >= argc) return std::string(arg) + " 后面应有一个值。";
+  const std::string_view value = argv[++i];
+  const std::string quoted = "，而不是“" + std::string(value) + "”。";
+  if (arg == "--luck-reckoning") {
+    const std::optional<velmora::LuckReckoning> reckoning = velmora::LuckReckoningNamed(value);
+    if (!reckoning) return "--luck-reckoning 只能是 minutes、whole-minutes、china95 或 shichen" + quoted;
+    query.luck = *reckoning;
+  } else if (arg == "--luck-month-end") {
+    const std::optional<velmora::LuckMonthEnd> rule = velmora::LuckMonthEndNamed(value);
+    if (!rule) return "--luck-month-end 只能是 clamp 或 roll" + quoted;
+    query.luck_month_end = *rule;
+  } else if (arg == "--decades") {
+    const int decades = SmallNumber(value);
+    if (decades < 8 || decades > 12) return "--decades 应为 8 到 12 之间的整数" + quoted;
+    query.decades = decades;
+  } else if (arg == "--wuwei") {
+    const std::optional<velmora::WuweiElement> element = velmora::WuweiElementNamed(value);
+    if (!element) return "--wuwei 只能是 土 或 火" + quoted;
+    query.wuwei = *element;
+  } else if (arg == "--day") {
+    const int day = SmallNumber(value);
+    if (day < 1 || day > 31) return "--day 应为 1 到 31 之间的整数（流月的第几天，交节之日为 1）" + quoted;
+    query.flow_day = day;
+  }
+  return {};
+}
+
+// Whether the school options go with the rest; the reason when not.
+std::string CheckSchoolOptions(const Options& options) {
+  const velmora::QueryOptions& query = options.ask.query;
+  const bool luck_options = query.luck != velmora::LuckReckoning::kMinutes ||
+                            query.luck_month_end != velmora::LuckMonthEnd::kClamp || query.decades;
+  if ((luck_options || query.ruling_stem_line) && !query.chart)
+    return "--luck-reckoning、--luck-month-end、--decades 与 --ruling-stem 只与 --chart 同用。";
+  if (query.flow_day && !query.flow_month) return "--day 只与 --year、--month 同用。";
+  if (query.wuwei != velmora::WuweiElement::kEarth && !query.relations && !query.flow_year)
+    return "--wuwei 只与 --relations 或 --year 同用。";
+  if (options.shensha_sets && (!options.positional.empty() || options.batch || options.find || query.chart ||
+                               query.relations || query.shensha_set || query.flow_year))
+    return "--shensha-sets 只与 --json 同用。";
+  return "";
+}
+
+// --shensha-sets: every set of 神煞 rules with its rows, and the variants.
+int RunShenshaSets(const Options& options) {
+  const velmora::Value& listing = velmora::ShenshaSets();
+  errno = 0;
+  if (options.ask.json) {
+    std::cout << velmora::ToJson(listing) << '\n';
+  } else {
+    for (const velmora::Value& set : listing["sets"].Items()) {
+      std::cout << "神煞规则集 " << set["name"].Text() << "（" << set["rows"].size() << " 条）：\n";
+      for (const velmora::Value& row : set["rows"].Items())
+        std::cout << "  " << row["name"].Text() << "\t" << row["key"].Text() << "\t" << row["source"].Text() << '\n';
+    }
+    std::cout << "变体（以 + 加在规则集名后，如 全+阴刃前）：\n";
+    for (const velmora::Value& variant : listing["variants"].Items())
+      std::cout << "  " << variant["name"].Text() << "\t" << variant["about"].Text() << '\n';
+  }
+  return std::cout.flush() ? kExitOk : kExitNoResult;
+}
+
+// --- end of the school options ---------------------------------------------
+
 ArgumentProblem ParseArguments(int argc, char** argv, Options& options) {
   velmora::QueryOptions& query = options.ask.query;
   bool options_end = false;
@@ -202,8 +320,8 @@ ArgumentProblem ParseArguments(int argc, char** argv, Options& options) {
       query.leap_month = true;
     } else if (arg == "--chart") {
       query.chart = true;
-    } else if (arg == "--relations") {
-      query.relations = true;
+    } else if (IsSchoolOption(arg)) {
+      if (ArgumentProblem problem = ReadSchoolOption(argc, argv, i, options); !problem.text.empty()) return problem;
     } else if (arg == "--shensha" || arg.starts_with("--shensha=")) {
       // The set's name: after "=", or the next argument unless it is an
       // option or holds a digit (then it is the year).
@@ -281,6 +399,8 @@ ArgumentProblem ParseArguments(int argc, char** argv, Options& options) {
     }
   }
   if (options.help) return options.positional.empty() && !options.batch ? "" : "--help 不与其他参数同用。";
+  if (std::string problem = CheckSchoolOptions(options); !problem.empty()) return problem;
+  if (options.shensha_sets) return {};
   if (options.version) return options.positional.empty() && !options.batch ? "" : "--version 不与其他参数同用。";
   if (std::string problem = velmora::cli::CheckLibraryRequest(options.library, options.ask, options.positional,
                                                               options.batch, options.jobs != 0);
@@ -300,7 +420,7 @@ ArgumentProblem ParseArguments(int argc, char** argv, Options& options) {
   }
   if (options.find) {
     if (query.calendar == velmora::InputCalendar::kLunar || query.chart || query.uncertainty_minutes ||
-        query.relations || query.shensha_set || query.flow_year) {
+        query.relations || query.shensha_set || query.flow_year || query.wuwei != velmora::WuweiElement::kEarth) {
       return "--find 只与 --zi、--clock、--place、--longitude、--json、--batch 与 --jobs 同用。";
     }
     if (!options.batch && (options.positional.empty() || options.positional.size() > 4)) {
@@ -488,6 +608,7 @@ int main(int argc, char** argv) {
     std::cout << "velmora-query " << velmora::kVersion << '\n';
     return std::cout.flush() ? kExitOk : WriteFailed(errno);
   }
+  if (options.shensha_sets) return RunShenshaSets(options);
   if (options.library.command) return velmora::cli::RunLibraryCommand(options.library, options.ask, options.positional);
   if (options.batch) return RunBatch(options);
   return options.find ? RunFind(options) : RunOne(options);

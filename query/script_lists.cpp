@@ -65,6 +65,22 @@ const std::u16string& NoLuckLine() {
   return line;
 }
 
+const Value& ShenshaSets() {
+  static const Value sets = CallScript(ProgramsFor({"shensha"}), "shensha.listing", Value()).answer;
+  return sets;
+}
+
+const std::vector<std::string>& RelationSetNames() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> list;
+    const Value read =
+        CallScript(ProgramsFor({"relations"}), "relations.setNamesList", Value()).answer;
+    for (const Value& name : read.Items()) list.push_back(name.Text());
+    return list;
+  }();
+  return names;
+}
+
 std::u16string NearLine(const Value& change) {
   static const std::vector<std::string_view> programs = ProgramsFor({"chart_text"});
   return Text16(CallScript(programs, "chart_text.nearLine", change).answer);

@@ -44,6 +44,12 @@ const std::u16string& NoLuckLine();
 // element of the facts' chart.near.
 std::u16string NearLine(const Value& change);
 
+// The sets of 神煞 rules and their variants (script/shensha.js listing()):
+// {sets: [{name, rows: [{name, key, source}]}], variants: [{name, about,
+// rows}]}; and the names of the sets of relations (常用 first).
+const Value& ShenshaSets();
+const std::vector<std::string>& RelationSetNames();
+
 // Each list is read from the script once, on first use; safe to call from
 // several threads.
 
