@@ -15,7 +15,7 @@ define("chart", ["stems_branches", "ten_gods", "growth_stages", "nayin", "palace
   // luck and the chart (conventions.choose: monthEnd, decades, ruling); the
   // usual ones when not given.
   function chartOf(p, at, sex, reckoning, year, more) {
-    var ds = p[2] % 10, i, j;
+    var ds = p[2] % 10, i, j, around = more ? terms.termPillars(terms.sec(clocks.civilInstant(at))) : null;
     var pillars = [];
     for (i = 0; i < 4; i++) {
       var s = p[i] % 10, b = p[i] % 12, inside = sb.branches[b].hidden, hidden = [];
@@ -28,17 +28,18 @@ define("chart", ["stems_branches", "ten_gods", "growth_stages", "nayin", "palace
       fetal_breath: palaces.fetalBreath(p[2]),
       life_palace: palaces.lifePalace(p[0], p[1], p[3]),
       body_palace: palaces.bodyPalace(p[0], p[1], p[3]),
-      luck: more ? luck.luckOf(p, at, sex, reckoning, year, more.monthEnd, more.decades) :
+      luck: more ? luck.luckOf(p, at, sex, reckoning, year, more.monthEnd, more.decades, around) :
         luck.luckOf(p, at, sex, reckoning, year),
-      ruling_stem: more && more.ruling ? rulingStemOf(p[1] % 12, at, more.ruling) : null};
+      ruling_stem: more && more.ruling ? rulingStemOf(p[1] % 12, at, more.ruling, around) : null};
   }
 
   // The stem that rules the month of branch mb on the day of the birth at
   // `at` (China civil minutes) by the table `ruling` (conventions.rulingStems):
   // {stem, element, day}, `day` counted from the date of the 节 that began
-  // the month (day 1).
-  function rulingStemOf(mb, at, ruling) {
-    var x = terms.sec(clocks.civilInstant(at)), jie = terms.termPillars(x).now;
+  // the month (day 1). `around`: terms.termPillars of the birth's instant,
+  // when the caller has it.
+  function rulingStemOf(mb, at, ruling, around) {
+    var jie = (around || terms.termPillars(terms.sec(clocks.civilInstant(at)))).now;
     var day = Math.floor(at / 1440) - Math.floor(clocks.civilAt(jie.at) / 1440) + 1, left = day, list = ruling.months[mb];
     for (var i = 0; i < list.length - 1 && left > list[i][1]; i++) left -= list[i][1];
     var s = stemsBranches.stems["甲乙丙丁戊己庚辛壬癸".indexOf(list[i][0])];

@@ -38,15 +38,18 @@ define("luck", ["stems_branches", "terms", "clocks", "time_formats"], function (
   // (the civil date's year when not given), and sex "male" or "female",
   // reckoned by the convention `reckoning`, its start past a month's end by
   // `monthEnd` (conventions.monthEnd; clamp when not given), with `decades`
-  // decades (10 when not given); null for no sex.
-  function luckOf(p, at, sex, reckoning, year, monthEnd, decades) {
+  // decades (10 when not given); null for no sex. `around` is
+  // terms.termPillars of the birth's instant when the caller has it.
+  function luckOf(p, at, sex, reckoning, year, monthEnd, decades, around) {
     if (sex != "male" && sex != "female") return null;
     // Forward for a yang year's man or a yin year's woman.
     var fwd = (p[0] % 10 % 2 == 0) == (sex == "male"), dir = fwd ? 1 : -1;
     // The span to the next 节 (forward) or from the last (backward), both
     // instants to the second, so on one clock whatever China's clock was
     // called at either; a 节 at the birth's own second has passed.
-    var x = terms.sec(clocks.civilInstant(at)), around = terms.termPillars(x), jie = fwd ? around.next.at : around.now.at;
+    var x = terms.sec(clocks.civilInstant(at));
+    if (!around) around = terms.termPillars(x);
+    var jie = fwd ? around.next.at : around.now.at;
     var span = Math.round((fwd ? jie - x : x - jie) * 60);
     var civil = Math.round(clocks.civilAt(x) * 60), g = new Date(civil * 1000);
     var S = spanOf(reckoning, span, civil, reckoning.byShichen ? Math.round(clocks.civilAt(jie) * 60) : 0);

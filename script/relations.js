@@ -33,37 +33,37 @@ define("relations", ["calendar"], function (calendar) {
   // engine does not carry them.
   function kindRows() {
     return [
-    {name: "五合", on: "stem", pairs: [["甲己", "土"], ["乙庚", "金"], ["丙辛", "水"], ["丁壬", "木"], ["戊癸", "火"]]},
-    {name: "相冲", on: "stem", pairs: [["甲庚"], ["乙辛"], ["丙壬"], ["丁癸"]]},
-    {name: "六合", on: "branch",
-      pairs: [["子丑", "土"], ["寅亥", "木"], ["卯戌", "火"], ["辰酉", "金"], ["巳申", "水"], ["午未", "土"]]},
-    // 三合: the three branches of each group, its middle second. Two of a
-    // group with its middle are 半合; the first and last without the middle
-    // 拱合; all three present, 三合.
-    {name: "三合", on: "triple", groups: [["申子辰", "水"], ["亥卯未", "木"], ["寅午戌", "火"], ["巳酉丑", "金"]],
-      covers: ["半合", "拱合"]},
-    {name: "半合", on: "branch", of: "三合", which: "middle"},
-    {name: "拱合", on: "branch", of: "三合", which: "ends"},
-    // 三会: complete when all three are present.
-    {name: "三会", on: "triple", groups: [["寅卯辰", "木"], ["巳午未", "火"], ["申酉戌", "金"], ["亥子丑", "水"]]},
-    {name: "六冲", on: "branch", pairs: [["子午"], ["丑未"], ["寅申"], ["卯酉"], ["辰戌"], ["巳亥"]]},
-    // 刑: 三刑 when a whole group is present.
-    {name: "三刑", on: "triple", groups: [["寅巳申"], ["丑戌未"]], covers: ["相刑"]},
-    {name: "相刑", on: "branch", punish: ["寅巳", "巳申", "申寅", "丑戌", "戌未", "未丑", "子卯", "卯子"]},
-    {name: "自刑", on: "branch", punish: ["辰辰", "午午", "酉酉", "亥亥"]},
-    {name: "六害", on: "branch", pairs: [["子未"], ["丑午"], ["寅巳"], ["卯辰"], ["申亥"], ["酉戌"]]},
-    {name: "六破", on: "branch", pairs: [["子酉"], ["丑辰"], ["寅亥"], ["卯午"], ["巳申"], ["未戌"]]},
-    // 暗合: branches whose main hidden stems combine (寅's 甲 with 丑's 己,
-    // 午's 丁 with 亥's 壬, 卯's 乙 with 申's 庚), with that 五合's element.
-    {name: "暗合", on: "branch", pairs: [["寅丑", "土"], ["午亥", "木"], ["卯申", "金"]]},
-    // 天干相克: a stem overcoming the stem of its own polarity (木 over 土,
-    // 土 over 水, 水 over 火, 火 over 金, 金 over 木).
-    {name: "天干相克", on: "stem",
-      pairs: [["甲戊"], ["乙己"], ["丙庚"], ["丁辛"], ["戊壬"], ["己癸"], ["庚甲"], ["辛乙"], ["壬丙"], ["癸丁"]]},
-    {name: "伏吟", on: "pillar", same: true},
-    {name: "反吟", on: "pillar", stem: "相冲", branch: "六冲"},
-    {name: "双合", on: "pillar", stem: "五合", branch: "六合"},
-    {name: "双冲", on: "pillar", stem: "天干相克", branch: "六冲"}
+      {name: "五合", on: "stem", pairs: [["甲己", "土"], ["乙庚", "金"], ["丙辛", "水"], ["丁壬", "木"], ["戊癸", "火"]]},
+      {name: "相冲", on: "stem", pairs: [["甲庚"], ["乙辛"], ["丙壬"], ["丁癸"]]},
+      {name: "六合", on: "branch",
+        pairs: [["子丑", "土"], ["寅亥", "木"], ["卯戌", "火"], ["辰酉", "金"], ["巳申", "水"], ["午未", "土"]]},
+      // 三合: the three branches of each group, its middle second. Two of a
+      // group with its middle are 半合; the first and last without the middle
+      // 拱合; all three present, 三合.
+      {name: "三合", on: "triple", groups: [["申子辰", "水"], ["亥卯未", "木"], ["寅午戌", "火"], ["巳酉丑", "金"]],
+        covers: ["半合", "拱合"]},
+      {name: "半合", on: "branch", of: "三合", which: "middle"},
+      {name: "拱合", on: "branch", of: "三合", which: "ends"},
+      // 三会: complete when all three are present.
+      {name: "三会", on: "triple", groups: [["寅卯辰", "木"], ["巳午未", "火"], ["申酉戌", "金"], ["亥子丑", "水"]]},
+      {name: "六冲", on: "branch", pairs: [["子午"], ["丑未"], ["寅申"], ["卯酉"], ["辰戌"], ["巳亥"]]},
+      // 刑: 三刑 when a whole group is present.
+      {name: "三刑", on: "triple", groups: [["寅巳申"], ["丑戌未"]], covers: ["相刑"]},
+      {name: "相刑", on: "branch", punish: ["寅巳", "巳申", "申寅", "丑戌", "戌未", "未丑", "子卯", "卯子"]},
+      {name: "自刑", on: "branch", punish: ["辰辰", "午午", "酉酉", "亥亥"]},
+      {name: "六害", on: "branch", pairs: [["子未"], ["丑午"], ["寅巳"], ["卯辰"], ["申亥"], ["酉戌"]]},
+      {name: "六破", on: "branch", pairs: [["子酉"], ["丑辰"], ["寅亥"], ["卯午"], ["巳申"], ["未戌"]]},
+      // 暗合: branches whose main hidden stems combine (寅's 甲 with 丑's 己,
+      // 午's 丁 with 亥's 壬, 卯's 乙 with 申's 庚), with that 五合's element.
+      {name: "暗合", on: "branch", pairs: [["寅丑", "土"], ["午亥", "木"], ["卯申", "金"]]},
+      // 天干相克: a stem overcoming the stem of its own polarity (木 over 土,
+      // 土 over 水, 水 over 火, 火 over 金, 金 over 木).
+      {name: "天干相克", on: "stem",
+        pairs: [["甲戊"], ["乙己"], ["丙庚"], ["丁辛"], ["戊壬"], ["己癸"], ["庚甲"], ["辛乙"], ["壬丙"], ["癸丁"]]},
+      {name: "伏吟", on: "pillar", same: true},
+      {name: "反吟", on: "pillar", stem: "相冲", branch: "六冲"},
+      {name: "双合", on: "pillar", stem: "五合", branch: "六合"},
+      {name: "双冲", on: "pillar", stem: "天干相克", branch: "六冲"}
     ];
   }
 

@@ -105,11 +105,9 @@ define("shensha", ["calendar", "shensha_sets"], function (calendar, shenshaSets)
     }
     return {name: set.name, names: names, groups: lists, on: on, forward: forward, backward: backward, self: set.self !== false};
   }
-  function zeros(n) {
-    var list = [];
-    for (var i = 0; i < n; i++) list.push(0);
-    return list;
-  }
+  // The tables are typed arrays: one block of numbers each, which the
+  // engine's image of a loaded engine keeps small.
+  function zeros(n) { return new Int32Array(n); }
   // The row of a mask's lowest bit.
   var lowest = {};
   for (i = 0; i < 30; i++) lowest[1 << i] = i;
