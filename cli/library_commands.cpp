@@ -1,14 +1,18 @@
 #include "cli/library_commands.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <utility>
 
+#include "cli/line_reader.h"
 #include "cli/shown_text.h"
 #include "velmora/library_glue.h"
+#include "velmora/system_reason.h"
 
 namespace velmora::cli {
 namespace {
@@ -74,6 +78,7 @@ int ExitCodeOf(const StoreError& error) {
   switch (error.kind) {
     case StoreError::Kind::kInvalid:
     case StoreError::Kind::kConflict:
+    case StoreError::Kind::kBadPath:
       return kExitRefused;
     default:
       return kExitFailed;
@@ -91,9 +96,10 @@ Result<ChartStore> OpenLibrary(const LibraryRequest& request, bool writes) {
                       "找不到命例库的位置：没有设置 HOME。请用 --library 或环境变量 VELMORA_LIBRARY 指定文件。"};
   }
   StoreOptions options = LibraryStoreOptions();
-  // A command that only reads starts sooner; a damaged file is still never
-  // written to (the store checks it before its first write).
+  // A command that only reads starts sooner, creates nothing, changes no
+  // file, and works on read-only media.
   options.verify_on_open = writes;
+  options.read_only = !writes;
   return ChartStore::Open(path, std::move(options));
 }
 
@@ -247,38 +253,98 @@ int Export(const LibraryRequest& request, const AskOptions& ask) {
   return Finish();
 }
 
-int Import(const LibraryRequest& request, const AskOptions& ask) {
-  std::ifstream file;
-  if (request.file != "-") {
-    std::error_code error;
-    if (std::filesystem::is_directory(request.file, error)) {
-      return Fail(ask, "无法读取文件“" + request.file + "”：这是一个文件夹。", kExitFailed);
-    }
-    file.open(request.file, std::ios::binary);
-    if (!file) return Fail(ask, "无法读取文件“" + request.file + "”：" + std::strerror(errno) + "。", kExitFailed);
+// The import's report as it goes: each refused line as it is met (on
+// standard error, or with --json as an entry of "refused"), then the totals.
+class ImportReporter {
+ public:
+  explicit ImportReporter(const AskOptions& ask) : json_(ask.json) {
+    if (json_) std::cout << "{\"refused\":[";
   }
-  std::istream& in = request.file == "-" ? std::cin : file;
-  Result<ChartStore> store = OpenLibrary(request, true);
-  if (!store) return Fail(ask, store.error());
-  const Result<ImportReport> report = store->ImportJsonLines(in);
-  if (!report) return Fail(ask, report.error());
-  if (in.bad()) return Fail(ask, "读取文件“" + request.file + "”时出错，只导入了出错前的部分。", kExitFailed);
-  if (ask.json) {
-    Json refused = Json::array();
-    for (const RefusedLine& line : report->refused) refused.push_back({{"line", line.line}, {"reason", line.reason}});
-    std::cout << Dump(Json{{"added", report->added},
-                           {"skipped_duplicates", report->skipped_duplicates},
-                           {"refused", std::move(refused)}})
-              << '\n';
-  } else {
-    std::cout << "已添加 " << report->added << " 个命例，跳过重复 " << report->skipped_duplicates << " 个，拒绝 "
-              << report->refused.size() << " 行。\n";
-    for (const RefusedLine& line : report->refused) {
+
+  void Refused(const RefusedLine& line) {
+    if (json_) {
+      std::cout << (first_ ? "\n" : ",\n") << Dump(Json{{"line", line.line}, {"reason", line.reason}});
+    } else {
       std::cerr << "velmora-query: 第 " << line.line << " 行：" << ShownText(line.reason) << '\n';
     }
+    first_ = false;
   }
+
+  // The totals, and why the import stopped early when it did.
+  void Finish(const ImportReport& report, const std::string& problem) {
+    if (json_) {
+      Json totals{{"added", report.added}, {"skipped_duplicates", report.skipped_duplicates}};
+      if (!problem.empty()) totals["error"] = problem;
+      std::cout << "]," << Dump(totals).substr(1) << '\n';
+      return;
+    }
+    std::cout << "已添加 " << report.added << " 个命例，跳过重复 " << report.skipped_duplicates << " 个，拒绝 "
+              << report.refused_count << " 行。\n";
+    if (!problem.empty()) std::cerr << "velmora-query: " << ShownText(problem) << '\n';
+  }
+
+  // The import failed part-way.
+  void Fail(const std::string& reason) {
+    if (json_) {
+      std::cout << "]," << Dump(Json{{"error", reason}}).substr(1) << '\n';
+    } else {
+      std::cerr << "velmora-query: " << ShownText(reason) << '\n';
+    }
+  }
+
+ private:
+  bool json_;
+  bool first_ = true;
+};
+
+int Import(const LibraryRequest& request, const AskOptions& ask) {
+  // The input is read in lines bounded as --batch bounds them: a line too
+  // long is refused unkept, an endless one (/dev/zero) ends the import.
+  const bool standard_input = request.file == "-";
+  const std::string name = standard_input ? std::string("标准输入") : "文件“" + request.file + "”";
+  const int fd = standard_input ? STDIN_FILENO : open(request.file.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return Fail(ask, "无法读取" + name + "：" + SystemReason(errno) + "。", kExitFailed);
+  struct CloseInput {
+    int fd;
+    ~CloseInput() {
+      if (fd != STDIN_FILENO) close(fd);
+    }
+  } close_input{fd};
+  struct stat status {};
+  if (fstat(fd, &status) != 0) return Fail(ask, "无法读取" + name + "：" + SystemReason(errno) + "。", kExitFailed);
+  if (S_ISDIR(status.st_mode)) return Fail(ask, "无法读取" + name + "：这是一个文件夹。", kExitFailed);
+
+  // The first line before the library is opened: input that cannot be read
+  // at all leaves the library as it was.
+  LineReader reader(fd, name);
+  InputLine line;
+  bool pending = reader.Next(line);
+  if (!pending && !reader.problem().empty()) return Fail(ask, reader.problem(), kExitFailed);
+
+  Result<ChartStore> store = OpenLibrary(request, true);
+  if (!store) return Fail(ask, store.error());
+  ImportReporter reporter(ask);
+  ImportOptions options;
+  options.on_refused = [&](const RefusedLine& refused) { reporter.Refused(refused); };
+  auto next_line = [&](ImportLine& next) {
+    if (!pending && !reader.Next(line)) return false;
+    pending = false;
+    next.text.swap(line.text);
+    next.too_long = line.too_long;
+    return true;
+  };
+  const Result<ImportReport> report = store->ImportJsonLines(next_line, options);
+  if (!report) {
+    reporter.Fail(report.error().message);
+    std::cout.flush();
+    return ExitCodeOf(report.error());
+  }
+  std::string problem = reader.problem();
+  if (!problem.empty() && !reader.endless()) problem += "只导入了出错前的部分。";
+  reporter.Finish(*report, problem);
   if (!std::cout.flush()) return kExitFailed;
-  return report->refused.empty() ? kExitOk : kExitRefused;
+  if (!problem.empty() && !reader.endless()) return kExitFailed;
+  return report->refused_count == 0 && problem.empty() ? kExitOk : kExitRefused;
 }
 
 }  // namespace
@@ -303,7 +369,9 @@ const std::string_view kLibraryUsage =
     "--import 文件  导入 JSON Lines 文件（- 为标准输入）：报告添加、跳过的重复与拒绝的行（附行号与原因）。\n"
     "--library 文件 使用另一个命例库文件（也可用环境变量 VELMORA_LIBRARY 指定）。\n"
     "以上命令都可加 --json：命例以 JSON 输出（见 docs/json.md）。\n"
-    "命例库命令的退出码：0 成功；1 命例库或文件无法读写、没有该编号的命例；2 输入被拒绝（含导入时有被拒绝的行）。\n";
+    "--list、--show、--export 只读取命例库：不建立也不改动任何文件，在只读的介质上也可用。\n"
+    "命例库命令的退出码：0 成功；1 命例库或文件无法读写、没有该编号的命例；2 输入被拒绝（含导入时有被拒绝的行，\n"
+    "               命例库或导出的路径是文件夹、FIFO 或设备，导出到命例库本身）。\n";
 
 bool IsLibraryOption(std::string_view arg) {
   for (std::string_view option : {"--save", "--note", "--tag", "--list", "--search", "--pillar", "--born", "--show",

@@ -5,20 +5,23 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
+
+#include "velmora/system_reason.h"
 
 namespace velmora::cli {
 namespace {
 
 constexpr std::size_t kBufferBytes = 64 * 1024;
 
-std::string ReadProblem(int error) {
+std::string ReadProblem(const std::string& name, int error) {
   switch (error) {
     case EISDIR:
-      return "无法读取标准输入：它是一个目录。";
+      return "无法读取" + name + "：它是一个目录。";
     case EBADF:
-      return "无法读取标准输入：它已关闭。";
+      return "无法读取" + name + "：它已关闭。";
     default:
-      return std::string("无法读取标准输入（") + std::strerror(error) + "）。";
+      return "无法读取" + name + "（" + SystemReason(error) + "）。";
   }
 }
 
@@ -26,14 +29,14 @@ bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) 
 
 }  // namespace
 
-LineReader::LineReader(int fd) : fd_(fd), buffer_(kBufferBytes) {}
+LineReader::LineReader(int fd, std::string name) : fd_(fd), buffer_(kBufferBytes), name_(std::move(name)) {}
 
 bool LineReader::Fill() {
   ssize_t got;
   do {
     got = ::read(fd_, buffer_.data(), buffer_.size());
   } while (got < 0 && errno == EINTR);
-  if (got < 0) problem_ = ReadProblem(errno);
+  if (got < 0) problem_ = ReadProblem(name_, errno);
   begin_ = 0;
   end_ = got > 0 ? std::size_t(got) : 0;
   return got > 0;
@@ -83,6 +86,7 @@ bool LineReader::Next(InputLine& line) {
     if (newline) break;
     if (line_size > kMaxUnendedBytes) {
       stopped_ = true;
+      endless_ = true;
       problem_ = "第 " + std::to_string(lines_read_ + 1) + " 行超过 1 GB 仍没有换行，不再读取。";
       break;
     }

@@ -27,7 +27,8 @@ class LineReader {
   // How much of a line that is too long is kept to show which it was.
   static constexpr std::size_t kShownBytes = 200;
 
-  explicit LineReader(int fd);
+  // `name` names the input in the reasons, e.g. "标准输入" or "文件“x”".
+  explicit LineReader(int fd, std::string name = "标准输入");
 
   // The next line, or false at the end of the input or once reading stopped.
   // A last line without a line break is a line.
@@ -36,6 +37,9 @@ class LineReader {
   // Why reading stopped before the end of the input (in Chinese); empty when
   // it reached the end.
   const std::string& problem() const { return problem_; }
+  // Whether reading stopped at a line that ran on past kMaxUnendedBytes
+  // (rather than at a read error).
+  bool endless() const { return endless_; }
 
  private:
   bool Fill();
@@ -47,6 +51,8 @@ class LineReader {
   std::size_t end_ = 0;
   std::size_t lines_read_ = 0;
   bool stopped_ = false;
+  bool endless_ = false;
+  std::string name_;
   std::string problem_;
 };
 

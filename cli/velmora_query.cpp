@@ -27,6 +27,7 @@
 #include "query/script_lists.h"
 #include "query/text_codec.h"
 #include "query/version.h"
+#include "velmora/system_reason.h"
 
 namespace {
 
@@ -439,7 +440,7 @@ int WriteFailed(int error) {
   if (error != EPIPE) {
     const std::string reason = error == ENOSPC  ? "设备上没有空间"
                                : error == EBADF ? "标准输出没有打开"
-                                                : std::string(std::strerror(error));
+                                                : velmora::SystemReason(error);
     std::cerr << "velmora-query: 无法写出结果（" << reason << "）。\n";
   }
   return kExitNoResult;

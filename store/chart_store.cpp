@@ -18,6 +18,7 @@
 #include "records.h"
 #include "schema.h"
 #include "sqlite.h"
+#include "velmora/system_reason.h"
 
 namespace velmora {
 
@@ -186,8 +187,12 @@ struct ChartStore::Impl {
   store::Database db;
   StoreOptions options;
   bool verified = false;
+  bool read_only = false;
 
   sqlite3* handle() const { return db.get(); }
+
+  // Opens an existing library only to read it (StoreOptions::read_only).
+  static std::unique_ptr<Impl> OpenToRead(const std::filesystem::path& path, StoreOptions options);
 
   // The index of a birth. With `required`, a birth the callback gives no
   // pillars for is refused.
@@ -235,6 +240,7 @@ struct ChartStore::Impl {
   // A write transaction, on a file known to be whole: the first one of a
   // store opened without the check runs it first, under the write lock.
   std::unique_ptr<store::WriteTransaction> Write() {
+    if (read_only) Fail(StoreError::Kind::kUnreadable, "命例库 " + path.string() + " 是只读打开的，不能写入");
     auto transaction = std::make_unique<store::WriteTransaction>(handle());
     if (!verified) {
       store::VerifyIntegrity(handle(), path);
@@ -299,11 +305,48 @@ ChartStore::~ChartStore() = default;
 
 const std::filesystem::path& ChartStore::path() const { return impl_->path; }
 
+std::unique_ptr<ChartStore::Impl> ChartStore::Impl::OpenToRead(const std::filesystem::path& path,
+                                                               StoreOptions options) {
+  store::CheckHeader(path);
+  auto impl = std::make_unique<ChartStore::Impl>();
+  impl->path = path;
+  impl->options = std::move(options);
+  bool writable = false;
+  impl->db = store::OpenForReading(path, writable);
+  sqlite3_busy_timeout(impl->handle(), impl->options.busy_timeout_ms);
+  store::CheckOpenedLibrary(impl->handle(), path, impl->options.verify_on_open);
+  impl->verified = impl->options.verify_on_open;
+  store::Execute(impl->handle(), "PRAGMA mmap_size = 268435456");
+  if (impl->NeedsWrite()) {
+    if (writable) {
+      // The schema and the index brought up to date, as any open does; the
+      // file's journal mode stays as it is.
+      store::Execute(impl->handle(), "PRAGMA query_only = OFF; PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON");
+      impl->Prepare();
+      store::Execute(impl->handle(), "PRAGMA query_only = ON");
+    } else if (store::SchemaVersion(impl->handle()) != kLibrarySchemaVersion) {
+      Fail(StoreError::Kind::kUnreadable,
+           "命例库 " + path.string() + " 由旧版本写成，须先升级才能读取，但它无法写入（只读的介质或没有写入权限）");
+    }
+    // Else the index another version made is read as it is.
+  }
+  impl->read_only = true;
+  return impl;
+}
+
 Result<ChartStore> ChartStore::Open(const std::filesystem::path& path, StoreOptions options) {
   return Guarded([&]() -> ChartStore {
     if (path.empty()) Fail(StoreError::Kind::kUnreadable, "不知道命例库在哪里：请设置 HOME 或 VELMORA_LIBRARY");
+    if (options.read_only) return ChartStore(Impl::OpenToRead(path, std::move(options)));
+    const bool exists = store::CheckRegularFile(path);
     store::CreateFolders(path.parent_path());
-    if (access(path.c_str(), F_OK) != 0) store::CreateLibrary(path);
+    if (!store::CanWrite(path)) {
+      Fail(StoreError::Kind::kUnreadable,
+           exists ? "命例库 " + path.string() + " 无法写入（只读的介质或没有写入权限）：不能保存或修改命例，只能读取"
+                  : "无法建立命例库 " + path.string() + "：所在的文件夹无法写入（只读的介质或没有写入权限）");
+    }
+    store::RemoveStaleTemporaries(path);
+    if (!exists) store::CreateLibrary(path);
     // Nothing below writes to a file that has not passed these checks.
     store::CheckExistingLibrary(path, options.verify_on_open);
 
@@ -318,6 +361,8 @@ Result<ChartStore> ChartStore::Open(const std::filesystem::path& path, StoreOpti
     const int result = sqlite3_open_v2(path.c_str(), &opened, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     impl->db.reset(opened);
     if (result != SQLITE_OK) store::FailDatabase(impl->handle(), "打开");
+    if (sqlite3_db_readonly(impl->handle(), "main") == 1)
+      Fail(StoreError::Kind::kUnreadable, "命例库 " + path.string() + " 无法写入：不能保存或修改命例，只能读取");
     sqlite3_extended_result_codes(impl->handle(), 1);
     sqlite3_busy_timeout(impl->handle(), impl->options.busy_timeout_ms);
     // WAL: readers never wait for a writer, and a commit is one append to
@@ -497,11 +542,14 @@ Result<std::size_t> ChartStore::ExportJsonLines(std::ostream& out) const {
 
 Result<std::size_t> ChartStore::ExportJsonLines(const std::filesystem::path& path) const {
   return Guarded([&]() -> std::size_t {
+    // Never onto the library, nor over what is not a regular file; through
+    // a symbolic link to the file it names.
+    const std::filesystem::path target = store::ExportTarget(path, impl_->path);
     // Personal data: the export is private like the library, and appears
     // whole or not at all.
-    std::string temporary = path.string() + ".new-XXXXXX";
+    std::string temporary = target.string() + ".new-XXXXXX";
     const int fd = mkstemp(temporary.data());
-    if (fd < 0) Fail(StoreError::Kind::kUnreadable, "无法写入 " + path.string() + "：" + std::strerror(errno));
+    if (fd < 0) Fail(StoreError::Kind::kUnreadable, "无法写入 " + path.string() + "：" + SystemReason(errno));
     FILE* file = fdopen(fd, "w");
     if (file == nullptr) {
       close(fd);
@@ -522,16 +570,60 @@ Result<std::size_t> ChartStore::ExportJsonLines(const std::filesystem::path& pat
     auto written = ExportJsonLines(out);
     const bool flushed = std::fflush(file) == 0 && fsync(fileno(file)) == 0;
     const bool closed = std::fclose(file) == 0;
-    if (!written.ok() || !flushed || !closed || rename(temporary.c_str(), path.c_str()) != 0) {
-      unlink(temporary.c_str());
-      if (!written.ok()) throw StoreFailure{written.error()};
-      Fail(StoreError::Kind::kUnreadable, "无法写入 " + path.string() + "：" + std::strerror(errno));
+    int error = errno;
+    if (written.ok() && flushed && closed) {
+      // Checked again just before: what took the file's place meanwhile is not replaced.
+      try {
+        store::ExportTarget(path, impl_->path);
+      } catch (const StoreFailure&) {
+        unlink(temporary.c_str());
+        throw;
+      }
+      if (rename(temporary.c_str(), target.c_str()) == 0) return *written;
+      error = errno;
     }
-    return *written;
+    unlink(temporary.c_str());
+    if (!written.ok()) throw StoreFailure{written.error()};
+    Fail(StoreError::Kind::kUnreadable, "无法写入 " + path.string() + "：" + SystemReason(error));
   });
 }
 
+namespace {
+
+// The next line of `in` into `line`, keeping at most kMaxImportLineBytes
+// of it; false at the end. Throws when a line runs on without an end.
+bool ReadBoundedLine(std::istream& in, ImportLine& line, std::size_t line_number) {
+  line.text.clear();
+  line.too_long = false;
+  std::streambuf* buffer = in.rdbuf();
+  std::size_t size = 0;
+  for (;;) {
+    const auto c = buffer->sbumpc();
+    if (c == std::char_traits<char>::eof()) {
+      in.setstate(std::ios::eofbit);
+      return size > 0;
+    }
+    if (c == '\n') return true;
+    if (++size <= kMaxImportLineBytes) {
+      line.text += static_cast<char>(c);
+    } else if (!line.too_long) {
+      line.too_long = true;
+      std::string().swap(line.text);
+    } else if (size > kMaxUnendedImportBytes) {
+      Fail(StoreError::Kind::kUnreadable, "第 " + std::to_string(line_number) + " 行超过 1 GB 仍没有换行，不再读取");
+    }
+  }
+}
+
+}  // namespace
+
 Result<ImportReport> ChartStore::ImportJsonLines(std::istream& in, const ImportOptions& options) {
+  std::size_t line_number = 0;
+  return ImportJsonLines([&](ImportLine& line) { return ReadBoundedLine(in, line, ++line_number); }, options);
+}
+
+Result<ImportReport> ChartStore::ImportJsonLines(const std::function<bool(ImportLine&)>& next_line,
+                                                 const ImportOptions& options) {
   ImportReport report;
   Result<Done> outcome = Guarded([&] {
     const std::size_t batch_size = options.batch_size == 0 ? 1 : options.batch_size;
@@ -548,21 +640,36 @@ Result<ImportReport> ChartStore::ImportJsonLines(std::istream& in, const ImportO
       if (options.on_commit) options.on_commit(report);
     };
 
-    std::string text;
+    // Refused lines as they come: to the caller, else kept in the report.
+    auto refuse = [&](std::size_t line, std::string reason) {
+      ++report.refused_count;
+      if (options.on_refused) {
+        options.on_refused(RefusedLine{line, std::move(reason)});
+      } else {
+        report.refused.push_back({line, std::move(reason)});
+      }
+    };
+
+    ImportLine line;
+    std::string& text = line.text;
     std::size_t line_number = 0;
     const std::string now = store::NowUtc();
-    while (std::getline(in, text)) {
+    while (next_line(line)) {
       ++line_number;
+      if (line.too_long) {
+        refuse(line_number, "这一行超过 " + std::to_string(kMaxImportLineBytes >> 20) + " MB，不是一个命例");
+        continue;
+      }
       if (!text.empty() && text.back() == '\r') text.pop_back();
       if (text.find_first_not_of(" \t") == std::string::npos) continue;
       auto parsed = ChartFromJsonLine(text);
       if (!parsed) {
-        report.refused.push_back({line_number, parsed.error().message});
+        refuse(line_number, parsed.error().message);
         continue;
       }
       SavedChart& chart = *parsed;
       if (const auto reason = store::InvalidReason(chart)) {
-        report.refused.push_back({line_number, *reason});
+        refuse(line_number, *reason);
         continue;
       }
       ChartIndex index;
@@ -570,7 +677,7 @@ Result<ImportReport> ChartStore::ImportJsonLines(std::istream& in, const ImportO
         index = impl_->IndexOf(chart.birth, true);
       } catch (const StoreFailure& failure) {
         if (failure.error.kind != StoreError::Kind::kInvalid) throw;
-        report.refused.push_back({line_number, failure.error.message});
+        refuse(line_number, failure.error.message);
         continue;
       }
       if (!store::IsTimestamp(chart.created)) chart.created = now;
@@ -592,7 +699,6 @@ Result<ImportReport> ChartStore::ImportJsonLines(std::istream& in, const ImportO
       ++report.added;
       if (++in_batch >= batch_size) commit();
     }
-    if (in.bad()) Fail(StoreError::Kind::kUnreadable, "读取导入的文件失败");
     commit();
     return Done{};
   });

@@ -1,6 +1,7 @@
 #include "library_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,9 +10,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "schema.h"
+#include "velmora/system_reason.h"
 
 namespace velmora {
 
@@ -30,7 +35,7 @@ std::filesystem::path DefaultLibraryPath() {
 namespace store {
 namespace {
 
-std::string SystemReason() { return std::strerror(errno); }
+std::string SystemReason() { return velmora::SystemReason(errno); }
 
 // Closes a file descriptor when it goes out of scope.
 struct FileDescriptor {
@@ -60,15 +65,41 @@ constexpr std::size_t kHeaderSize = 100;
   Fail(StoreError::Kind::kNotALibrary, "这不是 Velmora 命例库（" + reason + "），未作任何改动：" + path.string());
 }
 
+}  // namespace
+
+static std::string NotARegularFile(unsigned mode) {
+  if (S_ISDIR(mode)) return "是一个文件夹";
+  if (S_ISFIFO(mode)) return "是一个 FIFO（命名管道）";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "是一个设备";
+  if (S_ISSOCK(mode)) return "是一个套接字";
+  return "不是普通文件";
+}
+
+bool CheckRegularFile(const std::filesystem::path& path) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) {
+    if (errno == ENOENT) return false;
+    Fail(StoreError::Kind::kUnreadable, "无法读取命例库 " + path.string() + "：" + SystemReason());
+  }
+  if (!S_ISREG(status.st_mode))
+    Fail(StoreError::Kind::kBadPath,
+         "命例库的路径" + NotARegularFile(status.st_mode) + "，不是命例库文件，未作任何改动：" + path.string());
+  return true;
+}
+
 // The header's own facts, read as bytes: nothing of SQLite runs on a file
-// before it has passed these.
+// before it has passed these. Opened without blocking: a FIFO put in the
+// file's place since the check above does not hang the program.
 void CheckHeader(const std::filesystem::path& path) {
-  FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!CheckRegularFile(path)) Fail(StoreError::Kind::kUnreadable, "命例库不存在：" + path.string());
+  FileDescriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (file.fd < 0) Fail(StoreError::Kind::kUnreadable, "无法读取命例库 " + path.string() + "：" + SystemReason());
   struct stat status {};
   if (fstat(file.fd, &status) != 0)
     Fail(StoreError::Kind::kUnreadable, "无法读取命例库 " + path.string() + "：" + SystemReason());
-  if (!S_ISREG(status.st_mode)) FailNotALibrary(path, "不是普通文件");
+  if (!S_ISREG(status.st_mode))
+    Fail(StoreError::Kind::kBadPath,
+         "命例库的路径" + NotARegularFile(status.st_mode) + "，不是命例库文件，未作任何改动：" + path.string());
   const auto size = static_cast<std::uint64_t>(status.st_size);
   if (size == 0) FailNotALibrary(path, "文件是空的");
 
@@ -112,8 +143,6 @@ void CheckHeader(const std::filesystem::path& path) {
                           std::to_string(size) + " 字节");
 }
 
-}  // namespace
-
 void CreateFolders(const std::filesystem::path& folder) {
   if (folder.empty()) return;
   std::filesystem::path prefix;
@@ -129,29 +158,93 @@ void CreateFolders(const std::filesystem::path& folder) {
 
 namespace {
 
+std::filesystem::path FolderOf(const std::filesystem::path& path) {
+  return path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
+}
+
+bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+bool HoldsPages(const std::string& path) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0 && status.st_size > 0;
+}
+
+[[noreturn]] void FailOpen(sqlite3* db, const std::filesystem::path& path) {
+  Fail(StoreError::Kind::kUnreadable,
+       "无法打开命例库 " + path.string() + "：" + (db ? SqliteReason(db) : std::string("内存不足")));
+}
+
+// A file: URI of `path` for SQLite, every byte but the unreserved ones
+// percent-encoded.
+std::string FileUri(const std::filesystem::path& path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (const unsigned char c : std::filesystem::absolute(path).string()) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' || c == '-' ||
+        c == '.' || c == '_' || c == '~') {
+      uri += static_cast<char>(c);
+    } else {
+      uri += '%';
+      uri += kHex[c >> 4];
+      uri += kHex[c & 15];
+    }
+  }
+  return uri;
+}
+
 // The checks of CheckExistingLibrary() through SQLite, read-only.
 void CheckThroughSqlite(const std::filesystem::path& path, bool verify) {
   sqlite3* opened = nullptr;
   const int result = sqlite3_open_v2(path.c_str(), &opened, SQLITE_OPEN_READONLY, nullptr);
   Database db(opened);
-  if (result != SQLITE_OK)
-    Fail(StoreError::Kind::kUnreadable,
-         "无法打开命例库 " + path.string() + "：" + (db ? sqlite3_errmsg(db.get()) : "内存不足"));
+  if (result != SQLITE_OK) FailOpen(db.get(), path);
   sqlite3_busy_timeout(db.get(), 5000);
+  CheckOpenedLibrary(db.get(), path, verify);
+}
+
+}  // namespace
+
+bool CanWrite(const std::filesystem::path& path) {
+  if (access(FolderOf(path).c_str(), W_OK) != 0) return false;
+  return access(path.c_str(), W_OK) == 0 || errno == ENOENT;
+}
+
+void CheckOpenedLibrary(sqlite3* db, const std::filesystem::path& path, bool verify) {
   int version = 0;
   try {
-    version = SchemaVersion(db.get());
+    version = SchemaVersion(db);
   } catch (const StoreFailure& failure) {
-    if (failure.error.kind == StoreError::Kind::kCorrupt) FailCorrupt(path, sqlite3_errmsg(db.get()));
+    if (failure.error.kind == StoreError::Kind::kCorrupt) FailCorrupt(path, SqliteReason(db));
     throw;
   }
   if (version > kLibrarySchemaVersion) FailNewerVersion(path, version);
-  if (verify) VerifyIntegrity(db.get(), path);
+  if (verify) VerifyIntegrity(db, path);
 }
 
-bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
-
-}  // namespace
+Database OpenForReading(const std::filesystem::path& path, bool& writable) {
+  writable = CanWrite(path);
+  const std::string wal = path.string() + "-wal", journal = path.string() + "-journal";
+  sqlite3* opened = nullptr;
+  int result = SQLITE_OK;
+  if (writable) {
+    // No SQLITE_OPEN_CREATE: a file removed since the checks is not made anew.
+    result = sqlite3_open_v2(path.c_str(), &opened, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  } else if (HoldsPages(wal) || HoldsPages(journal)) {
+    // Pages beside the file count: SQLite reads them (or says that only a
+    // write could recover them).
+    result = sqlite3_open_v2(path.c_str(), &opened, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+  } else {
+    // Nobody can write here, so nothing changes while it is read: SQLite
+    // then needs neither locks nor a -shm file it could not make.
+    result = sqlite3_open_v2((FileUri(path) + "?immutable=1").c_str(), &opened,
+                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+  }
+  Database db(opened);
+  if (result != SQLITE_OK) FailOpen(db.get(), path);
+  sqlite3_extended_result_codes(db.get(), 1);
+  if (writable) Execute(db.get(), "PRAGMA query_only = ON");
+  return db;
+}
 
 void VerifyIntegrity(sqlite3* db, const std::filesystem::path& path) {
   std::string verdict;
@@ -160,7 +253,7 @@ void VerifyIntegrity(sqlite3* db, const std::filesystem::path& path) {
     check.Step();
     verdict = check.Text(0);
   } catch (const StoreFailure& failure) {
-    if (failure.error.kind == StoreError::Kind::kCorrupt) FailCorrupt(path, sqlite3_errmsg(db));
+    if (failure.error.kind == StoreError::Kind::kCorrupt) FailCorrupt(path, SqliteReason(db));
     throw;
   }
   if (verdict != "ok") FailCorrupt(path, verdict);
@@ -191,9 +284,15 @@ void CreateLibrary(const std::filesystem::path& path) {
   std::string temporary = path.string() + ".new-XXXXXX";
   FileDescriptor file(mkstemp(temporary.data()));  // mode 0600
   if (file.fd < 0) Fail(StoreError::Kind::kUnreadable, "无法建立命例库 " + path.string() + "：" + SystemReason());
+  // Held while it is made: RemoveStaleTemporaries() in another process
+  // leaves it alone.
+  flock(file.fd, LOCK_EX);
+  // Removed whatever happens, with the side files SQLite made for it.
   struct RemoveTemporary {
     const std::string& name;
-    ~RemoveTemporary() { unlink(name.c_str()); }
+    ~RemoveTemporary() {
+      for (const char* suffix : {"-journal", "-wal", "-shm", ""}) unlink((name + suffix).c_str());
+    }
   } remove_temporary{temporary};
 
   {
@@ -201,6 +300,7 @@ void CreateLibrary(const std::filesystem::path& path) {
     const int result = sqlite3_open_v2(temporary.c_str(), &opened, SQLITE_OPEN_READWRITE, nullptr);
     Database db(opened);
     if (result != SQLITE_OK) FailDatabase(db.get(), "建立");
+    sqlite3_extended_result_codes(db.get(), 1);
     Execute(db.get(), "PRAGMA journal_mode = WAL");
     WriteTransaction transaction(db.get());
     Execute(db.get(), ("PRAGMA application_id = " + std::to_string(kApplicationId)).c_str());
@@ -220,8 +320,103 @@ void CreateLibrary(const std::filesystem::path& path) {
     if (access(path.c_str(), F_OK) != 0 && rename(temporary.c_str(), path.c_str()) != 0)
       Fail(StoreError::Kind::kUnreadable, "无法建立命例库 " + path.string() + "：" + SystemReason());
   }
-  FileDescriptor folder(open(path.parent_path().empty() ? "." : path.parent_path().c_str(), O_RDONLY | O_DIRECTORY));
+  FileDescriptor folder(open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY));
   if (folder.fd >= 0) fsync(folder.fd);
+}
+
+namespace {
+
+// "NAME.new-XXXXXX" as mkstemp() makes it beside `name`, with or without
+// a side file's suffix: the temporary's own name, else empty.
+std::string TemporaryOf(const std::string& entry, const std::string& name) {
+  const std::string prefix = name + ".new-";
+  if (entry.compare(0, prefix.size(), prefix) != 0) return {};
+  std::string base = entry;
+  for (const std::string suffix : {"-journal", "-wal", "-shm"}) {
+    if (base.size() > suffix.size() && base.compare(base.size() - suffix.size(), suffix.size(), suffix) == 0) {
+      base.resize(base.size() - suffix.size());
+      break;
+    }
+  }
+  if (base.size() != prefix.size() + 6) return {};
+  for (std::size_t i = prefix.size(); i < base.size(); ++i) {
+    const char c = base[i];
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return {};
+  }
+  return base;
+}
+
+// Seconds within which a temporary counts as one being made: the moment
+// between mkstemp() and flock() in CreateLibrary().
+constexpr std::time_t kFreshSeconds = 10;
+
+bool Fresh(const struct stat& status) { return std::time(nullptr) - status.st_mtime < kFreshSeconds; }
+
+}  // namespace
+
+void RemoveStaleTemporaries(const std::filesystem::path& path) {
+  const std::filesystem::path folder = FolderOf(path);
+  std::error_code error;
+  std::map<std::string, std::vector<std::string>> found;  // temporary -> its files present
+  for (std::filesystem::directory_iterator entries(folder, error), end; !error && entries != end;
+       entries.increment(error)) {
+    const std::string entry = entries->path().filename().string();
+    const std::string base = TemporaryOf(entry, path.filename().string());
+    if (!base.empty()) found[base].push_back(entry);
+  }
+  for (const auto& [base, files] : found) {
+    const std::string temporary = (folder / base).string();
+    FileDescriptor file(open(temporary.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+    struct stat status {};
+    if (file.fd >= 0) {
+      // Being made, or only just made: not ours to remove.
+      if (fstat(file.fd, &status) != 0 || !S_ISREG(status.st_mode) || Fresh(status)) continue;
+      if (flock(file.fd, LOCK_EX | LOCK_NB) != 0) continue;
+    } else if (errno != ENOENT) {
+      continue;
+    }
+    for (const std::string& name : files) {
+      const std::string side = (folder / name).string();
+      if (lstat(side.c_str(), &status) == 0 && S_ISREG(status.st_mode) && !Fresh(status)) unlink(side.c_str());
+    }
+  }
+}
+
+std::filesystem::path ExportTarget(const std::filesystem::path& target, const std::filesystem::path& library) {
+  auto refuse = [&](const std::string& reason) {
+    Fail(StoreError::Kind::kBadPath, "不能导出到 " + target.string() + "：" + reason + "，未作任何改动。");
+  };
+  // Through symbolic links to the file they name, which need not exist yet;
+  // the links themselves stay.
+  std::filesystem::path written = target;
+  struct stat status {};
+  std::error_code error;
+  for (int links = 0; lstat(written.c_str(), &status) == 0 && S_ISLNK(status.st_mode); ++links) {
+    const std::filesystem::path named = std::filesystem::read_symlink(written, error);
+    if (error || links == 40)
+      Fail(StoreError::Kind::kUnreadable,
+           "无法写入 " + target.string() + "：" + velmora::SystemReason(error ? error.value() : ELOOP));
+    written = named.is_absolute() ? named : written.parent_path() / named;
+  }
+  if (stat(written.c_str(), &status) == 0) {
+    if (!S_ISREG(status.st_mode)) refuse("它" + NotARegularFile(status.st_mode));
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+      struct stat own {};
+      if (stat((library.string() + suffix).c_str(), &own) == 0 && own.st_dev == status.st_dev &&
+          own.st_ino == status.st_ino)
+        refuse(*suffix ? "它是命例库的附属文件（" + std::string(suffix + 1) + "）" : "它就是命例库本身");
+    }
+  } else if (errno != ENOENT) {
+    Fail(StoreError::Kind::kUnreadable, "无法写入 " + target.string() + "：" + SystemReason());
+  }
+  // A side file of the library that is not there now, by its name.
+  const auto canonical_target = std::filesystem::weakly_canonical(written, error);
+  const auto canonical_library = std::filesystem::weakly_canonical(library, error);
+  for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+    if (!error && canonical_target.string() == canonical_library.string() + suffix)
+      refuse("它是命例库的附属文件（" + std::string(suffix + 1) + "）");
+  }
+  return written;
 }
 
 }  // namespace store

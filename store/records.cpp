@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "json_depth.h"
 #include "sqlite.h"
 
 namespace velmora {
@@ -272,6 +273,8 @@ std::string ChartToJsonLine(const SavedChart& chart) {
 }
 
 Result<SavedChart> ChartFromJsonLine(std::string_view text) {
+  if (store::NestsDeeperThan(text, kMaxJsonDepth))
+    return StoreError{StoreError::Kind::kInvalid, "JSON 嵌套超过 " + std::to_string(kMaxJsonDepth) + " 层"};
   const Json line = Json::parse(text.begin(), text.end(), nullptr, false);
   if (line.is_discarded()) return StoreError{StoreError::Kind::kInvalid, "不是有效的 JSON"};
   if (!line.is_object()) return StoreError{StoreError::Kind::kInvalid, "不是 JSON 对象"};

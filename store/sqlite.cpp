@@ -6,12 +6,41 @@ namespace velmora::store {
 
 void Fail(StoreError::Kind kind, std::string message) { throw StoreFailure{StoreError{kind, std::move(message)}}; }
 
+std::string SqliteReason(sqlite3* db) {
+  switch (sqlite3_extended_errcode(db) & 0xff) {
+    case SQLITE_READONLY:
+      return "命例库是只读的，无法写入";
+    case SQLITE_CANTOPEN:
+      return "无法打开数据库文件";
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+      return "没有权限";
+    case SQLITE_FULL:
+      return "磁盘已满";
+    case SQLITE_IOERR:
+      return "读写磁盘出错";
+    case SQLITE_NOMEM:
+      return "内存不足";
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return "数据库被锁定";
+    case SQLITE_CORRUPT:
+      return "数据库文件已损坏";
+    case SQLITE_NOTADB:
+      return "不是数据库文件";
+    case SQLITE_TOOBIG:
+      return "数据太大";
+    default:
+      return sqlite3_errmsg(db);
+  }
+}
+
 void FailDatabase(sqlite3* db, std::string_view doing) {
   const int code = sqlite3_extended_errcode(db);
   std::string message = "命例库";
   message += doing;
   message += "失败：";
-  message += sqlite3_errmsg(db);
+  message += SqliteReason(db);
   if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED) message += "（另一个程序正占用命例库）";
   if ((code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB) Fail(StoreError::Kind::kCorrupt, message);
   Fail(StoreError::Kind::kDatabase, message);

@@ -21,7 +21,10 @@ struct StoreFailure {
 };
 
 [[noreturn]] void Fail(StoreError::Kind kind, std::string message);
-// A database failure, with SQLite's own words.
+// SQLite's reason for the last failure on `db`: the common ones in Chinese,
+// any other in SQLite's own words.
+std::string SqliteReason(sqlite3* db);
+// A database failure, with its reason.
 [[noreturn]] void FailDatabase(sqlite3* db, std::string_view doing);
 
 struct CloseDatabase {

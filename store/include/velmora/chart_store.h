@@ -107,6 +107,13 @@ struct StoreOptions {
   // first write instead: a damaged file is still never written to, and a
   // command that only reads starts sooner.
   bool verify_on_open = true;
+  // Only to read: a library that is missing is not created (nor its
+  // folders), and nothing in the file or beside it is left changed; every
+  // write is refused. It works on read-only media and in folders without
+  // write permission. One exception, where the file can be written: an
+  // older schema is migrated and an index another version of the program
+  // made is rebuilt, as on any open.
+  bool read_only = false;
 };
 
 struct StoreError {
@@ -114,7 +121,8 @@ struct StoreError {
     kNewerVersion,  // written by a newer Velmora; left untouched
     kNotALibrary,   // empty, not SQLite, or another program's SQLite file
     kCorrupt,       // truncated or damaged; left untouched
-    kUnreadable,    // cannot be opened, read or created (permissions, a folder)
+    kUnreadable,    // cannot be opened, read or created (permissions, missing, read-only)
+    kBadPath,       // a folder, FIFO or device where a file belongs, or an export onto the library: refused
     kInvalid,       // the record is not valid (the message says why)
     kNotFound,      // no chart with that id
     kConflict,      // Restore: the id is taken
@@ -177,7 +185,9 @@ struct RefusedLine {
 struct ImportReport {
   std::size_t added = 0;
   std::size_t skipped_duplicates = 0;
+  // The refused lines, unless ImportOptions::on_refused took them.
   std::vector<RefusedLine> refused;
+  std::size_t refused_count = 0;  // every refused line
 };
 
 struct ImportOptions {
@@ -185,7 +195,25 @@ struct ImportOptions {
   std::size_t batch_size = 1000;
   // Called after each committed batch with the totals so far.
   std::function<void(const ImportReport&)> on_commit;
+  // Called with each refused line as it is met; then the report only
+  // counts them, so that memory stays bounded however many there are.
+  std::function<void(const RefusedLine&)> on_refused = {};
 };
+
+// One line of an import's input, as a reader that bounds lines gives it.
+struct ImportLine {
+  std::string text;       // without its line break
+  bool too_long = false;  // longer than kMaxImportLineBytes: refused (`text` may hold only its start)
+};
+
+// The longest line an import reads; a longer one is refused unread. A
+// chart's line is far shorter.
+inline constexpr std::size_t kMaxImportLineBytes = std::size_t{1} << 20;
+// A line still without a line break after this many bytes ends the import:
+// an input such as /dev/zero never ends its line.
+inline constexpr std::size_t kMaxUnendedImportBytes = std::size_t{1} << 30;
+// JSON nested deeper than this is refused before it is parsed.
+inline constexpr int kMaxJsonDepth = 64;
 
 // The library file: $VELMORA_LIBRARY, else $XDG_DATA_HOME/velmora/charts.db
 // (an absolute XDG_DATA_HOME), else ~/.local/share/velmora/charts.db; empty
@@ -228,7 +256,11 @@ class ChartStore {
   Result<std::size_t> ExportJsonLines(const std::filesystem::path& path) const;
   // Adds the charts of `in`, skipping those already in the library (the
   // same name and the same birth), refusing invalid lines with reasons.
+  // Lines longer than kMaxImportLineBytes are refused without being kept.
   Result<ImportReport> ImportJsonLines(std::istream& in, const ImportOptions& options = {});
+  // The same, with the lines from `next_line` (false at the end of them).
+  Result<ImportReport> ImportJsonLines(const std::function<bool(ImportLine&)>& next_line,
+                                       const ImportOptions& options = {});
 
  private:
   struct Impl;
