@@ -155,10 +155,11 @@ void TChartForm::ShowFlow() {
   relations << QStringLiteral("所选流月与命盘：") + MonthRelationLines(chart_, chosen).join(QStringLiteral("；"));
   ui->Label_FlowRelations->setText(relations.join(u'\n'));
   const velmora::Value::List& days = flow["days"].Items();
-  ui->Label_FlowDays->setText(days.empty() ? QString()
-                                           : QStringLiteral("%1月 %2 的流日：%3至%4（自交节之日至下一节的前一日）")
-                                                 .arg(kBranches.at((flow_month_ + 1) % 12), TextOf(chosen["pillar"]),
-                                                      TextOf(days.front()["date"]), TextOf(days.back()["date"])));
+  flow_days_text_ = days.empty() ? QString()
+                                 : QStringLiteral("%1月 %2 的流日：%3至%4（自交节之日至下一节的前一日）")
+                                       .arg(kBranches.at((flow_month_ + 1) % 12), TextOf(chosen["pillar"]),
+                                            TextOf(days.front()["date"]), TextOf(days.back()["date"]));
+  ui->Label_FlowDays->setText(flow_days_text_);
   ShowFlowDays(flow["days"]);
 }
 
@@ -180,10 +181,34 @@ void TChartForm::ShowFlowDays(const velmora::Value& days) {
     const QDate date = QDate::fromString(TextOf(day["date"]), QStringLiteral("yyyy-MM-dd"));
     const int column = date.dayOfWeek() - 1;
     if (column == 0 && !day_cells_.isEmpty() && day_cells_.size() > 7) ++row;
-    add(QStringLiteral("%1<br>%2")
+    // The date is a link that opens the day's hours.
+    add(QStringLiteral("<a href=\"%1\">%2</a><br>%3")
+            .arg(day_cells_.size() - 6)
             .arg(date.toString(QStringLiteral("M-d")), PillarHtml(TextOf(day["pillar"]), kYearPoints)),
         "value", row, column);
+    QLabel* cell = day_cells_.back();
+    cell->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    connect(cell, &QLabel::linkActivated, this, [this](const QString& link) { ShowFlowHours(link.toInt()); });
   }
+}
+
+void TChartForm::ShowFlowHours(int day) {
+  if (!query_ || flow_month_ < 1) return;
+  velmora::QueryOptions options = query_->second;
+  options.relations = false;
+  options.shensha_set.reset();
+  options.flow_year = FlowYear();
+  options.flow_month = flow_month_;
+  options.flow_day = day;
+  const velmora::Value facts = velmora::Ask(query_->first, options, true).facts;
+  const velmora::Value& flow = facts["flow"];
+  if (!flow.IsObject() || !flow["hours"].IsList()) return;
+  QStringList hours;
+  for (const velmora::Value& hour : flow["hours"].Items())
+    hours << TextOf(hour["branch"]) + QStringLiteral("时 ") + TextOf(hour["pillar"]);
+  ui->Label_FlowDays->setText(flow_days_text_ + u'\n' +
+                              QStringLiteral("%1 %2 的流时：").arg(TextOf(flow["date"]), TextOf(flow["daily"])) +
+                              hours.join(QStringLiteral("　")));
 }
 
 TChartForm::~TChartForm() = default;
@@ -265,6 +290,13 @@ void TChartForm::ShowPalaces(const velmora::Value& chart) {
                                                      {ui->Palace_LifePalace, "life_palace"},
                                                      {ui->Palace_BodyPalace, "body_palace"}};
   for (const auto& [cell, key] : palaces) cell->setText(PillarHtml(TextOf(chart[key]), kPalacePoints));
+  // 人元司令: the ruling stem, its day from the 节 in the tooltip.
+  const velmora::Value& ruling = chart["ruling_stem"];
+  ui->Palace_RulingStem->setText(ruling.IsObject() ? PillarHtml(TextOf(ruling["stem"]), kPalacePoints) : QString());
+  ui->Palace_RulingStem->setToolTip(ruling.IsObject() ? QStringLiteral("人元司令：%1%2（交节起第%3天）")
+                                                            .arg(TextOf(ruling["stem"]), TextOf(ruling["element"]))
+                                                            .arg(ruling["day"].Int())
+                                                      : QString());
 }
 
 void TChartForm::ShowLuck(const velmora::Value& luck) {

@@ -99,6 +99,9 @@ class TChartForm : public QWidget {
   QButtonGroup* month_group_ = nullptr;
   QList<QLabel*> day_cells_;
   int flow_month_ = 0;
+  QString flow_days_text_;  // the 流日 caption, before a day's hours
+  // The hours (流时) of the D-th day of the 流月 shown, under the days.
+  void ShowFlowHours(int day);
   velmora::Value::List decades_;
   int chosen_decade_ = -1;
   QString birth_name_;

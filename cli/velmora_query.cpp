@@ -83,14 +83,18 @@ constexpr std::string_view kUsage =
     "--chart        在结果后附命盘（按节气排）：十神、藏干、纳音、十二长生、空亡、胎元、胎息、命宫、身宫。\n"
     "--gender 性别  与 --chart 同用：male 或 female（也可写 男、女，乾、坤），命盘另排大运、流年与小运。\n"
     "               例：velmora-query --chart --gender male 1985 2 23 15\n"
-    "--relations [规则集]  刑冲合会：四柱之间的天干五合、相冲，地支六合、三合、半合、拱合、三会、六冲、刑、六害、六破；\n"
+    "--relations [规则集]\n"
+    "               刑冲合会：四柱之间的天干五合、相冲，地支六合、三合、半合、拱合、三会、六冲、刑、六害、六破；\n"
     "               带 --chart 时另列与当年（或 --year 所给之年）的大运、流年之间的关系。\n"
-    "               规则集默认 常用（以上各种）；全 另加暗合、天干相克、伏吟、反吟、双合、双冲（也可写 --relations=名字）。\n"
+    "               规则集默认 常用（以上各种）；全 另加暗合、天干相克、伏吟、反吟、双合、双冲。\n"
+    "               也可写 --relations=名字。\n"
     "--shensha [规则集]  神煞，按所给规则集（默认 常用；名字不含数字，也可写 --shensha=名字）列于各柱。\n"
     "--year N       流年 N（1901 到 2050）：其干支、大运，立春起按节分的十二个流月（起止时刻精确到分钟，中国民用时）\n"
     "               及其与四柱的关系。\n"
     "--month K      与 --year 同用：第 K 个流月（寅月为 1）的流日，自交节之日至下一节的前一日，每日的日柱。\n"
-    "               例：velmora-query --chart --gender male --relations --shensha --year 2026 --month 3 1985 2 23 15\n"    "--day D        与 --month 同用：该流月的第 D 天（交节之日为 1），列其十二个时辰的干支（流时），并列与该日的关系。\n"
+    "               例：velmora-query --chart --gender male --relations --shensha --year 2026 --month 3 1985 2 23 15\n"
+    "--day D        与 --month 同用：该流月的第 D 天（交节之日为 1）：其十二个时辰的干支（流时），\n"
+    "               并列与该日的关系。\n"
     "--shensha-sets 列出每个神煞规则集及其各条（查法与出处）和可加的变体，可与 --json 同用。\n"
     "               神煞规则集可加变体，以 + 连接，如 --shensha 全+阴刃前+不自见。\n"
     "--wuwei 五行   午未六合所化：土（默认）或 火。与 --relations 或 --year 同用。\n"
@@ -217,8 +221,10 @@ ArgumentProblem ReadSchoolOption(int argc, char** argv, int& i, Options& options
     // is an option or holds a digit (then it is the year).
     query.relations = true;
     const bool glued = arg.starts_with("--relations=");
-    if (glued) query.relation_set = std::string(arg.substr(12));
-    else if (i + 1 < argc && !IsOption(argv[i + 1]) && !HasDigit(argv[i + 1])) query.relation_set = std::string(argv[++i]);
+    if (glued)
+      query.relation_set = std::string(arg.substr(12));
+    else if (i + 1 < argc && !IsOption(argv[i + 1]) && !HasDigit(argv[i + 1]))
+      query.relation_set = std::string(argv[++i]);
     if (query.relation_set && query.relation_set->empty()) return "--relations= 后面应有规则集的名字。";
     return {};
   }

@@ -181,7 +181,8 @@ Value RequestValue(const QueryInput& input, const QueryOptions& options, bool fa
   if (options.sex) q.Add("sex", std::string(NameOf(*options.sex)));
   q.Add("luck", std::string(NameOf(options.luck)));
   // The school choices beyond the usual ones, only when made.
-  if (options.luck_month_end != LuckMonthEnd::kClamp) q.Add("luck_month_end", std::string(NameOf(options.luck_month_end)));
+  if (options.luck_month_end != LuckMonthEnd::kClamp)
+    q.Add("luck_month_end", std::string(NameOf(options.luck_month_end)));
   if (options.decades) q.Add("decades", *options.decades);
   if (options.ruling_stem_line) q.Add("ruling_stem", true);
   q.Add("facts", facts);

@@ -73,8 +73,7 @@ const Value& ShenshaSets() {
 const std::vector<std::string>& RelationSetNames() {
   static const std::vector<std::string> names = [] {
     std::vector<std::string> list;
-    const Value read =
-        CallScript(ProgramsFor({"relations"}), "relations.setNamesList", Value()).answer;
+    const Value read = CallScript(ProgramsFor({"relations"}), "relations.setNamesList", Value()).answer;
     for (const Value& name : read.Items()) list.push_back(name.Text());
     return list;
   }();

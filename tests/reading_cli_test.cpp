@@ -187,8 +187,8 @@ TEST(ReadingCli, RefusesWhatItCannotRead) {
 // The school options: each chosen by name, refused by name, and only where
 // it means something.
 TEST(ReadingCli, SchoolOptions) {
-  const CliRun whole = RunCli({"--json", "--chart", "--gender", "male", "--luck-reckoning", "whole-minutes", "--decades",
-                               "8", "--luck-month-end", "roll", "1985", "2", "23", "15"});
+  const CliRun whole = RunCli({"--json", "--chart", "--gender", "male", "--luck-reckoning", "whole-minutes",
+                               "--decades", "8", "--luck-month-end", "roll", "1985", "2", "23", "15"});
   ASSERT_EQ(whole.exit_code, 0) << whole.err;
   const json facts = json::parse(whole.out);
   EXPECT_EQ(facts["chart"]["luck"]["span"]["minutes"], 0);
@@ -201,13 +201,17 @@ TEST(ReadingCli, SchoolOptions) {
   ASSERT_EQ(full.exit_code, 0) << full.err;
   EXPECT_NE(full.out.find("\n刑冲合会（全·午未合火，四柱）："), std::string::npos) << full.out;
   EXPECT_NE(full.out.find("丑寅暗合（土）：年支、月支"), std::string::npos) << full.out;
-  EXPECT_EQ(RunCli({"--relations=全", "1985", "2", "23", "15"}).out, RunCli({"--relations", "全", "1985", "2", "23", "15"}).out);
+  EXPECT_EQ(RunCli({"--relations=全", "1985", "2", "23", "15"}).out,
+            RunCli({"--relations", "全", "1985", "2", "23", "15"}).out);
   // The usual set is today's lines exactly.
-  EXPECT_EQ(RunCli({"--relations", "常用", "1985", "2", "23", "15"}).out, RunCli({"--relations", "1985", "2", "23", "15"}).out);
+  EXPECT_EQ(RunCli({"--relations", "常用", "1985", "2", "23", "15"}).out,
+            RunCli({"--relations", "1985", "2", "23", "15"}).out);
   // A 流日 with its hours.
-  const CliRun day = RunCli({"--chart", "--relations", "--year", "2026", "--month", "3", "--day", "3", "1985", "2", "23", "15"});
+  const CliRun day =
+      RunCli({"--chart", "--relations", "--year", "2026", "--month", "3", "--day", "3", "1985", "2", "23", "15"});
   ASSERT_EQ(day.exit_code, 0) << day.err;
-  EXPECT_NE(day.out.find("\n流日：第3天 2026-04-07 辛亥\n流时：子时 戊子（23:00—01:00）"), std::string::npos) << day.out;
+  EXPECT_NE(day.out.find("\n流日：第3天 2026-04-07 辛亥\n流时：子时 戊子（23:00—01:00）"), std::string::npos)
+      << day.out;
   EXPECT_NE(day.out.find("流年与命盘（连同流月壬辰、流日辛亥）："), std::string::npos) << day.out;
   // Refused: unknown names, and options without what they need.
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
@@ -238,8 +242,9 @@ TEST(ReadingCli, ShenshaSetsAreListed) {
   EXPECT_EQ(sets["sets"][0]["name"], "常用");
   EXPECT_EQ(sets["sets"][0]["rows"].size(), 23u);
   EXPECT_EQ(sets["sets"][1]["name"], "全");
-  EXPECT_EQ(sets["sets"][1]["rows"][0], json::parse(R"({"name":"天乙贵人","key":"year.stem day.stem",)"
-                                                    R"("source":"《三命通会》 (usually traced); the table common practice"})"));
+  EXPECT_EQ(sets["sets"][1]["rows"][0],
+            json::parse(R"({"name":"天乙贵人","key":"year.stem day.stem",)"
+                        R"("source":"《三命通会》 (usually traced); the table common practice"})"));
   EXPECT_GE(sets["variants"].size(), 6u);
   const CliRun text = RunCli({"--shensha-sets"});
   ASSERT_EQ(text.exit_code, 0) << text.err;

@@ -81,12 +81,28 @@ class ReadingWindowTest : public QObject {
     auto* grid = Child<QWidget>("FlowDaySheet")->findChild<QGridLayout*>("FlowDayGrid");
     QCOMPARE(grid->count(), 7 + 30);
     auto* first = qobject_cast<QLabel*>(grid->itemAtPosition(1, 6)->widget());
-    QVERIFY(first && first->text().startsWith("4-5<br>"));
+    // Each date is a link to its hours.
+    QVERIFY(first && first->text().startsWith("<a href=\"1\">4-5</a><br>"));
+    auto* third_day = qobject_cast<QLabel*>(grid->itemAtPosition(2, 1)->widget());
+    QVERIFY(third_day && third_day->text().startsWith("<a href=\"3\">4-7</a><br>"));
+    emit third_day->linkActivated("3");
+    QVERIFY2(Child("Label_FlowDays")
+                 ->text()
+                 .endsWith("\n2026-04-07 辛亥 的流时：子时 戊子　丑时 己丑　寅时 庚寅　卯时 辛卯　"
+                           "辰时 壬辰　巳时 癸巳　午时 甲午　未时 乙未　申时 丙申　酉时 丁酉　"
+                           "戌时 戊戌　亥时 己亥"),
+             qPrintable(Child("Label_FlowDays")->text()));
     QVERIFY(Child("Label_FlowRelations")->text().contains("申辰拱合（水）　时支·流月支"));
     // Choosing another month shows its days.
     QTest::mouseClick(Child<QAbstractButton>("FlowMonth1"), Qt::LeftButton);
     QCOMPARE(form->FlowMonth(), 1);
     QVERIFY(Child("Label_FlowDays")->text().startsWith("寅月 庚寅 的流日：2026-02-04至2026-03-04"));
+  }
+
+  void rulingStemBesideThePalaces() {
+    // 1985-02-23: day 20 of the 寅 month, 甲.
+    QVERIFY(Child("Palace_RulingStem")->text().contains("甲"));
+    QCOMPARE(Child("Palace_RulingStem")->toolTip(), QString("人元司令：甲木（交节起第20天）"));
   }
 
   void withoutAQueryNoFlow() {

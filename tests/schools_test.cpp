@@ -44,9 +44,9 @@ TEST(LuckReckoning, MinutesCountsSecondsAtThreeDaysAYear) {
     long long seconds;
     const char* span;
   } cases[] = {
-      {29, "0年0月0日0时58分"},         {30, "0年0月0日1时0分"},           {719, "0年0月0日23时58分"},
-      {720, "0年0月1日0时0分"},         {21599, "0年0月29日23时58分"},     {21600, "0年1月0日0时0分"},
-      {259199, "0年11月29日23时58分"},  {259200, "1年0月0日0时0分"},       {1676892, "6年5月19日0时24分"},
+      {29, "0年0月0日0时58分"},        {30, "0年0月0日1时0分"},       {719, "0年0月0日23时58分"},
+      {720, "0年0月1日0时0分"},        {21599, "0年0月29日23时58分"}, {21600, "0年1月0日0时0分"},
+      {259199, "0年11月29日23时58分"}, {259200, "1年0月0日0时0分"},   {1676892, "6年5月19日0时24分"},
   };
   for (const auto& c : cases) EXPECT_EQ(Span("minutes", c.seconds), c.span) << c.seconds;
 }
@@ -57,9 +57,9 @@ TEST(LuckReckoning, WholeMinutesDropTheSeconds) {
     const char* whole;
     const char* china95;
   } cases[] = {
-      {59, "0年0月0日0时0分", "0年0月0日0时0分"},       {60, "0年0月0日2时0分", "0年0月0日0时0分"},
-      {719, "0年0月0日22时0分", "0年0月0日0时0分"},     {720, "0年0月1日0时0分", "0年0月1日0时0分"},
-      {21599, "0年0月29日22时0分", "0年0月29日0时0分"}, {21600, "0年1月0日0时0分", "0年1月0日0时0分"},
+      {59, "0年0月0日0时0分", "0年0月0日0时0分"},          {60, "0年0月0日2时0分", "0年0月0日0时0分"},
+      {719, "0年0月0日22时0分", "0年0月0日0时0分"},        {720, "0年0月1日0时0分", "0年0月1日0时0分"},
+      {21599, "0年0月29日22时0分", "0年0月29日0时0分"},    {21600, "0年1月0日0时0分", "0年1月0日0时0分"},
       {259199, "0年11月29日22时0分", "0年11月29日0时0分"}, {259200, "1年0月0日0时0分", "1年0月0日0时0分"},
   };
   for (const auto& c : cases) {
@@ -129,13 +129,12 @@ TEST(LuckReckoning, EachReckoningThroughTheQuery) {
   for (const auto& c : cases) {
     QueryOptions options;
     options.luck = c.reckoning;
-    const json facts = testing::Facts(testing::Input("1985", "2", "23", "15"),
-                                      [&] {
-                                        QueryOptions o = options;
-                                        o.chart = true;
-                                        o.sex = Sex::kMale;
-                                        return o;
-                                      }());
+    const json facts = testing::Facts(testing::Input("1985", "2", "23", "15"), [&] {
+      QueryOptions o = options;
+      o.chart = true;
+      o.sex = Sex::kMale;
+      return o;
+    }());
     EXPECT_EQ(facts["chart"]["luck"]["span"], json::parse(c.span)) << NameOf(c.reckoning);
     EXPECT_EQ(facts["chart"]["luck"]["start"], c.start) << NameOf(c.reckoning);
     EXPECT_EQ(facts["basis"]["conventions"]["luck"], NameOf(c.reckoning));
@@ -153,7 +152,8 @@ TEST(LuckReckoning, DecadesFromEightToTwelve) {
   QueryOptions options;
   options.chart = true;
   options.decades = 13;
-  EXPECT_NE(testing::ScriptRejection(options, RequestValue(testing::Input("1985", "2", "23", "15"), options, false)), "");
+  EXPECT_NE(testing::ScriptRejection(options, RequestValue(testing::Input("1985", "2", "23", "15"), options, false)),
+            "");
 }
 
 // --- 人元司令 ---------------------------------------------------------------
@@ -165,19 +165,19 @@ TEST(RulingStem, TheTableByTheDayFromTheJie) {
     int day;
     const char* stem;
   } cases[] = {
-      {2, 1, "戊"},  {2, 7, "戊"},  {2, 8, "丙"},  {2, 14, "丙"}, {2, 15, "甲"}, {2, 30, "甲"},
-      {3, 10, "甲"}, {3, 11, "乙"}, {4, 9, "乙"},  {4, 10, "癸"}, {4, 12, "癸"}, {4, 13, "戊"},
-      {5, 5, "戊"},  {5, 6, "庚"},  {5, 14, "庚"}, {5, 15, "丙"}, {6, 10, "丙"}, {6, 11, "己"},
-      {6, 19, "己"}, {6, 20, "丁"}, {7, 9, "丁"},  {7, 10, "乙"}, {7, 13, "己"}, {8, 10, "戊"},
-      {8, 11, "壬"}, {8, 13, "壬"}, {8, 14, "庚"}, {9, 10, "庚"}, {9, 11, "辛"}, {10, 9, "辛"},
-      {10, 10, "丁"}, {10, 13, "戊"}, {11, 7, "戊"}, {11, 8, "甲"}, {11, 12, "甲"}, {11, 13, "壬"},
-      {0, 10, "壬"}, {0, 11, "癸"}, {1, 9, "癸"},  {1, 10, "辛"}, {1, 12, "辛"}, {1, 13, "己"},
+      {2, 1, "戊"},   {2, 7, "戊"},  {2, 8, "丙"},   {2, 14, "丙"},  {2, 15, "甲"}, {2, 30, "甲"}, {3, 10, "甲"},
+      {3, 11, "乙"},  {4, 9, "乙"},  {4, 10, "癸"},  {4, 12, "癸"},  {4, 13, "戊"}, {5, 5, "戊"},  {5, 6, "庚"},
+      {5, 14, "庚"},  {5, 15, "丙"}, {6, 10, "丙"},  {6, 11, "己"},  {6, 19, "己"}, {6, 20, "丁"}, {7, 9, "丁"},
+      {7, 10, "乙"},  {7, 13, "己"}, {8, 10, "戊"},  {8, 11, "壬"},  {8, 13, "壬"}, {8, 14, "庚"}, {9, 10, "庚"},
+      {9, 11, "辛"},  {10, 9, "辛"}, {10, 10, "丁"}, {10, 13, "戊"}, {11, 7, "戊"}, {11, 8, "甲"}, {11, 12, "甲"},
+      {11, 13, "壬"}, {0, 10, "壬"}, {0, 11, "癸"},  {1, 9, "癸"},   {1, 10, "辛"}, {1, 12, "辛"}, {1, 13, "己"},
   };
   for (const auto& c : cases) {
     // The 节 at 2000-01-01 05:00 civil time, the birth at noon `day` - 1 days on.
     const std::string at = std::to_string(10957LL * 1440 + (c.day - 1) * 1440 + 720);
-    const std::string code = "(function(){var C=need('clocks'),r=need('chart').rulingStemOf(" + std::to_string(c.branch) +
-                             "," + at + ",need('conventions').rulingStems.common,{now:{at:C.civilInstant(" +
+    const std::string code = "(function(){var C=need('clocks'),r=need('chart').rulingStemOf(" +
+                             std::to_string(c.branch) + "," + at +
+                             ",need('conventions').rulingStems.common,{now:{at:C.civilInstant(" +
                              std::to_string(10957LL * 1440 + 300) + ")}});return r.stem+r.day})()";
     EXPECT_EQ(Evaluate(code), std::string(c.stem) + std::to_string(c.day)) << c.branch << " " << c.day;
   }
@@ -206,15 +206,28 @@ TEST(RulingStem, InTheChartAndItsLine) {
 TEST(FlowDay, TheHoursOfADayByItsStem) {
   // 甲 and 己 days begin at 甲子, 乙 and 庚 at 丙子, … 戊 and 癸 at 壬子.
   EXPECT_EQ(Evaluate("need('flow').hoursOf(0).map(function(h){return h.branch+h.pillar+h.from+h.to}).join(' ')"),
-            "子0" "23:0001:00 丑1" "01:0003:00 寅2" "03:0005:00 卯3" "05:0007:00 辰4" "07:0009:00 巳5" "09:0011:00 "
-            "午6" "11:0013:00 未7" "13:0015:00 申8" "15:0017:00 酉9" "17:0019:00 戌10" "19:0021:00 亥11" "21:0023:00");
+            "子0"
+            "23:0001:00 丑1"
+            "01:0003:00 寅2"
+            "03:0005:00 卯3"
+            "05:0007:00 辰4"
+            "07:0009:00 巳5"
+            "09:0011:00 "
+            "午6"
+            "11:0013:00 未7"
+            "13:0015:00 申8"
+            "15:0017:00 酉9"
+            "17:0019:00 戌10"
+            "19:0021:00 亥11"
+            "21:0023:00");
   const struct {
     int day;
     const char* first;
   } cases[] = {{1, "丙子"}, {5, "甲子"}, {6, "丙子"}, {9, "壬子"}, {47, "戊子"}};
   for (const auto& c : cases) {
-    EXPECT_EQ(Evaluate("need('stems_branches').pillarName(need('flow').hoursOf(" + std::to_string(c.day) + ")[0].pillar)"),
-              c.first)
+    EXPECT_EQ(
+        Evaluate("need('stems_branches').pillarName(need('flow').hoursOf(" + std::to_string(c.day) + ")[0].pillar)"),
+        c.first)
         << c.day;
   }
 }
@@ -243,7 +256,8 @@ TEST(FlowDay, ADayWithItsHoursAndItsRelations) {
   EXPECT_EQ(daily, (std::vector<std::string>{"相冲stem", "六合branch", "六冲branch", "六害branch", "六破branch"}));
   // A day past the month's end is refused; without a day, no day keys.
   options.flow_day = 31;
-  EXPECT_NE(testing::ScriptRejection(options, RequestValue(testing::Input("1985", "2", "23", "15"), options, false)), "");
+  EXPECT_NE(testing::ScriptRejection(options, RequestValue(testing::Input("1985", "2", "23", "15"), options, false)),
+            "");
   options.flow_day.reset();
   EXPECT_FALSE(testing::Facts(testing::Input("1985", "2", "23", "15"), options)["flow"].contains("hours"));
 }
@@ -301,14 +315,10 @@ TEST(Shensha, EachRowTheFullSetAdds) {
       {"四废", "甲子 丙寅 庚申 甲子", 2, 0},      // 春, the day 庚申
       {"三奇贵人", "甲子 戊辰 庚午 甲子", 0, 1},  // 甲戊庚 from the year
       {"三奇贵人", "甲子 乙丑 丙寅 丁卯", 1, 0},  // 乙丙丁 from the month
-      {"金神", "甲子 丙寅 乙丑 甲子", 2, 0},
-      {"金神", "甲子 丙寅 甲子 癸酉", 3, 0},
-      {"孤鸾", "甲子 丙寅 乙巳 甲子", 2, 0},
-      {"九丑", "甲子 丙寅 丁酉 甲子", 2, 0},
-      {"八专", "甲子 丙寅 甲寅 甲子", 2, 0},
-      {"日德", "甲子 丙寅 壬戌 甲子", 2, 0},
-      {"十灵日", "甲子 丙寅 甲辰 甲子", 2, 0},
-      {"六秀日", "甲子 丙寅 丙午 甲子", 2, 0},
+      {"金神", "甲子 丙寅 乙丑 甲子", 2, 0},     {"金神", "甲子 丙寅 甲子 癸酉", 3, 0},
+      {"孤鸾", "甲子 丙寅 乙巳 甲子", 2, 0},     {"九丑", "甲子 丙寅 丁酉 甲子", 2, 0},
+      {"八专", "甲子 丙寅 甲寅 甲子", 2, 0},     {"日德", "甲子 丙寅 壬戌 甲子", 2, 0},
+      {"十灵日", "甲子 丙寅 甲辰 甲子", 2, 0},   {"六秀日", "甲子 丙寅 丙午 甲子", 2, 0},
   };
   for (const auto& c : cases) {
     const auto found = Shensha(c.pillars, "全");
@@ -346,9 +356,10 @@ TEST(Shensha, TheFullSetHasEveryNameAskedFor) {
   std::sort(names.begin(), names.end());
   names.erase(std::unique(names.begin(), names.end()), names.end());
   EXPECT_GE(names.size(), 50u);
-  for (const char* name : {"天厨贵人", "天德合", "月德合", "吊客", "丧门", "元辰", "金神", "学堂", "词馆", "天喜", "红鸾",
-                           "九丑", "孤鸾", "八专", "天赦", "福星贵人", "德秀贵人", "天罗", "地网", "勾煞", "绞煞", "隔角",
-                           "天官贵人", "流霞", "飞刃", "血刃", "童子煞", "三奇贵人", "四废"}) {
+  for (const char* name :
+       {"天厨贵人", "天德合", "月德合",   "吊客", "丧门", "元辰",     "金神",     "学堂",     "词馆", "天喜",
+        "红鸾",     "九丑",   "孤鸾",     "八专", "天赦", "福星贵人", "德秀贵人", "天罗",     "地网", "勾煞",
+        "绞煞",     "隔角",   "天官贵人", "流霞", "飞刃", "血刃",     "童子煞",   "三奇贵人", "四废"}) {
     EXPECT_TRUE(std::binary_search(names.begin(), names.end(), std::string(name))) << name;
   }
 }
@@ -423,7 +434,8 @@ TEST(Shensha, VariantsChangeTheirRowsOnly) {
 // "type element:positions".
 std::string Relations(const std::string& pillars, const std::string& set, const std::string& wuwei = "土") {
   return Evaluate(
-      "(function(){var R=need('relations'),S=need('stems_branches'),names=['year','month','day','hour','decade','annual'],"
+      "(function(){var "
+      "R=need('relations'),S=need('stems_branches'),names=['year','month','day','hour','decade','annual'],"
       "m='" +
       pillars +
       "'.split(' ').map(function(x,i){var k=(S.pillarIndexOf(x)%60+60)%60;return {pillar:names[i],s:k%10,b:k%12}});"

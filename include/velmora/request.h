@@ -107,7 +107,7 @@ struct QueryOptions {
   std::optional<Sex> sex;
   LuckReckoning luck = LuckReckoning::kMinutes;
   LuckMonthEnd luck_month_end = LuckMonthEnd::kClamp;
-  std::optional<int> decades;  // 8-12; none: 10
+  std::optional<int> decades;     // 8-12; none: 10
   bool ruling_stem_line = false;  // the text chart shows its 人元司令
   // The readings of the pillars (script/chart_readings.js): the relations
   // (刑冲合会) within them, and with the chart against the running decade and
