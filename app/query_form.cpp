@@ -1,5 +1,7 @@
 #include "app/query_form.h"
 
+#include <utility>
+
 #include "query/input_lists.h"
 #include "ui_form1.h"
 
@@ -95,6 +97,8 @@ void KeepOptionControls(const Ui::TForm1& ui, QSettings& settings) {
   settings.setValue(QStringLiteral("luck"), ui.RadioButton_Male->isChecked()     ? QStringLiteral("male")
                                             : ui.RadioButton_Female->isChecked() ? QStringLiteral("female")
                                                                                  : QStringLiteral("none"));
+  settings.setValue(QStringLiteral("almanac_fortune"), ui.ComboBox_Fortune->currentData().toString());
+  settings.setValue(QStringLiteral("almanac_wealth"), ui.ComboBox_Wealth->currentData().toString());
   settings.endGroup();
 }
 
@@ -115,4 +119,8 @@ void RestoreOptionControls(Ui::TForm1& ui, const QSettings& settings) {
   controls.longitude = value("longitude").toString();
   controls.luck = value("luck").toString();
   Apply(ui, controls);
+  // The almanac's 福神 and 财神, by their names.
+  for (const auto& [combo, key] : {std::pair{ui.ComboBox_Fortune, "almanac_fortune"}, {ui.ComboBox_Wealth, "almanac_wealth"}}) {
+    if (const int i = combo->findData(value(key).toString()); i >= 0) combo->setCurrentIndex(i);
+  }
 }

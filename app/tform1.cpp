@@ -71,6 +71,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     move(screen->availableGeometry().center() - rect().center());
   }
   ConnectLibrary();
+  ConnectAlmanac();
   FormCreate();
 }
 

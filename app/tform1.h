@@ -63,6 +63,7 @@ class TForm1 : public QWidget {
   void SayNoResult(const velmora::QueryAnswer& answer);
   void SayBadLongitude();
   void ConnectLibrary();
+  void ConnectAlmanac();  // tform1_almanac.cpp
   void SaveChart(const velmora::QueryInput& input, const velmora::QueryOptions& options);
 
   std::unique_ptr<Ui::TForm1> ui;

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "cli/almanac_answer.h"
 #include "cli/answer.h"
 #include "cli/find_answer.h"
 #include "cli/library_commands.h"
@@ -47,6 +48,7 @@ constexpr std::string_view kUsage =
     "      velmora-query --batch [--jobs N] [选项]\n"
     "      velmora-query --find [--zi split] [--clock 时钟] [--place 地名 | --longitude 度] [--json] 年柱 月柱 日柱 "
     "[时柱]\n"
+    "      velmora-query --almanac [--json] 年 月 [日]\n"
     "      velmora-query --help | --version\n"
     "\n"
     "由出生时间（公历1901—2050年）查询农历日期、八字、五行、方位与生肖。\n"
@@ -112,6 +114,10 @@ constexpr std::string_view kUsage =
     "               时间按 --clock 所给的时钟。不可能的组合（不合五虎遁、五鼠遁或阴阳）说明原因，退出码为 2；\n"
     "               范围内找不到时说明年柱、月柱在范围外最近出现的年份，退出码为 1。\n"
     "               例：velmora-query --find 乙丑 戊寅 癸巳 庚申　　velmora-query --find 乙丑戊寅癸巳\n"
+    "--almanac      黄历：年 月 日 给出当天的建除、黄道黑道（日与十二时辰）、二十八宿、九星、彭祖百忌、冲煞、胎神、\n"
+    "               喜神福神财神贵神方位、七十二候、月相（朔望弦的时刻）、数九三伏梅雨、节日节气、宜忌与神煞\n"
+    "               （协纪辨方）；年 月 给出该月每天一行。月按节（交节之日起）。与 --batch 同用时每行一个 年 月 日。\n"
+    "               例：velmora-query --almanac 2026 12 15　　velmora-query --almanac 2026 12\n"
     "\n"
     "--batch   从标准输入逐行读取查询，每行四项以制表符分隔（年、月、日、时）；\n"
     "          与 --find 同用时每行一个八字。\n"
@@ -129,6 +135,7 @@ constexpr std::string_view kUsage =
 struct Options {
   bool batch = false;
   bool find = false;  // 八字反查: the positional arguments are pillars
+  bool almanac = false;  // 黄历: the positional arguments are a day or a month
   bool help = false;
   bool version = false;
   velmora::cli::AskOptions ask;
@@ -273,8 +280,8 @@ std::string CheckSchoolOptions(const Options& options) {
   if (query.flow_day && !query.flow_month) return "--day 只与 --year、--month 同用。";
   if (query.wuwei != velmora::WuweiElement::kEarth && !query.relations && !query.flow_year)
     return "--wuwei 只与 --relations 或 --year 同用。";
-  if (options.shensha_sets && (!options.positional.empty() || options.batch || options.find || query.chart ||
-                               query.relations || query.shensha_set || query.flow_year))
+  if (options.shensha_sets && (!options.positional.empty() || options.batch || options.find || options.almanac ||
+                               query.chart || query.relations || query.shensha_set || query.flow_year))
     return "--shensha-sets 只与 --json 同用。";
   return "";
 }
@@ -317,6 +324,8 @@ ArgumentProblem ParseArguments(int argc, char** argv, Options& options) {
       options.batch = true;
     } else if (arg == "--find") {
       options.find = true;
+    } else if (arg == "--almanac") {
+      options.almanac = true;
     } else if (arg == "--json") {
       options.ask.json = true;
     } else if (arg == "--solar-terms") {
@@ -425,6 +434,13 @@ ArgumentProblem ParseArguments(int argc, char** argv, Options& options) {
                 " 需要出生地：请用 --longitude 度（如 --longitude 87.6）或 --place 地名（如 --place 乌鲁木齐）给出。",
             false};
   }
+  if (options.almanac) {
+    if (!(query == velmora::QueryOptions{}) || options.find) return "--almanac 只与 --json、--batch 与 --jobs 同用。";
+    if (!options.batch && (options.positional.size() < 2 || options.positional.size() > 3)) {
+      return "--almanac 后应给出 年 月（一个月）或 年 月 日（一天），如 2026 12 15。";
+    }
+    return {};
+  }
   if (options.find) {
     if (query.calendar == velmora::InputCalendar::kLunar || query.chart || query.uncertainty_minutes ||
         query.relations || query.shensha_set || query.flow_year || query.wuwei != velmora::WuweiElement::kEarth) {
@@ -481,6 +497,23 @@ int RunFind(const Options& options) {
   if (!std::cout.flush()) return kExitNoResult;
   if (answer.outcome == Outcome::kRejected) return kExitUsage;
   return answer.outcome == Outcome::kResult && answer.facts["intervals"].size() ? kExitOk : kExitNoResult;
+}
+
+int RunAlmanac(const Options& options) {
+  const Answer answer = velmora::cli::Almanac(options.positional, options.ask);
+  errno = 0;
+  if (options.ask.json) {
+    std::cout << velmora::cli::AlmanacJsonLine(options.positional, answer) << '\n';
+  } else if (answer.outcome == Outcome::kResult) {
+    for (const std::string& line : answer.lines) std::cout << line << '\n';
+  } else {
+    std::cerr << ShownText(answer.reason) << '\n';
+  }
+  const int error = errno;
+  ReportEngineError(options.ask, answer);
+  if (!std::cout.flush()) return WriteFailed(errno ? errno : error);
+  if (answer.outcome == Outcome::kRejected) return kExitUsage;
+  return answer.outcome == Outcome::kResult ? kExitOk : kExitNoResult;
 }
 
 int RunOne(const Options& options) {
@@ -566,6 +599,18 @@ std::string FindBatchLine(const InputLine& input, const velmora::cli::AskOptions
   return BatchText(answer);
 }
 
+// A batch line of --almanac: 年 月 日 (or 年 月), apart by tabs or spaces.
+std::string AlmanacBatchLine(const InputLine& input, const velmora::cli::AskOptions& ask) {
+  if (input.too_long) {
+    return ask.json ? velmora::cli::JsonLine(input.text + "…", LineTooLongReason()) : "error\t" + LineTooLongReason();
+  }
+  const std::vector<std::string_view> fields = velmora::cli::AlmanacFields(input.text);
+  const Answer answer = velmora::cli::Almanac(fields, ask);
+  ReportEngineError(ask, answer);
+  if (ask.json) return velmora::cli::AlmanacJsonLine(fields, answer);
+  return BatchText(answer);
+}
+
 int RunBatch(const Options& options) {
   std::ios::sync_with_stdio(false);
   // More threads than a few per core only cost memory and time to start:
@@ -573,11 +618,11 @@ int RunBatch(const Options& options) {
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   const unsigned jobs = options.jobs ? std::min(options.jobs, kJobsPerCore * cores) : cores;
   const velmora::cli::AskOptions ask = options.ask;
-  const bool find = options.find;
+  const bool find = options.find, almanac = options.almanac;
   velmora::cli::LineReader lines(STDIN_FILENO);
   errno = 0;
-  const bool ok = velmora::cli::AnswerLinesInOrder(lines, std::cout, jobs, [ask, find](const InputLine& line) {
-    return find ? FindBatchLine(line, ask) : AnswerBatchLine(line, ask);
+  const bool ok = velmora::cli::AnswerLinesInOrder(lines, std::cout, jobs, [ask, find, almanac](const InputLine& line) {
+    return almanac ? AlmanacBatchLine(line, ask) : find ? FindBatchLine(line, ask) : AnswerBatchLine(line, ask);
   });
   const int error = errno;
   if (!lines.problem().empty())
@@ -618,5 +663,6 @@ int main(int argc, char** argv) {
   if (options.shensha_sets) return RunShenshaSets(options);
   if (options.library.command) return velmora::cli::RunLibraryCommand(options.library, options.ask, options.positional);
   if (options.batch) return RunBatch(options);
+  if (options.almanac) return RunAlmanac(options);
   return options.find ? RunFind(options) : RunOne(options);
 }

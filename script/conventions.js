@@ -66,6 +66,20 @@ define("conventions", [], function () {
     ]}
   };
 
+  // The almanac's disputed directions, by the day's stem (甲 first). 福神:
+  // "tongshu", as the common printed almanacs (通书) give it, 甲乙 东南, 丙丁
+  // 正东, 戊 正北, 己 正南, 庚辛 西南, 壬 西北, 癸 正西; or "wuhe", by the
+  // stems' pairs (五合) 甲己 正北, 乙庚 西南, 丙辛 西北, 丁壬 东南, 戊癸 东北.
+  // 财神: "rhyme", the almanacs' rhyme 甲乙东北, 丙丁西南, 戊己正北, 庚辛正东,
+  // 壬癸正南.
+  var fortune = {
+    tongshu: {name: "tongshu", byStem: ["东南", "东南", "正东", "正东", "正北", "正南", "西南", "西南", "西北", "正西"]},
+    wuhe: {name: "wuhe", byStem: ["正北", "西南", "西北", "东南", "东北", "正北", "西南", "西北", "东南", "东北"]}
+  };
+  var wealth = {
+    rhyme: {name: "rhyme", byStem: ["东北", "东北", "西南", "西南", "正北", "正北", "正东", "正东", "正南", "正南"]}
+  };
+
   function pick(table, name, what) {
     return table.hasOwnProperty(name) ? table[name] : {rejected: "不认识的" + what + "“" + name + "”。"};
   }
@@ -86,6 +100,17 @@ define("conventions", [], function () {
     return c;
   }
 
+  // The almanac's entries request q names, {fortune, wealth} (by default
+  // tongshu and rhyme); or {rejected: why}.
+  function chooseAlmanac(q) {
+    var c = {fortune: pick(fortune, q.fortune == null ? "tongshu" : q.fortune, "福神方位"),
+      wealth: pick(wealth, q.wealth == null ? "rhyme" : q.wealth, "财神方位")};
+    for (var k in c) {
+      if (c[k].rejected != undefined) return c[k];
+    }
+    return c;
+  }
+
   return {zi: zi, pillars: pillars, luck: luck, monthEnd: monthEnd, decades: decades, rulingStems: rulingStems,
-    choose: choose};
+    fortune: fortune, wealth: wealth, choose: choose, chooseAlmanac: chooseAlmanac};
 });

@@ -133,11 +133,12 @@ class WindowTest : public QObject {
     QCOMPARE(SoftCode, QString("Tarquil"));
     QCOMPARE(SoftName, QString("Velmora"));
     auto* pages = Child<QTabWidget>("PageControl1");
-    QCOMPARE(pages->count(), 4);
+    QCOMPARE(pages->count(), 5);
     QCOMPARE(pages->tabText(0), QString("Velmora"));
     QCOMPARE(pages->tabText(1), QString("关于"));
     QCOMPARE(pages->tabText(2), QString("选项"));
     QCOMPARE(pages->tabText(3), QString("命例"));
+    QCOMPARE(pages->tabText(4), QString("黄历"));
     QCOMPARE(pages->currentWidget()->objectName(), QString("TabSheet1"));
     QCOMPARE(pages->widget(1)->objectName(), QString("TabSheet2"));
   }

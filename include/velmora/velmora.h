@@ -4,6 +4,7 @@
 // pkg-config velmora. See query.h for the call, request.h for what a query
 // asks and value.h for the facts it returns.
 
+#include "velmora/almanac.h"
 #include "velmora/query.h"
 #include "velmora/request.h"
 #include "velmora/value.h"

@@ -56,17 +56,17 @@ double Ephemeris::SunReaches(double longitude, double jd_ut) const {
   return when;
 }
 
-double Ephemeris::NewMoonNear(double jd_ut) const {
+double Ephemeris::MoonPhaseNear(double elongation, double jd_ut) const {
   // Newton's method on the Moon's elongation, which grows about 12.2° a day.
   double t = jd_ut;
   for (int step = 0; step < 20; ++step) {
     const Position sun = Apparent(SE_SUN, t, flags_);
     const Position moon = Apparent(SE_MOON, t, flags_);
-    const double correction = Wrap180(moon.longitude - sun.longitude) / (moon.speed - sun.speed);
+    const double correction = Wrap180(moon.longitude - sun.longitude - elongation) / (moon.speed - sun.speed);
     t -= correction;
     if (std::fabs(correction) < 1e-7) return t;  // about 9 ms
   }
-  throw std::runtime_error("new moon search did not converge");
+  throw std::runtime_error("moon phase search did not converge");
 }
 
 }  // namespace velmora::astro

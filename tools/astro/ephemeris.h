@@ -24,7 +24,13 @@ class Ephemeris {
 
   // The new moon (Sun and Moon at the same apparent geocentric longitude)
   // nearest to `jd_ut`.
-  double NewMoonNear(double jd_ut) const;
+  double NewMoonNear(double jd_ut) const { return MoonPhaseNear(0, jd_ut); }
+
+  // The instant nearest to `jd_ut` when the Moon's apparent geocentric
+  // longitude is `elongation` degrees ahead of the Sun's: 0 the new moon
+  // (朔), 90 the first quarter (上弦), 180 the full moon (望), 270 the last
+  // quarter (下弦).
+  double MoonPhaseNear(double elongation, double jd_ut) const;
 
  private:
   int flags_;

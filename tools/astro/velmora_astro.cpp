@@ -4,10 +4,12 @@
 //   velmora_astro months [FROM [TO]] the lunar months as derived
 //   velmora_astro check              derived months against the template's codes
 //   velmora_astro table              the solar-term table for the script
+//   velmora_astro moon-table         the Moon's phases table for the script
 //   velmora_astro near-midnight      new moons and terms within 10 minutes of midnight
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -32,6 +34,7 @@ constexpr std::string_view kUsage =
     "       velmora_astro months [FROM [TO]]     (lunar years 1901-2050)\n"
     "       velmora_astro check\n"
     "       velmora_astro table\n"
+    "       velmora_astro moon-table\n"
     "       velmora_astro near-midnight\n";
 
 // The calendar script's names of the months and the terms.
@@ -234,6 +237,47 @@ int Table(const Ephemeris& sky) {
   return kExitOk;
 }
 
+// The Moon's four phases (朔, 上弦, 望, 下弦) of each Gregorian year of the
+// solar-term table, to the nearest minute in China civil time: per year the
+// phase of its first event (0 朔 … 3 下弦; the others follow in turn) and
+// each event as the minutes from 00:00 on 1 January, four base-36 digits.
+int MoonTable(const Ephemeris& sky) {
+  constexpr double kQuarter = 29.530588861 / 4;
+  std::printf(
+      "// The Moon's phases of each Gregorian year from %d to %d, to the nearest\n"
+      "// minute in China civil time (UTC+8 from 1929, Beijing mean time UTC+7:45:40\n"
+      "// before). Made by `velmora_astro moon-table` from Swiss Ephemeris; do not\n"
+      "// edit by hand. years[year-first] is the phase of the year's first event\n"
+      "// (0 朔, 1 上弦, 2 望, 3 下弦; each next event is the next phase) and then\n"
+      "// every event of the year in turn, as four base-36 digits: the minutes from\n"
+      "// 00:00 on 1 January to the event's nearest whole minute.\n"
+      "define(\"moon_phase_table\",[],function(){\"use strict\";return {first:%d,\nyears:[\n",
+      kFirstTermYear, kLastTermYear, kFirstTermYear);
+  // The new moon before the first year, and every quarter from it in turn.
+  double jd = sky.NewMoonNear(ChinaNewYear(kFirstTermYear) - 20);
+  int phase = 0;
+  const auto minute_of = [](double at) {
+    const long long seconds = std::llround((at - 2440587.5) * 86400.0) + ChinaOffsetSeconds(at);
+    return (seconds + 30) / 60 - (seconds + 30 < 0 && (seconds + 30) % 60 ? 1 : 0);
+  };
+  for (int year = kFirstTermYear; year <= kLastTermYear; ++year) {
+    const long long january_first = DayNumberOf(year, 1, 1) * 1440LL;
+    const long long next_january_first = DayNumberOf(year + 1, 1, 1) * 1440LL;
+    while (minute_of(jd) < january_first) {
+      jd = sky.MoonPhaseNear(90.0 * ((phase + 1) % 4), jd + kQuarter);
+      phase = (phase + 1) % 4;
+    }
+    std::string line = std::to_string(phase);
+    while (minute_of(jd) < next_january_first) {
+      line += Base36(long(minute_of(jd) - january_first), 4);
+      jd = sky.MoonPhaseNear(90.0 * ((phase + 1) % 4), jd + kQuarter);
+      phase = (phase + 1) % 4;
+    }
+    std::printf("\"%s\"%s\n", line.c_str(), year == kLastTermYear ? "]};});" : ",");
+  }
+  return kExitOk;
+}
+
 // Every new moon and solar term of 1901-2050 within 10 minutes of a China
 // civil midnight: where a day's choice is closest, and tables most often differ.
 int NearMidnight(const Ephemeris& sky) {
@@ -274,6 +318,7 @@ int main(int argc, char** argv) {
     if (command == "months") return Months(sky, args);
     if (command == "check" && args.empty()) return Check(sky);
     if (command == "table" && args.empty()) return Table(sky);
+    if (command == "moon-table" && args.empty()) return MoonTable(sky);
     if (command == "near-midnight" && args.empty()) return NearMidnight(sky);
   } catch (const std::exception& error) {
     std::cerr << "velmora_astro: " << error.what() << "\n";

@@ -1,0 +1,37 @@
+// The almanac behind velmora::Almanac(): the request as a value, the
+// script's almanac.answer() called with it, its answer read back. Only the
+// almanac's modules (and its set's tables) are loaded.
+
+#include "query/script_host.h"
+#include "query/script_modules.h"
+#include "velmora/almanac.h"
+
+namespace velmora {
+
+AlmanacAnswer Almanac(const AlmanacRequest& request, AlmanacParts parts) {
+  thread_local const std::vector<std::string_view> programs =
+      ProgramsFor({"almanac", "almanac_text", "almanac_set_xieji"});
+  Value q;
+  q.Add("year", request.year);
+  q.Add("month", request.month);
+  if (request.day) q.Add("day", *request.day);
+  if (request.set) q.Add("set", *request.set);
+  if (request.fortune) q.Add("fortune", *request.fortune);
+  if (request.wealth) q.Add("wealth", *request.wealth);
+  q.Add("lines", parts.lines);
+  q.Add("facts", parts.facts);
+  q.Add("json", parts.json);
+  ScriptCall call = CallScript(programs, "almanac.answer", q);
+  AlmanacAnswer answer;
+  answer.error = std::move(call.error);
+  if (const Value& rejected = call.answer["rejected"]; rejected.IsText()) {
+    answer.message = rejected.Text();
+    return answer;
+  }
+  for (const Value& line : call.answer["lines"].Items()) answer.lines.push_back(line.Text());
+  for (const Value& text : call.answer["json"].Items()) answer.json.push_back(text.Text());
+  answer.days = call.answer.Take("days");
+  return answer;
+}
+
+}  // namespace velmora
