@@ -83,6 +83,9 @@ TChartForm::TChartForm(QWidget* parent) : QWidget(parent), ui(std::make_unique<U
 
 void TChartForm::SetQuery(const velmora::QueryInput& input, const velmora::QueryOptions& options) {
   query_.emplace(input, options);
+  // The 流年 picker offers the years of the range chosen on the options page.
+  const QSignalBlocker quiet(ui->SpinBox_FlowYear);
+  ui->SpinBox_FlowYear->setRange(options.wide_range ? 1645 : 1901, options.wide_range ? 2200 : 2050);
 }
 
 int TChartForm::FlowYear() const { return ui->SpinBox_FlowYear->value(); }

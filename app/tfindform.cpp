@@ -58,6 +58,11 @@ void TFindForm::SetOptions(const velmora::QueryOptions& options) {
   options_.zi = options.zi;
   options_.clock = options.clock;
   options_.birthplace = options.birthplace;
+  // The years searched: those of the range chosen on the options page.
+  if (!options.wide_range) {
+    options_.find_from = 1901;
+    options_.find_to = 2050;
+  }
   ClearIntervals();
   OfferChoices();
 }

@@ -9,6 +9,7 @@
 #include <QTabBar>
 #include <QUrl>
 
+#include "app/query_form.h"
 #include "app/tchartform.h"
 #include "app/tfindform.h"
 #include "app/web_links.h"
@@ -67,6 +68,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
   for (std::size_t i = 0; i < places.size(); ++i)
     ui->ComboBox_Place->addItem(QString::fromStdU16String(places[i].name), int(i));
   ui->ComboBox_Place->addItem(QStringLiteral("手动输入经度"), -1);
+  FillOptionLists(*ui);
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     move(screen->availableGeometry().center() - rect().center());
   }
@@ -163,17 +165,15 @@ velmora::QueryInput TForm1::ReadInput() const {
 // Queries the chart of `input` with the options and the sex chosen, and
 // shows it; false, having said why, when there is none.
 bool TForm1::ShowChart(const velmora::QueryInput& input) {
-  std::optional<velmora::QueryOptions> options = ReadOptions();
+  // With the sex and the 神煞 set chosen for the chart.
+  std::optional<velmora::QueryOptions> options = ReadOptionControls(*ui, true);
   if (!options) {
     SayBadLongitude();
     return false;
   }
   options->chart = true;
-  // The window shows the relations and the 神煞 of the default set too.
+  // The window shows the relations too.
   options->relations = true;
-  options->shensha_set = std::string(velmora::kDefaultShenshaSet);
-  if (ui->RadioButton_Male->isChecked()) options->sex = velmora::Sex::kMale;
-  if (ui->RadioButton_Female->isChecked()) options->sex = velmora::Sex::kFemale;
   const velmora::QueryAnswer answer = velmora::Ask(input, *options, true);
   if (!answer.HasResult()) {
     SayNoResult(answer);
@@ -216,32 +216,7 @@ void TForm1::SayBadLongitude() {
 
 // The options page, read as one value; its defaults give the plain query.
 // None when the longitude typed by hand is not one.
-std::optional<velmora::QueryOptions> TForm1::ReadOptions() const {
-  velmora::QueryOptions options;
-  if (ui->RadioButton_NL->isChecked()) {
-    options.calendar = velmora::InputCalendar::kLunar;
-    options.leap_month = ui->CheckBox_Leap->isChecked();
-  }
-  if (ui->RadioButton_SolarTerms->isChecked()) options.convention = velmora::PillarConvention::kSolarTerms;
-  if (ui->SpinBox_Minute->value() >= 0) options.minute = ui->SpinBox_Minute->value();
-  // The first clock, the time as entered, has no name: the query is left
-  // without a clock, so that a query with no other option stays the plain
-  // query.
-  options.clock = velmora::ClockNamed(ui->ComboBox_Clock->currentData().toString().toStdString());
-  if (ui->ComboBox_Zi->currentIndex() == 1) options.zi = velmora::ZiConvention::kSplit;
-  if (ui->SpinBox_Uncertainty->value() > 0) options.uncertainty_minutes = ui->SpinBox_Uncertainty->value();
-  if (ui->CheckBox_TrueSolar->isChecked()) {
-    if (const int index = ui->ComboBox_Place->currentData().toInt(); index >= 0) {
-      options.birthplace = velmora::BirthplaceOf(velmora::Places()[std::size_t(index)]);
-    } else {
-      const std::optional<velmora::Longitude> typed =
-          velmora::ReadLongitude(ui->Edit_Longitude->text().trimmed().toStdU16String());
-      if (!typed) return std::nullopt;
-      options.birthplace = velmora::Birthplace{*typed, std::nullopt};
-    }
-  }
-  return options;
-}
+std::optional<velmora::QueryOptions> TForm1::ReadOptions() const { return ReadOptionControls(*ui, false); }
 
 // Lunar input: the caption says so, the month list names the lunar months
 // as people call them (正 … 冬, 腊) and the day list ends at 30; Gregorian

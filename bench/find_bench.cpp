@@ -1,4 +1,4 @@
-// The reverse lookup (八字反查) over the whole range, 1901–2050, in the
+// The reverse lookup (八字反查) over the whole range, 1645-01-28 to 2200-12-31, in the
 // process: a fresh engine, the lookup's modules, every interval with its
 // reasons and its lines. Four pillars, three (a day in each month that
 // holds it), and four read at a birthplace's true solar time under 早晚子时.

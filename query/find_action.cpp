@@ -33,6 +33,8 @@ Value FindRequest(std::u16string_view pillars, const QueryOptions& options) {
       for (const double minute : *changes) periods.Append(minute);
     }
   }
+  if (options.find_from) q.Add("from", *options.find_from);
+  if (options.find_to) q.Add("to", *options.find_to);
   q.Add("lines", true);
   return q;
 }
@@ -40,7 +42,9 @@ Value FindRequest(std::u16string_view pillars, const QueryOptions& options) {
 }  // namespace
 
 FindAnswer FindBirths(std::u16string_view pillars, const QueryOptions& options) {
-  thread_local const std::vector<std::string_view> programs = ProgramsFor({"reverse_lookup", "find_text"});
+  // The whole range's solar terms: the intervals may fall in any year.
+  thread_local const std::vector<std::string_view> programs =
+      ProgramsFor({"reverse_lookup", "find_text", "solar_term_table_wide"});
   ScriptCall call = CallScript(programs, "reverse_lookup.answer", FindRequest(pillars, options));
   FindAnswer answer;
   answer.error = std::move(call.error);

@@ -82,6 +82,9 @@ constexpr LoadingRow kLoadingTable[] = {
 };
 constexpr std::size_t kLoadingRows = std::size(kLoadingTable);
 static_assert(kLoadingRows < 16, "the programs of each set of rows are kept by the rows used, as bits");
+// The solar terms of the wide range's other years (solar_terms_wide.js),
+// loaded only for the queries that reach them: one more bit.
+constexpr std::string_view kWideTerms = "solar_term_table_wide";
 
 }  // namespace
 
@@ -197,19 +200,29 @@ Value RequestValue(const QueryInput& input, const QueryOptions& options, bool fa
   return q;
 }
 
-const std::vector<std::string_view>& ProgramsOfQuery(const QueryOptions& options, bool facts) {
-  unsigned rows = 0;
+bool ReachesWideYears(const QueryInput& input, const QueryOptions& options) {
+  if (options.flow_year && (*options.flow_year < 1901 || *options.flow_year > 2050)) return true;
+  const std::string year = Utf16ToUtf8(input.year);
+  const std::size_t digits = year.find_first_of("0123456789");
+  if (digits == std::string::npos) return false;
+  const int typed = std::atoi(year.c_str() + digits);
+  return typed < 1901 || typed > 2050;
+}
+
+const std::vector<std::string_view>& ProgramsOfQuery(const QueryOptions& options, bool facts, bool wide) {
+  unsigned rows = wide ? 1u << kLoadingRows : 0;
   for (std::size_t i = 0; i < kLoadingRows; ++i) {
     if (kLoadingTable[i].used(options, facts)) rows |= 1u << i;
   }
   // Worked out once per set of rows used, in each thread.
-  thread_local std::array<std::vector<std::string_view>, 1u << kLoadingRows> programs;
+  thread_local std::array<std::vector<std::string_view>, 2u << kLoadingRows> programs;
   std::vector<std::string_view>& kept = programs[rows];
   if (kept.empty()) {
     std::vector<std::string_view> wanted;
     for (std::size_t i = 0; i < kLoadingRows; ++i) {
       if (rows & (1u << i)) wanted.push_back(kLoadingTable[i].module);
     }
+    if (wide) wanted.push_back(kWideTerms);
     kept = ProgramsFor(wanted);
   }
   return kept;
@@ -228,7 +241,8 @@ QueryAnswer Ask(const QueryInput& input, const QueryOptions& options, bool facts
     answer.message = "出生时间的误差应在1到180分钟之间。";
     return answer;
   }
-  ScriptCall call = CallScript(ProgramsOfQuery(options, facts), "ask.ask", RequestValue(input, options, facts));
+  ScriptCall call = CallScript(ProgramsOfQuery(options, facts, ReachesWideYears(input, options)), "ask.ask",
+                               RequestValue(input, options, facts));
   answer.error = std::move(call.error);
   answer.message = Utf16ToUtf8(call.message);
   const Value& reply = call.answer;

@@ -43,7 +43,12 @@ ScriptResult RunQuery(const QueryInput& input);
 Value RequestValue(const QueryInput& input, const QueryOptions& options, bool facts);
 
 // The programs an option query loads: the modules its options use (the
-// loading table in query_action.cpp), with all they need.
-const std::vector<std::string_view>& ProgramsOfQuery(const QueryOptions& options, bool facts);
+// loading table in query_action.cpp), with all they need; with `wide`, also
+// the solar terms of the years outside 1899-2052.
+const std::vector<std::string_view>& ProgramsOfQuery(const QueryOptions& options, bool facts, bool wide = false);
+
+// Whether a query reaches the solar terms of years outside 1899-2052: a
+// year typed (or a 流年) outside 1901-2050.
+bool ReachesWideYears(const QueryInput& input, const QueryOptions& options);
 
 }  // namespace velmora

@@ -60,6 +60,16 @@ const Elements& StemAndBranchElements() {
   return elements;
 }
 
+const std::vector<std::string>& ShenshaSetNames() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> list;
+    const Value names = ReadList("shenshaSetNames");
+    for (const Value& name : names.Items()) list.push_back(name.Text());
+    return list;
+  }();
+  return names;
+}
+
 const std::u16string& NoLuckLine() {
   static const std::u16string line = Text16(ReadList("chartSentences")["noLuck"]);
   return line;

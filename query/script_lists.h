@@ -1,7 +1,7 @@
 #pragma once
 // Lists the calendar script holds, for the front ends to offer: the lunar
-// months' names, the clocks a birth time may be given in, and the stems and
-// branches with their elements.
+// months' names, the clocks a birth time may be given in, the stems and
+// branches with their elements, and the 神煞 sets.
 
 #include <string>
 #include <vector>
@@ -37,6 +37,10 @@ struct Elements {
   std::vector<int> branch_elements;
 };
 const Elements& StemAndBranchElements();
+
+// The names of the 神煞 sets a query may name (script/shensha_sets.js), in
+// their order: the default set (kDefaultShenshaSet) first.
+const std::vector<std::string>& ShenshaSetNames();
 
 // The line a chart shows when it has no luck (no sex was given).
 const std::u16string& NoLuckLine();

@@ -22,8 +22,8 @@
 // facts} or {rejected: why}. Modules that only some requests use are taken
 // with need() when used, and loaded by the host only for those requests.
 var ask;
-define("ask", ["calendar", "clocks", "conventions", "reading", "time_formats", "result_lines"],
-  function (calendar, clocks, conventions, reading, formats, resultLines) {
+define("ask", ["calendar", "wide_calendar", "clocks", "conventions", "reading", "time_formats", "result_lines"],
+  function (calendar, wide, clocks, conventions, reading, formats, resultLines) {
   "use strict";
 
   ask = function (q) {
@@ -40,7 +40,7 @@ define("ask", ["calendar", "clocks", "conventions", "reading", "time_formats", "
     }
     // Without a clock (the minute alone, or the facts alone) the calendar is
     // read as the plain query reads it: the hour as given.
-    var v = q.clock != null ? readClock(at, q, c) : calendar.cal(at.year, at.month, at.day, at.hour);
+    var v = q.clock != null ? readClock(at, q, c) : wide.cal(at.year, at.month, at.day, at.hour);
     if (v.rejected != undefined) return v;
     // The relations, 神煞 and 流年 (chart_readings.js), when asked for.
     var reads = q.relations === true || q.shensha != null || q.flow_year != null;
@@ -64,9 +64,10 @@ define("ask", ["calendar", "clocks", "conventions", "reading", "time_formats", "
     var y = at.year, m = at.month, d = at.day, h = at.hour;
     // An invalid date or hour gets the calendar's own message.
     var g = new Date(Date.UTC(Number(String(y).trim()), m - 1, d));
-    if (!/^[0-9]+$/.test(String(y).trim()) || y < 1901 || y > 2050 || g.getUTCMonth() != m - 1 || g.getUTCDate() != d ||
-      h < 0 || h > 23) {
-      var r = calendar.cal(y, m, d, h);
+    var day = g.getTime() / 86400000;
+    if (!/^[0-9]+$/.test(String(y).trim()) || day < wide.firstDay || day > wide.lastDay || g.getUTCMonth() != m - 1 ||
+      g.getUTCDate() != d || h < 0 || h > 23) {
+      var r = wide.cal(y, m, d, h);
       if (r.rejected != undefined) return r;
     }
     var t = clocks.timeOf(at, q);
@@ -76,7 +77,7 @@ define("ask", ["calendar", "clocks", "conventions", "reading", "time_formats", "
     var v = reading.readAt(t.reading, c.zi);
     if (v.rejected != undefined) {
       return {rejected: "按" + (t.atPlace ? "出生地的真太阳时" : "所用时钟的标准时间") + "，出生时刻为" +
-        formats.dateText(t.reading) + "，已在1901—2050年之外。"};
+        formats.dateText(t.reading) + "，已在" + wide.rangeText + "之外。"};
     }
     var wd = g.getUTCDay();
     v.gregorian = {year: Number(y), month: Number(m), day: Number(d), weekday: "星期" + (wd == 0 ? "日" : calendar.sz[wd - 1]),

@@ -62,8 +62,9 @@ define("chart_text", ["stems_branches"], function (stemsBranches) {
     var D = L.decades, range = function (d) { return d.start_year + "-" + d.end_year; };
     out.push(cjk("大运", 8) + cjk("年份", 12) + "虚岁");
     for (k = 0; k < D.length; k++) {
-      if (D[k].years.length == 0) continue;
-      out.push(cjk(k == 0 ? "起运前" : D[k].pillar, 8) + ascii(range(D[k]), 12) + D[k].start_age + "-" + D[k].end_age + "岁");
+      if (k == 0 && D[k].years.length == 0) continue;
+      out.push(cjk(k == 0 ? "起运前" : D[k].pillar, 8) + ascii(range(D[k]), 12) + D[k].start_age + "-" + D[k].end_age + "岁" +
+        (D[k].range_end ? "（历表止于" + D[k].range_end + "年）" : ""));
     }
     // Each decade's years: a line of 流年 and one of 小运 beneath it. Both
     // run along the sixty from the decade's first year, the 流年 forward and
@@ -92,7 +93,7 @@ define("chart_text", ["stems_branches"], function (stemsBranches) {
   // The line for a change of the pillars within 15 minutes of the birth.
   function nearLine(change) {
     return "出生时刻前后15分钟内有交界：" + change.time + "前八字为" + change.before.join("　") + "，起为" +
-      change.pillars.join("　");
+      change.pillars.join("　") + (change.reason ? "（" + change.reason + "）" : "");
   }
 
   return {chartLines: chartLines, noLuck: noLuck, nearLine: nearLine, rulingLine: rulingLine};

@@ -4,13 +4,19 @@
 define("find_text", [], function () {
   "use strict";
 
-  // A boundary's reason as a line says it.
-  function why(reason, term) {
+  // A date "YYYY-MM-DD" as "Y年M月D日".
+  function dateText(iso) {
+    var m = /^(\d+)-(\d+)-(\d+)$/.exec(iso);
+    return Number(m[1]) + "年" + Number(m[2]) + "月" + Number(m[3]) + "日";
+  }
+
+  // A boundary's reason as a line says it, the range's ends by range r.
+  function why(reason, term, r) {
     if (reason == "节") return "交" + term;
     if (reason == "时辰") return "换时辰";
     if (reason == "子时换日") return "子时换日";
-    if (reason == "范围开始") return "1901年起";
-    return "2050年止";
+    if (reason == "范围开始") return dateText(r.from);
+    return dateText(r.to);
   }
 
   // A span of seconds as "2小时", "14分36秒", "3天1小时".
@@ -30,14 +36,16 @@ define("find_text", [], function () {
     for (var i = 0; i < v.intervals.length; i++) {
       var t = v.intervals[i];
       var moved = _.clockMoved[i];
-      lines.push(t.from + " 至 " + t.to + "　" + why(t.from_reason, t.from_term) + "起，" + why(t.to_reason, t.to_term) +
+      lines.push(t.from + " 至 " + t.to + "　" + why(t.from_reason, t.from_term, v.range) + "起，" +
+        why(t.to_reason, t.to_term, v.range) +
         "止，共" + span(t.seconds) + (moved > 0 ? "（其间夏令时开始，时钟拨快" + span(moved * 60) + "）" :
         moved < 0 ? "（其间夏令时结束，时钟拨回" + span(-moved * 60) + "）" : ""));
     }
+    var range = dateText(v.range.from) + "至" + dateText(v.range.to);
     if (v.intervals.length) {
-      lines.push("共" + v.intervals.length + "段（1901—2050年；起时在内，止时不在内）");
+      lines.push("共" + v.intervals.length + "段（" + range + "；起时在内，止时不在内）");
     } else {
-      lines.push("1901—2050年间没有这样的时刻。" + p.year + "年" + p.month + "月在此范围外最近的是" + v.nearest_outside.before +
+      lines.push(range + "间没有这样的时刻。" + p.year + "年" + p.month + "月在此范围外最近的是" + v.nearest_outside.before +
         "年与" + v.nearest_outside.after + "年（年柱、月柱每60年一遇）。");
     }
     return lines;

@@ -8,9 +8,9 @@ define("flow", ["calendar", "stems_branches", "terms", "time_formats"], function
   "use strict";
   var sb = stemsBranches;
 
-  // The years a 流年 can be asked for: its months need the 节 of the year
-  // after too, which the solar-term table has.
-  var first = 1901, last = 2050;
+  // The years a 流年 can be asked for, those of the wide range: its months
+  // need the 节 of the year after too, which the solar-term tables have.
+  var first = 1645, last = 2200;
 
   // The pillar of Gregorian year n's 流年 (from its 立春), as an index of
   // the sixty.

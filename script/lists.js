@@ -1,8 +1,8 @@
 // The lists the front ends offer or draw with, read from the calendar's own
 // tables: the lunar months' names, the clocks, the stems and branches with
-// their elements, and the chart's sentences.
-define("lists", ["calendar", "clocks", "stems_branches", "chart_text"], function (calendar, clocks, stemsBranches,
-  chartText) {
+// their elements, the chart's sentences and the names of the 神煞 sets.
+define("lists", ["calendar", "clocks", "stems_branches", "chart_text", "shensha_sets"], function (calendar, clocks,
+  stemsBranches, chartText, shenshaSets) {
   "use strict";
 
   // The twelve lunar months: as results write them, and as people also call
@@ -23,5 +23,9 @@ define("lists", ["calendar", "clocks", "stems_branches", "chart_text"], function
   // The sentences a chart shows besides its facts.
   function chartSentences() { return {noLuck: chartText.noLuck}; }
 
-  return {monthNames: monthNames, clocks: clocks.choices, elements: elements, chartSentences: chartSentences};
+  // The 神煞 sets by name, in their order (常用 first).
+  function shenshaSetNames() { return shenshaSets.sets().map(function (set) { return set.name; }); }
+
+  return {monthNames: monthNames, clocks: clocks.choices, elements: elements, chartSentences: chartSentences,
+    shenshaSetNames: shenshaSetNames};
 });

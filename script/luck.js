@@ -4,6 +4,10 @@ define("luck", ["stems_branches", "terms", "clocks", "time_formats"], function (
   "use strict";
   var sixty = stemsBranches.sixty;
 
+  // The last year the calendar covers: a decade's years stop there, and a
+  // decade that passes it says so (range_end).
+  var lastYear = 2200;
+
   // Days in month mo (0 January) of year yr.
   function daysIn(yr, mo) { return new Date(Date.UTC(yr, mo + 1, 0)).getUTCDate(); }
 
@@ -89,7 +93,8 @@ define("luck", ["stems_branches", "terms", "clocks", "time_formats"], function (
     for (var k = 1, n = decades == undefined ? 10 : decades; k <= n; k++) {
       var a = jy + 10 * (k - 1);
       list.push({pillar: stemsBranches.pillarName(p[1] + dir * k), start_year: a, end_year: a + 9,
-        start_age: a - by + 1, end_age: a - by + 10, years: years(a, a + 9)});
+        start_age: a - by + 1, end_age: a - by + 10, years: years(a, Math.min(a + 9, lastYear))});
+      if (a + 9 > lastYear) list[k].range_end = lastYear;
     }
     return {gender: sex, forward: fwd, span: {years: yrs, months: mos, days: dys, hours: S.hours, minutes: S.minutes},
       start: formats.isoTextOfMs(start), decades: list};

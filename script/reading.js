@@ -1,6 +1,6 @@
 // The calendar read at a clock reading (minutes since 1970, the clock read
-// as if it were UTC) under a 子 hour convention.
-define("reading", ["calendar", "stems_branches"], function (calendar, stemsBranches) {
+// as if it were UTC) under a 子 hour convention, over the wide range.
+define("reading", ["calendar", "stems_branches", "wide_calendar"], function (calendar, stemsBranches, wide) {
   "use strict";
 
   // The day and hour pillars at clock reading r, as calendar.dayHour()
@@ -11,8 +11,10 @@ define("reading", ["calendar", "stems_branches"], function (calendar, stemsBranc
   function dayHourAt(r, zi) {
     var hour = Math.floor(r / 60), h = hour - Math.floor(hour / 24) * 24;
     var late = zi.dayTurnsAtMidnight && h == 23;
-    var dh = calendar.dayHour(Math.floor(((hour - (late ? 1 : 0)) * 3600000 - (calendar.e0 - 3600000)) / 86400000),
-      late ? 22 : h);
+    // The day count taken by sixty, which keeps the pillars and is never
+    // negative (days before 1901 count back from day 0).
+    var d = Math.floor(((hour - (late ? 1 : 0)) * 3600000 - (calendar.e0 - 3600000)) / 86400000);
+    var dh = calendar.dayHour((d % 60 + 60) % 60, late ? 22 : h);
     if (late) {
       dh[2] = stemsBranches.hourStem((dh[0] + 1) % 10, 0);
       dh[3] = 0;
@@ -25,7 +27,7 @@ define("reading", ["calendar", "stems_branches"], function (calendar, stemsBranc
   function readAt(r, zi) {
     var g = new Date(r * 60000), h = g.getUTCHours();
     var late = zi.dayTurnsAtMidnight && h == 23;
-    var v = calendar.cal(String(g.getUTCFullYear()), String(g.getUTCMonth() + 1), String(g.getUTCDate()),
+    var v = wide.cal(String(g.getUTCFullYear()), String(g.getUTCMonth() + 1), String(g.getUTCDate()),
       String(late ? 22 : h));
     if (late && v.rejected == undefined) {
       var dh = dayHourAt(r, zi);

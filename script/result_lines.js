@@ -6,6 +6,8 @@ define("result_lines", ["calendar", "time_formats"], function (calendar, formats
   // The lines of facts value v.
   function resultLines(v) {
     var lines = calendar.draw(v), t = v._.time;
+    // A lunar date that the sky's uncertainty leaves open says so, and why.
+    if (v.lunar.uncertain) lines.push("农历日期存疑：" + v.lunar.uncertain_reason);
     if (v.solar_term != null) lines.push(termLine(v));
     if (v.true_solar_time != null) lines.push(solarTimeLine(v));
     else if (t != undefined && (t.offset != 480 || t.dst > 0 || t.repeated || v._.minuteGiven)) lines.push(clockLine(v));

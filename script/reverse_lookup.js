@@ -1,5 +1,5 @@
 // 八字反查: from three or four pillars back to the births that have them.
-// Every interval of 1901–2050 whose pillars by the solar terms are those
+// Every interval of 1645-01-28 – 2200-12-31 (or of the years asked) whose pillars by the solar terms are those
 // asked, with its start (included) and end (excluded) to the second on the
 // clock the user reads, and why each boundary is where it is.
 //
@@ -13,8 +13,8 @@
 // Times are minutes since 1970 as in clocks.js: an instant counts UTC
 // minutes, a clock reading the clock's own minutes as if they were UTC.
 // Here they carry fractions: the 节 are taken to the second.
-define("reverse_lookup", ["calendar", "stems_branches", "clocks", "conventions", "terms", "solar_term_table",
-  "time_formats"], function (calendar, stemsBranches, clocks, conventions, terms, table, formats) {
+define("reverse_lookup", ["calendar", "stems_branches", "clocks", "conventions", "terms", "time_formats"],
+  function (calendar, stemsBranches, clocks, conventions, terms, formats) {
   "use strict";
   var tg = calendar.tg, dz = calendar.dz;
 
@@ -24,9 +24,10 @@ define("reverse_lookup", ["calendar", "stems_branches", "clocks", "conventions",
   var tigerRhyme = ["甲己之年丙作首", "乙庚之岁戊为头", "丙辛之岁寻庚上", "丁壬壬寅顺水流", "若问戊癸何处起，甲寅之上好追求"];
   var ratRhyme = ["甲己还加甲", "乙庚丙作初", "丙辛从戊起", "丁壬庚子居", "戊癸何方发，壬子是真途"];
 
-  // The range the calendar reads: clock readings from 1901-01-01 00:00 to
-  // 2051-01-01 00:00, on the clock entered and at the reading alike.
-  var rangeStart = Date.UTC(1901, 0, 1) / 60000, rangeEnd = Date.UTC(2051, 0, 1) / 60000;
+  // The range the calendar reads: clock readings from 1645-01-28 00:00 to
+  // 2201-01-01 00:00, on the clock entered and at the reading alike; a
+  // request may narrow it to the Gregorian years from q.from to q.to.
+  var wideStart = Date.UTC(1645, 0, 28) / 60000, wideEnd = Date.UTC(2201, 0, 1) / 60000;
   // The reading at which day number 0 of calendar.dayHour() begins (19
   // February 1901 00:00); under the day turning at 23:00 it begins an hour
   // before.
@@ -85,9 +86,8 @@ define("reverse_lookup", ["calendar", "stems_branches", "clocks", "conventions",
   // The instant of 节 j (0 小寒, 1 立春 … 11 大雪) of Gregorian year gy, to
   // the second, from the solar-term table, with its name.
   function jie(gy, j) {
-    var k = 2 * j, i = gy - table.first;
-    var civil = Date.UTC(gy, 0, 1) / 60000 + parseInt(table.minutes[i].substr(4 * k, 4), 36) -
-      parseInt(table.seconds[i].substr(2 * k, 2), 36) / 60;
+    var k = 2 * j;
+    var civil = Date.UTC(gy, 0, 1) / 60000 + terms.termMinute(gy, k) - terms.termSeconds(gy, k) / 60;
     return {at: clocks.civilInstant(civil), name: terms.names[k]};
   }
 
@@ -108,7 +108,7 @@ define("reverse_lookup", ["calendar", "stems_branches", "clocks", "conventions",
     var ck = clocks.clockOf(q);
     if (ck.rejected != undefined) return ck;
     var k = ck.k, deg = ck.deg, dst = q.dst;
-    if (k.dst && dst == null) return clocks.timeAt(rangeStart, ck, null);
+    if (k.dst && dst == null) return clocks.timeAt(wideStart, ck, null);
     var eot = clocks.eot;
     // The clocks that keep a meridian by era: the era in force at instant
     // x, or at reading r of that clock.
@@ -158,7 +158,7 @@ define("reverse_lookup", ["calendar", "stems_branches", "clocks", "conventions",
   // and the clock maps m: [{from, to (instants), fromWhy, toWhy, fromTerm,
   // toTerm}], in time order; and the years of the month (by the month's
   // start) that fall in the range, for the nearest ones outside.
-  function intervals(p, zi, m) {
+  function intervals(p, zi, m, rangeStart, rangeEnd) {
     var Y = stemsBranches.pillarIndex(p.stems[0], p.branches[0]);
     var D = p.stems.length > 2 ? stemsBranches.pillarIndex(p.stems[2], p.branches[2]) : 0;
     var hasHour = p.stems.length == 4, hb = hasHour ? p.branches[3] : 0, midnight = zi.dayTurnsAtMidnight;
@@ -180,11 +180,18 @@ define("reverse_lookup", ["calendar", "stems_branches", "clocks", "conventions",
       if (p.stems[3] == stemsBranches.hourStem(p.stems[2], 0)) return [[s, s + 60, "子时换日", "时辰"]];
       return [[s + 1380, s + 1440, "时辰", "子时换日"]];
     };
-    var list = [], years = [];
-    for (var sui = 1900 + mod(Y + 4 - 1900, 60); sui <= 2050; sui += 60) {
+    var list = [], years = [], j = (p.branches[1] + 11) % 12;
+    // The year in which month j's 节 falls in the year from 立春 of `sui`.
+    var yearOfMonth = function (sui) { return j == 0 ? sui + 1 : sui; };
+    var y0 = new Date(rangeStart * 60000).getUTCFullYear() - 1, y1 = new Date(rangeEnd * 60000 - 1).getUTCFullYear();
+    for (var sui = y0 + mod(Y + 4 - y0, 60); sui <= y1; sui += 60) {
       var month = monthOf(sui, p.branches[1]);
       var a = Math.max(month.from.at, lo), b = Math.min(month.to.at, hi);
-      if (a >= b) continue;
+      if (a >= b) {
+        if (b <= a && month.to.at <= lo) years.before = yearOfMonth(sui);
+        else if (years.after == undefined) years.after = yearOfMonth(sui);
+        continue;
+      }
       years.push(month.year);
       if (p.stems.length < 3) continue;
       // The days of the day pillar asked whose span meets the month: day
@@ -203,6 +210,10 @@ define("reverse_lookup", ["calendar", "stems_branches", "clocks", "conventions",
         }
       }
     }
+    // Outside the years scanned: the nearest before and after.
+    var s0 = y0 + mod(Y + 4 - y0, 60);
+    if (years.before == undefined) years.before = yearOfMonth(s0 - 60);
+    if (years.after == undefined) years.after = yearOfMonth(sui);
     return {list: list, years: years};
   }
 
@@ -223,7 +234,9 @@ define("reverse_lookup", ["calendar", "stems_branches", "clocks", "conventions",
     if (zi == null) return {rejected: "不认识的子时规则“" + q.zi + "”。"};
     var m = clockMaps(q);
     if (m.rejected != undefined) return m;
-    var v = {pillars: null, options: {pillars: "solar_terms", zi: zi.name, clock: m.clock,
+    var from = q.from == null ? "1645-01-28" : q.from + "-01-01", to = q.to == null ? "2200-12-31" : q.to + "-12-31";
+    if (q.from != null && q.from == 1645) from = "1645-01-28";
+    var v = {pillars: null, range: {from: from, to: to}, options: {pillars: "solar_terms", zi: zi.name, clock: m.clock,
       place: m.atPlace ? (q.place == null ? "" : q.place) : null, longitude: m.atPlace ? m.degrees : null},
       intervals: [], refused: null, nearest_outside: null,
       _: {clockName: m.name, degrees: m.atPlace ? (m.degrees < 0 ? "西经" : "东经") +
@@ -236,7 +249,8 @@ define("reverse_lookup", ["calendar", "stems_branches", "clocks", "conventions",
     v.pillars = {year: p.names[0], month: p.names[1], day: p.names[2], hour: p.names.length > 3 ? p.names[3] : null};
     v.refused = impossible(p, zi);
     if (v.refused != null) return v;
-    var found = intervals(p, zi, m);
+    var found = intervals(p, zi, m, Math.max(wideStart, q.from == null ? -Infinity : Date.UTC(q.from, 0, 1) / 60000),
+      Math.min(wideEnd, q.to == null ? Infinity : Date.UTC(q.to + 1, 0, 1) / 60000));
     // Each end as the first whole second at or after it: the start is the
     // first second in the interval, the end the first one after it (a
     // boundary that falls on a whole second, give or take the arithmetic's
@@ -258,7 +272,8 @@ define("reverse_lookup", ["calendar", "stems_branches", "clocks", "conventions",
       // before and after the range in which that month begins.
       // (Every pillar of the sixty has at least two years in the range.)
       var ys = found.years;
-      v.nearest_outside = {before: ys[0] - 60, after: ys[ys.length - 1] + 60};
+      v.nearest_outside = ys.length ? {before: ys[0] - 60, after: ys[ys.length - 1] + 60} :
+        {before: ys.before, after: ys.after};
     }
     return v;
   }

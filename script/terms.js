@@ -14,8 +14,24 @@ define("terms", ["calendar", "stems_branches", "clocks", "time_formats", "solar_
   // (0 小寒 … 23 冬至), China civil time, from the solar-term table: the
   // first whole minute at or after the term. termSeconds gives the seconds
   // by which the term came before that minute.
-  function termMinute(yr, k) { return parseInt(table.minutes[yr - first].substr(4 * k, 4), 36); }
-  function termSeconds(yr, k) { return parseInt(table.seconds[yr - first].substr(2 * k, 2), 36); }
+  // Years outside the base table (1899–2052) come from the wide range's
+  // table (solar_terms_wide.js), which the host loads for the queries that
+  // reach them: each term there is its second, of which the minute and the
+  // seconds before it follow.
+  var last = first + table.minutes.length - 1;
+  function wideSecond(yr, k) {
+    var w = need("solar_term_table_wide"), i = yr < first ? yr - w.early : first - w.early + yr - w.late;
+    if (i < 0 || 120 * i >= w.years.length) throw new Error("no solar terms for " + yr);
+    return parseInt(w.years.substr(120 * i + 5 * k, 5), 36);
+  }
+  function termMinute(yr, k) {
+    if (yr < first || yr > last) return Math.ceil(wideSecond(yr, k) / 60);
+    return parseInt(table.minutes[yr - first].substr(4 * k, 4), 36);
+  }
+  function termSeconds(yr, k) {
+    if (yr < first || yr > last) { var s = wideSecond(yr, k); return Math.ceil(s / 60) * 60 - s; }
+    return parseInt(table.seconds[yr - first].substr(2 * k, 2), 36);
+  }
 
   // Instant x (minutes since 1970) to the second, as whole seconds over 60:
   // two instants of the same second are then the same number, so that a
@@ -134,6 +150,6 @@ define("terms", ["calendar", "stems_branches", "clocks", "time_formats", "solar_
     return [six(tp.ys, tp.yb), six(tp.ms, tp.mb), six(v._.t[2], v._.z[2]), six(v._.t[3], v._.z[3])];
   }
 
-  return {names: Object.freeze(names), sec: sec, jieOf: jieOf, termPillars: termPillars, pillarsOf: pillarsOf,
+  return {names: Object.freeze(names), sec: sec, termMinute: termMinute, termSeconds: termSeconds, jieOf: jieOf, termPillars: termPillars, pillarsOf: pillarsOf,
     bySolarTerms: bySolarTerms, jieBasis: jieBasis, jieBetween: jieBetween, chartPillars: chartPillars};
 });

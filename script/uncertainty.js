@@ -1,8 +1,8 @@
 // How sure the pillars are: the instants near the birth at which any of
 // them changes (a 时辰 boundary, the day's change, a 节 or 立春), with the
 // pillars from then on.
-define("uncertainty", ["calendar", "clocks", "terms", "reading", "time_formats"],
-  function (calendar, clocks, terms, reading, formats) {
+define("uncertainty", ["calendar", "clocks", "terms", "reading", "time_formats", "sky_uncertainty"],
+  function (calendar, clocks, terms, reading, formats, sky) {
   "use strict";
   var tg = calendar.tg, dz = calendar.dz;
 
@@ -118,8 +118,16 @@ define("uncertainty", ["calendar", "clocks", "terms", "reading", "time_formats"]
         }
       }
     }
+    // A birth within the uncertainty of a 节's instant (ΔT) may be on either
+    // side of it: its change says so.
+    var x = terms.sec(v._.time.instant), tp = terms.termPillars(x);
+    var year = new Date(clocks.civilAt(x) * 60000).getUTCFullYear();
+    var jieOpen = Math.min(x - tp.now.at, tp.next.at - x) * 60 <= sky.seconds(year);
     for (k = 1; k < seg.length; k++) {
-      if (Math.abs(seg[k].E - E0) <= near) close.push({time: formats.isoText(seg[k].E), before: seg[k - 1].pillars, pillars: seg[k].pillars});
+      if (Math.abs(seg[k].E - E0) > near) continue;
+      var atJie = jieOpen && seg[k - 1].pillars[1] != seg[k].pillars[1];
+      close.push({time: formats.isoText(seg[k].E), before: seg[k - 1].pillars, pillars: seg[k].pillars,
+        reason: atJie ? "节的时刻有" + sky.text(year) + "的不确定度（ΔT），出生可能在交节之前或之后" : null});
     }
     v.chart.uncertain = marks;
     v.chart.near = close;

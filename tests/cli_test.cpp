@@ -305,7 +305,8 @@ TEST(Cli, JsonGivesTheFactsAsOneObject) {
   EXPECT_EQ(facts["gregorian"],
             nlohmann::json::parse(R"({"year":2020,"month":5,"day":23,"weekday":"星期六","hour":12})"));
   EXPECT_EQ(facts["lunar"], nlohmann::json::parse(R"({"year_name":"庚子","month":4,"month_name":"四月","leap":true,
-                                                     "day":1,"day_name":"初一","hour_branch":"午"})"));
+                                                     "day":1,"day_name":"初一","hour_branch":"午","uncertain":false,
+                                                     "uncertain_reason":null})"));
   EXPECT_EQ(facts["spring_festival"],
             nlohmann::json::parse(R"({"month":1,"day":25,"year_before":"己亥","year_after":"庚子"})"));
   EXPECT_EQ(facts["pillars"]["month"],
@@ -660,16 +661,19 @@ TEST(Cli, NoZoneDatabaseRefusesWhatNeedsIt) {
 TEST(Cli, FindsTheBirthsOfPillars) {
   const std::string lines =
       "反查：乙丑年 戊寅月 甲辰日 甲子时（按节气排，23点换日，时间为北京时间）\n"
+      "1745-03-03 23:00:00 至 1745-03-04 01:00:00　子时换日起，换时辰止，共2小时\n"
+      "1805-02-17 23:00:00 至 1805-02-18 01:00:00　子时换日起，换时辰止，共2小时\n"
       "1985-03-05 23:00:00 至 1985-03-05 23:16:22　子时换日起，交惊蛰止，共16分22秒\n"
       "2045-02-18 23:00:00 至 2045-02-19 01:00:00　子时换日起，换时辰止，共2小时\n"
-      "共2段（1901—2050年；起时在内，止时不在内）\n";
+      "2105-02-04 23:00:00 至 2105-02-05 01:00:00　子时换日起，换时辰止，共2小时\n"
+      "共5段（1645年1月28日至2200年12月31日；起时在内，止时不在内）\n";
   for (const std::vector<std::string>& args : {std::vector<std::string>{"--find", "乙丑", "戊寅", "甲辰", "甲子"},
                                                std::vector<std::string>{"--find", "乙丑戊寅甲辰甲子"}}) {
     const CliRun run = RunCli(args);
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.out, lines);
   }
-  const CliRun json = RunCli({"--json", "--find", "乙丑", "戊寅", "癸巳", "庚申"});
+  const CliRun json = RunCli({"--json", "--find", "--from", "1985", "--to", "1985", "乙丑", "戊寅", "癸巳", "庚申"});
   EXPECT_EQ(json.exit_code, 0);
   const auto facts = nlohmann::json::parse(json.out);
   EXPECT_EQ(facts["input"], nlohmann::json::parse(R"({"pillars":"乙丑 戊寅 癸巳 庚申"})"));
@@ -681,7 +685,7 @@ TEST(Cli, FindsTheBirthsOfPillars) {
   EXPECT_EQ(refused.exit_code, 2);
   EXPECT_EQ(refused.out, "");
   EXPECT_EQ(refused.err, "月柱与年柱不合五虎遁（丙辛之岁寻庚上）：辛年的午月是甲午，不会是壬午。\n");
-  const CliRun none = RunCli({"--find", "甲午", "丙寅", "戊寅"});
+  const CliRun none = RunCli({"--find", "--from", "1901", "--to", "2050", "甲午", "丙寅", "戊寅"});
   EXPECT_EQ(none.exit_code, 1);
   EXPECT_NE(none.out.find("在此范围外最近的是1894年与2074年"), std::string::npos) << none.out;
 

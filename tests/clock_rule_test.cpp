@@ -190,9 +190,9 @@ TEST(ClockRule, RejectionsSayWhy) {
        "1988年4月17日2:30这一北京时间不存在：那天2:00时钟拨快一小时到3:00（夏令时开始）。"},
       {Input("1985", "2", "23", "15"), BySolarTerms({.clock = Clock::kLocal}),
        "当地平太阳时需要出生地：请给出经度或地名。"},
-      // The sun at 100° E moves midnight of 1901 back into 1900.
-      {Input("1901", "1", "1", "0"), BySolarTerms({.longitude = u"100"}),
-       "按出生地的真太阳时，出生时刻为1900年12月31日22:51，已在1901—2050年之外。"},
+      // The sun at 100° E moves midnight of the range's first day back out of it.
+      {Input("1645", "1", "28", "0"), BySolarTerms({.longitude = u"100"}),
+       "按出生地的真太阳时，出生时刻为1645年1月27日22:40，已在1645年1月28日至2200年12月31日之外。"},
   };
   for (const auto& c : cases) {
     const QueryAnswer answer = Ask(c.input, c.options);

@@ -135,7 +135,7 @@ TEST(Conventions, LinesByCase) {
 
 TEST(Conventions, RejectionsSayWhyAndShowNothing) {
   const std::string range =
-      "农历日期应落在公历1901年1月1日至2050年12月31日之间，即农历1900年十一月十一至2050年十一月十八。";
+      "农历日期应落在公历1645年1月28日至2200年12月31日之间，即农历1645年正月初一至2200年十一月廿五。";
   const struct {
     QueryInput input;
     QueryOptions options;
@@ -144,12 +144,12 @@ TEST(Conventions, RejectionsSayWhyAndShowNothing) {
       {Input("2021", "4", "1", "0"), Lunar(true), "2021年没有闰四月。"},
       {Input("2021", "4", "30", "0"), Lunar(), "2021年四月只有29天。"},
       {Input("2020", "4", "30", "0"), Lunar(true), "2020年闰四月只有29天。"},
-      {Input("2050", "11", "19", "0"), Lunar(), range},
-      {Input("2050", "12", "1", "0"), Lunar(), range},
-      {Input("1900", "11", "10", "0"), Lunar(), range},
-      {Input("1900", "8", "1", "0"), Lunar(true), range},
-      {Input("1899", "1", "1", "0"), Lunar(), "农历年应在1900—2050之间。重新输入！"},
-      {Input("1985.5", "1", "1", "0"), Lunar(), "农历年应在1900—2050之间。重新输入！"},
+      {Input("2200", "11", "26", "0"), Lunar(), range},
+      {Input("2200", "12", "1", "0"), Lunar(), range},
+      {Input("1645", "6", "30", "0"), Lunar(true), "1645年闰六月只有29天。"},
+      {Input("1644", "12", "1", "0"), Lunar(), "农历年应在1645—2200之间。重新输入！"},
+      {Input("2201", "1", "1", "0"), Lunar(), "农历年应在1645—2200之间。重新输入！"},
+      {Input("1985.5", "1", "1", "0"), Lunar(), "农历年应在1645—2200之间。重新输入！"},
       {Input("1985", "13", "1", "0"), Lunar(), "农历月应在1与12之间。重新输入！"},
       {Input("1985", "1", "31", "0"), Lunar(), "农历日应在1与30之间。重新输入！"},
       {Input("1985", "1", "1", "24"), Lunar(), "时应在0与23之间。重新输入！"},

@@ -130,7 +130,12 @@ std::vector<long long> Births(int count) {
 // range's start); one holds the birth at minute `birth`.
 void CheckIntervals(const std::string& pillars, const QueryOptions& options, bool four, long long birth,
                     const char* what) {
-  const FindAnswer found = FindBirths(Utf8ToUtf16(pillars), options);
+  // The births are drawn from 1901-2050 (on clocks that can read them in
+  // the years either side): the lookup searches those years.
+  QueryOptions years = options;
+  years.find_from = 1900;
+  years.find_to = 2051;
+  const FindAnswer found = FindBirths(Utf8ToUtf16(pillars), years);
   ASSERT_TRUE(found.HasResult()) << what << ' ' << pillars << ": " << found.refused << found.message << found.error;
   bool holds_birth = false;
   long long previous_end = std::numeric_limits<long long>::min();
@@ -220,8 +225,10 @@ TEST(ReverseLookup, GivesEachBoundaryItsReason) {
        "1985-02-04 05:11:48", "1985-02-04 07:00:00", "节", "时辰", "立春", nullptr},
       {"立春 turns the year inside an hour, before it", "甲子 丁丑 甲戌 丁卯", ZiConvention::kAt23,
        "1985-02-04 05:00:00", "1985-02-04 05:11:48", "时辰", "节", nullptr, "立春"},
-      {"the range's start", "庚子 戊子 己卯 甲子", ZiConvention::kAt23, "1901-01-01 00:00:00", "1901-01-01 01:00:00",
+      {"the range's start", "甲申 丁丑 乙酉 丙子", ZiConvention::kAt23, "1645-01-28 00:00:00", "1645-01-28 01:00:00",
        "范围开始", "时辰", nullptr, nullptr},
+      {"the range's end", "庚子 戊子 壬辰 庚子", ZiConvention::kAt23, "2200-12-31 23:00:00", "2201-01-01 00:00:00",
+       "子时换日", "范围结束", nullptr, nullptr},
   };
   for (const Case& c : cases) {
     QueryOptions options;
@@ -263,7 +270,10 @@ TEST(ReverseLookup, SaysWhenTheClockMovedInsideAnInterval) {
       {"戊辰 辛酉 己巳 甲子", "1988-09-11 00:00:00", "1988-09-11 01:00:00", "共2小时（其间夏令时结束，时钟拨回1小时）"},
   };
   for (const auto& c : cases) {
-    const FindAnswer found = FindBirths(Utf8ToUtf16(c.pillars));
+    QueryOptions years;
+    years.find_from = 1901;
+    years.find_to = 2050;
+    const FindAnswer found = FindBirths(Utf8ToUtf16(c.pillars), years);
     ASSERT_TRUE(found.HasResult()) << c.pillars;
     const Value& interval = found.facts["intervals"][1];
     EXPECT_EQ(interval["from"].Text(), c.from) << c.pillars;
@@ -306,7 +316,10 @@ TEST(ReverseLookup, RefusesWhatNoBirthCanHaveWithTheRule) {
 
 TEST(ReverseLookup, NamesTheNearestYearsOutsideWhenNothingMatches) {
   // 甲午年丙寅月 is February 1954 and 2014; no 戊寅 day falls in either.
-  const FindAnswer found = FindBirths(u"甲午 丙寅 戊寅");
+  QueryOptions years;
+  years.find_from = 1901;
+  years.find_to = 2050;
+  const FindAnswer found = FindBirths(u"甲午 丙寅 戊寅", years);
   ASSERT_TRUE(found.HasResult()) << found.refused;
   EXPECT_TRUE(found.facts["intervals"].Items().empty());
   EXPECT_EQ(found.facts["nearest_outside"]["before"].Number(), 1894);

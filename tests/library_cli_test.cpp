@@ -171,7 +171,7 @@ TEST_F(LibraryCli, ExportThenImportRoundTrip) {
   // from standard input: the charts are duplicates, the others refused.
   const std::string lines =
       ReadFile(Path("charts.jsonl")) + "not json\n" +
-      R"({"name":"古人","birth":{"calendar":"gregorian","year":1800,"month":1,"day":1,"hour":0}})" + "\n";
+      R"({"name":"古人","birth":{"calendar":"gregorian","year":1600,"month":1,"day":1,"hour":0}})" + "\n";
   const CliRun again = Run({"--import", "-", "--library", other, "--json"}, lines);
   EXPECT_EQ(again.exit_code, 2);
   const auto report = nlohmann::json::parse(again.out);

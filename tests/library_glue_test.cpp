@@ -125,8 +125,12 @@ TEST(LibraryGlue, WhatCannotBeKeptOrAskedIsRefusedWithAReason) {
   // Outside the calendar's range, and a leap month the year does not have:
   // no pillars, so the library refuses the birth.
   BirthEntry early = birth;
-  early.year = 1850;
+  early.year = 1644;
   EXPECT_EQ(QueryPillars(early), std::nullopt);
+  // Inside the wide range, read as the option queries read it.
+  BirthEntry qing = birth;
+  qing.year = 1850;
+  EXPECT_NE(QueryPillars(qing), std::nullopt);
   BirthEntry no_leap = birth;
   no_leap.calendar = InputCalendar::kLunar;
   no_leap.leap_month = true;

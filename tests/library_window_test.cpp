@@ -351,6 +351,8 @@ class LibraryWindowTest : public QObject {
     place->setCurrentIndex(place->findData(-1));
     Child<QLineEdit>("Edit_Longitude")->setText("-74.5");
     Child<QRadioButton>("RadioButton_Female")->setChecked(true);
+    auto* sets = Child<QComboBox>("ComboBox_Shensha");
+    sets->setCurrentIndex(sets->count() - 1);  // 不列
     form->KeepOptions();
 
     form = std::make_unique<TForm1>();
@@ -367,6 +369,7 @@ class LibraryWindowTest : public QObject {
     QVERIFY(Child<QLineEdit>("Edit_Longitude")->isEnabled());
     QCOMPARE(Child<QLineEdit>("Edit_Longitude")->text(), QString("-74.5"));
     QVERIFY(Child<QRadioButton>("RadioButton_Female")->isChecked());
+    QCOMPARE(Child<QComboBox>("ComboBox_Shensha")->currentText(), QString("不列"));
     // The month list names the lunar months, as choosing 农历 by hand does.
     QCOMPARE(Child<QComboBox>("ComboBox_D")->count(), 30);
     QSettings(QStringLiteral("velmora"), QStringLiteral("velmora")).clear();

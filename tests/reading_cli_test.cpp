@@ -177,7 +177,8 @@ TEST(ReadingCli, RefusesWhatItCannotRead) {
   const CliRun unknown = RunCli({"--chart", "--shensha", "没有", "1985", "2", "23", "15"});
   EXPECT_EQ(unknown.exit_code, 2);
   EXPECT_NE(unknown.err.find("不认识的神煞规则“没有”。可用的有：常用、全。"), std::string::npos) << unknown.err;
-  EXPECT_EQ(RunCli({"--year", "1900", "1985", "2", "23", "15"}).exit_code, 2);
+  EXPECT_EQ(RunCli({"--year", "1644", "1985", "2", "23", "15"}).exit_code, 2);
+  EXPECT_EQ(RunCli({"--year", "2201", "1985", "2", "23", "15"}).exit_code, 2);
   EXPECT_EQ(RunCli({"--year", "2026", "--month", "13", "1985", "2", "23", "15"}).exit_code, 2);
   const CliRun alone = RunCli({"--month", "3", "1985", "2", "23", "15"});
   EXPECT_EQ(alone.exit_code, 2);

@@ -110,6 +110,25 @@ class ReadingWindowTest : public QObject {
     alone.ShowFacts(velmora::Ask({u"1985", u"2", u"23", u"15"}, Options(), true).facts);
     QVERIFY(alone.findChild<QWidget*>("GroupBox_Flow")->isHidden());
   }
+
+  // The 流年 picker offers the years of the range chosen on the options
+  // page: 1901-2050, or 1645-2200, where 2100 is 庚申.
+  void flowPickerFollowsTheRange() {
+    const velmora::QueryInput input{u"1985", u"2", u"23", u"15"};
+    TChartForm chart;
+    chart.SetQuery(input, Options());
+    auto* picker = chart.findChild<QSpinBox*>("SpinBox_FlowYear");
+    QCOMPARE(picker->minimum(), 1901);
+    QCOMPARE(picker->maximum(), 2050);
+    velmora::QueryOptions wide = Options();
+    wide.wide_range = true;
+    chart.SetQuery(input, wide);
+    QCOMPARE(picker->minimum(), 1645);
+    QCOMPARE(picker->maximum(), 2200);
+    chart.ChooseFlow(2100, 1);
+    QVERIFY2(chart.findChild<QLabel*>("Label_FlowYear")->text().contains("庚"),
+             qPrintable(chart.findChild<QLabel*>("Label_FlowYear")->text()));
+  }
 };
 
 QTEST_MAIN(ReadingWindowTest)

@@ -268,6 +268,7 @@ class WindowTest : public QObject {
                                   "RadioButton_GL",
                                   "RadioButton_NL",
                                   "CheckBox_Leap",
+                                  "ComboBox_Range",
                                   "RadioButton_LunarMonths",
                                   "RadioButton_SolarTerms",
                                   "ComboBox_Zi",
@@ -446,6 +447,25 @@ class WindowTest : public QObject {
     QCOMPARE(memo->toPlainText(), kWorkedExample.join('\n'));
   }
 
+  // 年份范围: 1901—2050 keeps the plain query and its message; 1645—2200
+  // reads a Qing-period birth, the query otherwise as plain.
+  void yearRangeChoiceWidensTheQuery() {
+    auto* memo = Child<QPlainTextEdit>("Memo2");
+    auto* range = Child<QComboBox>("ComboBox_Range");
+    QCOMPARE(range->currentText(), QString("1901—2050"));
+    SetInputs("1711", "9", "25", "0");
+    Query();
+    QCOMPARE(box_text, QString("年应在1901—2050之间。重新输入！"));
+    range->setCurrentIndex(1);
+    QCOMPARE(range->currentText(), QString("1645—2200"));
+    Query();
+    QCOMPARE(memo->toPlainText().section('\n', 5, 5), QString("八字：辛卯　丁酉　庚午　丙子"));
+    SetInputs("1645", "1", "27", "12");
+    Query();
+    QCOMPARE(box_text, QString("日期应在1645年1月28日至2200年12月31日之间。重新输入！"));
+    range->setCurrentIndex(0);
+  }
+
   // True solar time: the place list and the hand-typed longitude.
   void birthplaceGivesTrueSolarTime() {
     auto* memo = Child<QPlainTextEdit>("Memo2");
@@ -554,6 +574,21 @@ class WindowTest : public QObject {
     SetInputs("2020", "5", "23", "12");
     Query();
     QVERIFY(chart->findChild<QLabel*>("Label_Heading")->text().contains("2020"));
+    // The 神煞 by the set chosen on the options page, as --shensha chooses
+    // them: the calendar's sets, the default first, then none.
+    auto* sets = Child<QComboBox>("ComboBox_Shensha");
+    QCOMPARE(sets->currentText(), QString("常用"));
+    QCOMPARE(sets->itemText(sets->count() - 1), QString("不列"));
+    auto* row = chart->findChild<QLabel*>("Row_Shensha");
+    QVERIFY(row->isVisible());
+    QCOMPARE(row->text(), QString("神煞\n（常用）"));
+    sets->setCurrentIndex(sets->count() - 1);
+    Child<QPushButton>("Button_Chart")->click();
+    QVERIFY(!row->isVisible());
+    // The lines of the query do not list them: the 神煞 are the chart's.
+    Query();
+    QVERIFY(!Child<QPlainTextEdit>("Memo2")->toPlainText().contains("神煞"));
+    sets->setCurrentIndex(0);
   }
 
   // 八字反查 in its own window: the pickers offer only what can stand

@@ -1,6 +1,7 @@
 #pragma once
-// Velmora's one call: a birth date and hour (Gregorian 1901–2050, or the
-// lunar dates of that span) to the facts of the traditional Chinese calendar
+// Velmora's one call: a birth date and hour (Gregorian 1901–2050 for a query
+// with no option; with any option, or wide_range, 1645-01-28 to 2200-12-31;
+// or the lunar dates of that span) to the facts of the traditional Chinese calendar
 // and, on request, the chart (命盘). Plain C++; thread-safe: each call runs
 // the calendar in an engine of its own.
 //
@@ -48,7 +49,7 @@ QueryAnswer Ask(const QueryInput& input, const QueryOptions& options = {}, bool 
 // What a reverse lookup (八字反查) answered.
 struct FindAnswer {
   // The lines (UTF-8): what was asked, one per interval, and a last line
-  // that sums up or says that nothing in 1901–2050 has these pillars. None
+  // that sums up or says that nothing in the range searched has these pillars. None
   // when the options were refused or the engine failed.
   std::vector<std::string> lines;
   // The facts (docs/json.md, "Reverse lookup"): pillars, options, intervals,
@@ -67,7 +68,8 @@ struct FindAnswer {
   bool Found() const { return HasResult() && facts["intervals"].size() > 0; }
 };
 
-// Every interval of 1901–2050 whose four pillars (three: year, month, day)
+// Every interval of 1645-01-28 to 2200-12-31 (or of the years
+// options.find_from to options.find_to) whose four pillars (three: year, month, day)
 // by the solar terms are those of `pillars` ("乙丑 戊寅 癸巳 庚申",
 // "乙丑戊寅癸巳庚申"), each from its start (included) to its end (excluded)
 // to the second, with why each boundary is one (a 节, a 时辰, the day's

@@ -112,7 +112,7 @@ struct QueryOptions {
   // The readings of the pillars (script/chart_readings.js): the relations
   // (刑冲合会) within them, and with the chart against the running decade and
   // year; the 神煞 by a named set of rules (UTF-8, checked by the calendar:
-  // kDefaultShenshaSet); the 流年 of a Gregorian year (1901-2050) with its
+  // kDefaultShenshaSet); the 流年 of a Gregorian year (1645-2200) with its
   // twelve 流月, and with flow_month (1-12, counted from the 寅 month) that
   // month's days.
   bool relations = false;
@@ -122,6 +122,14 @@ struct QueryOptions {
   std::optional<int> flow_year;
   std::optional<int> flow_month;
   std::optional<int> flow_day;  // with flow_month: that 流月's day, 1 the day of its 节
+  // The Gregorian years FindBirths() searches (1645-2200, from <= to); none:
+  // from the range's first day, to its last.
+  std::optional<int> find_from;
+  std::optional<int> find_to;
+  // The years of the wide range (1645-01-28 to 2200-12-31) for a query with
+  // no other option, which then reads the calendar as the option queries do;
+  // every option query has them anyway.
+  bool wide_range = false;
 
   bool operator==(const QueryOptions&) const = default;
 };

@@ -112,6 +112,9 @@ Result<SavedQuery> QueryOf(const BirthEntry& birth, std::optional<Sex> sex) {
   options.uncertainty_minutes = birth.uncertainty_minutes;
   options.chart = birth.chart;
   if (birth.chart) options.sex = sex;
+  // A birth outside 1901-2050 is read over the wide range, as the option
+  // queries read it.
+  options.wide_range = birth.year < 1901 || birth.year > 2050;
   return query;
 }
 

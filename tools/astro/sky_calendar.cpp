@@ -12,9 +12,9 @@ namespace {
 constexpr double kSynodicMonth = 29.530588861;
 constexpr int kWinterSolstice = 23;  // index of 冬至 in a Gregorian year
 
-// The civil day on which each new moon from `first` to `last` (UT) falls, in
-// order, with the exceptions applied.
-std::vector<DayNumber> NewMoonDays(const Ephemeris& sky, double first, double last) {
+// The civil day on which each new moon of `times` (UT, in order) falls, with
+// the exceptions applied.
+std::vector<DayNumber> NewMoonDays(const std::vector<double>& times) {
   std::map<DayNumber, DayNumber> moved;
   for (const MonthException& exception : MonthExceptions()) {
     int y, m, d, cy, cm, cd;
@@ -23,7 +23,7 @@ std::vector<DayNumber> NewMoonDays(const Ephemeris& sky, double first, double la
     moved[DayNumberOf(y, m, d)] = DayNumberOf(cy, cm, cd);
   }
   std::vector<DayNumber> days;
-  for (double moon = sky.NewMoonNear(first); moon <= last; moon = sky.NewMoonNear(moon + kSynodicMonth)) {
+  for (const double moon : times) {
     const DayNumber day = ToChinaTime(moon).day_number;
     const auto exception = moved.find(day);
     days.push_back(exception == moved.end() ? day : exception->second);
@@ -59,22 +59,39 @@ const std::vector<MonthException>& MonthExceptions() {
   return exceptions;
 }
 
-std::vector<LunarMonth> DeriveMonths(const Ephemeris& sky, int from, int to) {
-  if (from < kFirstLunarYear || to > kLastLunarYear || from > to) throw std::out_of_range("lunar year");
+SkyEvents EventsFor(const Ephemeris& sky, int from, int to) {
+  if (from < 1645 || to > kLastSkyYear || from > to) throw std::out_of_range("lunar year");
   // The suis (winter solstice to winter solstice) from the one holding 正月
   // of `from` to the one holding 正月 of `to + 1`.
-  std::vector<DayNumber> solstices;
-  std::vector<DayNumber> principal_days;
+  SkyEvents events;
   for (int year = from - 1; year <= to + 1; ++year) {
     for (const SolarTerm& term : TermsOfYear(sky, year)) {
-      const DayNumber day = ToChinaTime(term.jd_ut).day_number;
-      if (term.index % 2 == 1) principal_days.push_back(day);
-      if (term.index == kWinterSolstice) solstices.push_back(day);
+      if (term.index % 2 == 0) continue;
+      events.principal_times.push_back(term.jd_ut);
+      events.principal_indices.push_back(term.index);
+      events.principal_days.push_back(ToChinaTime(term.jd_ut).day_number);
     }
   }
   const double first = ChinaNewYear(from - 1) + 320.0;  // late November
   const double last = ChinaNewYear(to + 2) + 40.0;      // after the following 11th month
-  const std::vector<DayNumber> moons = NewMoonDays(sky, first, last);
+  for (double moon = sky.NewMoonNear(first); moon <= last; moon = sky.NewMoonNear(moon + kSynodicMonth))
+    events.moon_times.push_back(moon);
+  events.moons = NewMoonDays(events.moon_times);
+  return events;
+}
+
+std::vector<LunarMonth> DeriveMonths(const Ephemeris& sky, int from, int to) {
+  return AssembleMonths(EventsFor(sky, from, to), from, to);
+}
+
+std::vector<LunarMonth> AssembleMonths(const SkyEvents& events, int from, int to) {
+  std::vector<DayNumber> solstices;
+  for (std::size_t i = 0; i < events.principal_days.size(); ++i) {
+    if (events.principal_indices[i] == kWinterSolstice) solstices.push_back(events.principal_days[i]);
+  }
+  std::vector<DayNumber> principal_days = events.principal_days;
+  std::sort(principal_days.begin(), principal_days.end());
+  const std::vector<DayNumber>& moons = events.moons;
 
   // The index of the month holding `day`.
   const auto month_of = [&moons](DayNumber day) {

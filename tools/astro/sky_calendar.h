@@ -24,6 +24,13 @@ inline constexpr int kFirstTermYear = 1899;
 inline constexpr int kLastTermYear = 2052;
 inline constexpr int kFirstLunarYear = 1901;
 inline constexpr int kLastLunarYear = 2050;
+// The wide range: solar terms from 1644 to 2201 (a year more at each end than
+// the Gregorian days 1645-01-28 to 2200-12-31 need), lunar months from the
+// sky from 1912 (before it, the Qing calendar's months as issued) to 2200.
+inline constexpr int kFirstWideTermYear = 1644;
+inline constexpr int kLastWideTermYear = 2201;
+inline constexpr int kFirstSkyYear = 1912;
+inline constexpr int kLastSkyYear = 2200;
 
 // The 24 terms in a Gregorian year's order, 小寒 first (their names are the
 // calendar script's): term k is the Sun at (285 + 15 k) mod 360 degrees.
@@ -55,7 +62,23 @@ struct MonthException {
 };
 const std::vector<MonthException>& MonthExceptions();
 
-// The months of lunar years `from` … `to`, with the exceptions applied.
+// The months of lunar years `from` … `to` (1645 … 2200), with the exceptions applied.
 std::vector<LunarMonth> DeriveMonths(const Ephemeris& sky, int from, int to);
+
+// What the months are derived from: the civil days of the new moons and of
+// the principal terms (冬至 among them), with their instants (UT).
+struct SkyEvents {
+  std::vector<double> moon_times;
+  std::vector<DayNumber> moons;
+  std::vector<double> principal_times;
+  std::vector<int> principal_indices;  // 1, 3, … 23 (冬至)
+  std::vector<DayNumber> principal_days;
+};
+SkyEvents EventsFor(const Ephemeris& sky, int from, int to);
+
+// The months of lunar years `from` … `to` from those events: DeriveMonths()
+// is this of EventsFor(). With a day of an event moved, it shows what the
+// calendar would be if that event fell on the other side of midnight.
+std::vector<LunarMonth> AssembleMonths(const SkyEvents& events, int from, int to);
 
 }  // namespace velmora::astro

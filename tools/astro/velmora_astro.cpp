@@ -6,6 +6,8 @@
 //   velmora_astro table              the solar-term table for the script
 //   velmora_astro moon-table         the Moon's phases table for the script
 //   velmora_astro near-midnight      new moons and terms within 10 minutes of midnight
+//   velmora_astro wide-table         the solar-term table of the wide range's other years
+//   velmora_astro lunar-table TSV    the lunar months 1645-2200 (the Qing months from TSV)
 
 #include <algorithm>
 #include <chrono>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "tools/astro/sky_calendar.h"
+#include "tools/astro/wide_tables.h"
 #include "tools/script_data/script_data.h"
 
 namespace {
@@ -30,12 +33,15 @@ constexpr int kExitDifferences = 1;
 constexpr int kExitUsage = 2;
 
 constexpr std::string_view kUsage =
-    "usage: velmora_astro terms YEAR...          (YEAR 1899-2052)\n"
-    "       velmora_astro months [FROM [TO]]     (lunar years 1901-2050)\n"
+    "usage: velmora_astro terms YEAR...          (YEAR 1644-2201)\n"
+    "       velmora_astro months [FROM [TO]]     (lunar years 1645-2200, from the sky)\n"
     "       velmora_astro check\n"
     "       velmora_astro table\n"
     "       velmora_astro moon-table\n"
-    "       velmora_astro near-midnight\n";
+    "       velmora_astro near-midnight\n"
+    "       velmora_astro wide-table\n"
+    "       velmora_astro lunar-table data/qing-months.tsv\n"
+    "       velmora_astro check-wide data/qing-months.tsv\n";
 
 // The calendar script's names of the months and the terms.
 std::string MonthNameOf(int number) {
@@ -71,8 +77,8 @@ int Terms(const Ephemeris& sky, const std::vector<std::string_view>& years) {
   std::vector<int> chosen;
   for (std::string_view text : years) {
     int year;
-    if (!ParseYear(text, kFirstTermYear, kLastTermYear, year)) {
-      return UsageError("year \"" + std::string(text) + "\" is outside 1899-2052 or not a year");
+    if (!ParseYear(text, kFirstWideTermYear, kLastWideTermYear, year)) {
+      return UsageError("year \"" + std::string(text) + "\" is outside 1644-2201 or not a year");
     }
     chosen.push_back(year);
   }
@@ -91,13 +97,13 @@ std::string MonthName(const LunarMonth& month) {
 int Months(const Ephemeris& sky, const std::vector<std::string_view>& args) {
   int from = kFirstLunarYear, to = kLastLunarYear;
   if (args.size() > 2) return UsageError("months takes at most FROM and TO");
-  if (!args.empty() && !ParseYear(args[0], kFirstLunarYear, kLastLunarYear, from)) {
-    return UsageError("FROM \"" + std::string(args[0]) + "\" is outside 1901-2050 or not a year");
+  if (!args.empty() && !ParseYear(args[0], 1645, kLastSkyYear, from)) {
+    return UsageError("FROM \"" + std::string(args[0]) + "\" is outside 1645-2200 or not a year");
   }
   to = from;
   if (args.empty()) to = kLastLunarYear;
-  if (args.size() == 2 && !ParseYear(args[1], from, kLastLunarYear, to)) {
-    return UsageError("TO \"" + std::string(args[1]) + "\" is outside FROM-2050 or not a year");
+  if (args.size() == 2 && !ParseYear(args[1], from, kLastSkyYear, to)) {
+    return UsageError("TO \"" + std::string(args[1]) + "\" is outside FROM-2200 or not a year");
   }
   int year = 0;
   for (const LunarMonth& month : DeriveMonths(sky, from, to)) {
@@ -139,9 +145,13 @@ std::string TableName(int table) {
   return name.append(std::to_string(table));
 }
 
-int Check(const Ephemeris& sky) {
-  const auto started = std::chrono::steady_clock::now();
-  const std::vector<LunarMonth> months = DeriveMonths(sky, kFirstLunarYear, kLastLunarYear);
+// The months of lunar 1901-2050 in `months` compared with the template's
+// codes; the differences are printed and counted.
+int CompareWithTemplate(const std::vector<LunarMonth>& all_months) {
+  std::vector<LunarMonth> months;
+  for (const LunarMonth& m : all_months) {
+    if (m.lunar_year >= kFirstLunarYear && m.lunar_year <= kLastLunarYear) months.push_back(m);
+  }
   const std::vector<std::vector<int>> tables = velmora::script_data::MonthTables();
   const std::vector<velmora::script_data::MonthCode> meanings = velmora::script_data::MonthCodes();
   int differences = 0;
@@ -189,10 +199,30 @@ int Check(const Ephemeris& sky) {
              std::to_string(tables[table][120]) + " 天，天象 " + std::to_string(closing_day - anchor) + " 天");
     }
   }
+  return differences;
+}
+
+int Check(const Ephemeris& sky) {
+  const auto started = std::chrono::steady_clock::now();
+  const std::vector<LunarMonth> months = DeriveMonths(sky, kFirstLunarYear, kLastLunarYear);
+  std::map<int, int> years;
+  for (const LunarMonth& m : months) years[m.lunar_year]++;
+  const int differences = CompareWithTemplate(months);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  std::cout << "checked " << codes.size() << " lunar years (" << months.size() << " months) against the sky with "
+  std::cout << "checked " << years.size() << " lunar years (" << months.size() << " months) against the sky with "
             << sky.Source() << ", " << MonthExceptions().size() << " listed exceptions, in " << seconds
             << " s: " << (differences ? std::to_string(differences) + " differences" : "no difference") << "\n";
+  return differences ? kExitDifferences : kExitOk;
+}
+
+// The wide range's months (the Qing months as issued to 1911, the sky's from
+// 1912) against the template's codes over 1901-2050: they must be the same.
+int CheckWide(const Ephemeris& sky, const std::string& qing_tsv) {
+  const std::vector<LunarMonth> months = WideMonths(sky, qing_tsv);
+  const int differences = CompareWithTemplate(months);
+  std::cout << "checked the wide range's months of 1901-2050 (" << qing_tsv << " to 1911, the sky from 1912) against "
+            << "the template: " << (differences ? std::to_string(differences) + " differences" : "no difference")
+            << "\n";
   return differences ? kExitDifferences : kExitOk;
 }
 
@@ -320,6 +350,10 @@ int main(int argc, char** argv) {
     if (command == "table" && args.empty()) return Table(sky);
     if (command == "moon-table" && args.empty()) return MoonTable(sky);
     if (command == "near-midnight" && args.empty()) return NearMidnight(sky);
+    if (command == "check-wide" && args.size() == 1) return CheckWide(sky, std::string(args[0]));
+    if (command == "wide-table" && args.empty()) return std::fputs(WideTermTable(sky).c_str(), stdout) < 0;
+    if (command == "lunar-table" && args.size() == 1)
+      return std::fputs(LunarMonthTable(sky, std::string(args[0])).c_str(), stdout) < 0;
   } catch (const std::exception& error) {
     std::cerr << "velmora_astro: " << error.what() << "\n";
     return kExitUsage;
