@@ -24,6 +24,7 @@
 #include "cli/line_reader.h"
 #include "cli/ordered_batch.h"
 #include "cli/shown_text.h"
+#include "query/script_lists.h"
 #include "query/text_codec.h"
 #include "query/version.h"
 #include "velmora/facts.h"
@@ -84,6 +85,7 @@ struct Options {
   unsigned jobs = 0;  // 0: one per core
   std::vector<std::string_view> positional;
   velmora::cli::LibraryRequest library;  // the chart library's commands
+  bool shensha_sets = false;             // --shensha-sets: list the 神煞 sets
 };
 
 // Empty when the arguments make sense; else the reason. A reason that names
@@ -143,6 +145,7 @@ ArgumentProblem ReadProgramOption(const velmora::OptionRow& row, std::string_vie
   if (flag == "--batch") options.batch = true;
   if (flag == "--find") options.find = true;
   if (flag == "--almanac") options.almanac = true;
+  if (flag == "--shensha-sets") options.shensha_sets = true;
   if (flag == "--json") options.ask.json = true;
   if (flag == "--jobs") {
     const std::optional<int> jobs = velmora::OptionNumber(row, value);
@@ -150,6 +153,34 @@ ArgumentProblem ReadProgramOption(const velmora::OptionRow& row, std::string_vie
     options.jobs = unsigned(*jobs);
   }
   return {};
+}
+
+// --shensha-sets lists the sets alone: with no query, only --json.
+std::string CheckShenshaSets(const Options& options) {
+  if (!options.shensha_sets) return "";
+  if (!options.positional.empty() || options.batch || options.find || options.almanac ||
+      !(options.ask.query == velmora::QueryOptions{}))
+    return "--shensha-sets 只与 --json 同用。";
+  return "";
+}
+
+// --shensha-sets: every set of 神煞 rules with its rows, and the variants.
+int RunShenshaSets(const Options& options) {
+  const velmora::Value& listing = velmora::ShenshaSets();
+  errno = 0;
+  if (options.ask.json) {
+    std::cout << velmora::ToJson(listing) << '\n';
+  } else {
+    for (const velmora::Value& set : listing["sets"].Items()) {
+      std::cout << "神煞规则集 " << set["name"].Text() << "（" << set["rows"].size() << " 条）：\n";
+      for (const velmora::Value& row : set["rows"].Items())
+        std::cout << "  " << row["name"].Text() << "\t" << row["key"].Text() << "\t" << row["source"].Text() << '\n';
+    }
+    std::cout << "变体（以 + 加在规则集名后，如 全+阴刃前）：\n";
+    for (const velmora::Value& variant : listing["variants"].Items())
+      std::cout << "  " << variant["name"].Text() << "\t" << variant["about"].Text() << '\n';
+  }
+  return std::cout.flush() ? kExitOk : kExitNoResult;
 }
 
 ArgumentProblem ProblemOf(velmora::OptionProblem problem) {
@@ -198,6 +229,8 @@ ArgumentProblem ParseArguments(int argc, char** argv, Options& options) {
     }
   }
   if (options.help) return options.positional.empty() && !options.batch ? "" : "--help 不与其他参数同用。";
+  if (std::string problem = CheckShenshaSets(options); !problem.empty()) return problem;
+  if (options.shensha_sets) return {};
   if (options.version) return options.positional.empty() && !options.batch ? "" : "--version 不与其他参数同用。";
   if (std::string problem = velmora::cli::CheckLibraryRequest(options.library, options.ask, options.positional,
                                                               options.batch, options.jobs != 0);
@@ -435,6 +468,7 @@ int main(int argc, char** argv) {
     std::cout << "velmora-query " << velmora::kVersion << '\n';
     return std::cout.flush() ? kExitOk : WriteFailed(errno);
   }
+  if (options.shensha_sets) return RunShenshaSets(options);
   if (options.library.command) return velmora::cli::RunLibraryCommand(options.library, options.ask, options.positional);
   if (options.batch) return RunBatch(options);
   if (options.almanac) return RunAlmanac(options);

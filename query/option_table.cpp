@@ -35,6 +35,26 @@ constexpr OptionWord kRangeWords[] = {
     {"1901-2050", 0, ""},
     {"1645-2200", 1, ""},
 };
+// The 起运 reckonings (script/conventions.js names them too).
+constexpr OptionWord kReckoningWords[] = {
+    {"minutes", int(LuckReckoning::kMinutes), "三天为一年，精确到秒：每 30 秒一小时，余秒每秒两分钟"},
+    {"whole-minutes", int(LuckReckoning::kWholeMinutes),
+     "按整分钟：每 4320 分钟一年、360 分钟一月、12 分钟一天，余下每分钟两小时"},
+    {"china95", int(LuckReckoning::kChina95), "同上，只算年、月、日，不计小时"},
+    {"shichen", int(LuckReckoning::kShichen), "按日期与时辰：相差一天为四个月，一个时辰为十天"},
+};
+
+constexpr OptionWord kMonthEndWords[] = {
+    {"clamp", int(LuckMonthEnd::kClamp), ""},
+    {"roll", int(LuckMonthEnd::kRoll), ""},
+};
+
+// The element 午未六合 makes.
+constexpr OptionWord kWuweiWords[] = {
+    {"土", int(WuweiElement::kEarth), ""},
+    {"火", int(WuweiElement::kFire), ""},
+};
+
 // ---- Readers of the options that take a text.
 
 std::optional<OptionProblem> ReadLongitudeOption(std::string_view value, QueryOptions& options) {
@@ -71,6 +91,25 @@ std::optional<OptionProblem> ReadShenshaOption(std::string_view value, QueryOpti
   if (value.empty()) return OptionProblem{"--shensha= 后面应有规则集的名字。"};
   options.shensha_set = std::string(value);
   return std::nullopt;
+}
+
+// The set of relations by its name; the calendar checks that it has the
+// set. The usual set is the one --relations lists unnamed, so naming it asks
+// the same.
+std::optional<OptionProblem> ReadRelationsOption(std::string_view value, QueryOptions& options) {
+  if (value.empty()) return OptionProblem{"--relations= 后面应有规则集的名字。"};
+  options.relations = true;
+  if (value == kDefaultRelationSet)
+    options.relation_set.reset();
+  else
+    options.relation_set = std::string(value);
+  return std::nullopt;
+}
+
+// 午未's element is a choice of the relations, which the 流年 also reads.
+std::optional<OptionProblem> CheckWuweiHasRelations(const QueryOptions& options) {
+  if (options.wuwei == WuweiElement::kEarth || options.relations || options.flow_year) return std::nullopt;
+  return OptionProblem{"--wuwei 只与 --relations 或 --year 同用。"};
 }
 
 // The local sun's clocks read the birthplace's longitude.
@@ -203,13 +242,21 @@ constexpr OptionRow kRows[] = {
      .kept_as = "chart.sex",
      .get = [](const QueryOptions& o) { return o.sex ? int(*o.sex) : kNotGiven; },
      .set = [](QueryOptions& o, int sex) { o.sex = Sex(sex); }},
-    // The chart window shows the relations with every chart.
-    {.flag = "--relations",
-     .help = "--relations    刑冲合会：四柱之间的天干五合、相冲，地支六合、三合、半合、拱合、三会、六冲、刑、六害、六破；\n"
-             "               带 --chart 时另列与当年（或 --year 所给之年）的大运、流年之间的关系。\n",
+    // The chart window shows the relations of the usual set with every
+    // chart. The set's names are the calendar's (script/relations.js), which
+    // checks the name.
+    {.flag = "--relations", .form = OptionForm::kOptionalText,
+     .help = "--relations [规则集]\n"
+             "               刑冲合会：四柱之间的天干五合、相冲，地支六合、三合、半合、拱合、三会、六冲、刑、六害、六破；\n"
+             "               带 --chart 时另列与当年（或 --year 所给之年）的大运、流年之间的关系。\n"
+             "               规则集默认 常用（以上各种）；全 另加暗合、天干相克、伏吟、反吟、双合、双冲。\n"
+             "               也可写 --relations=名字。\n",
+     .fallback = kDefaultRelationSet,
      .request_key = "relations", .modules = "chart_readings relations reading_text",
-     .get = [](const QueryOptions& o) { return Given(o.relations); },
-     .set = [](QueryOptions& o, int on) { o.relations = on == 1; }},
+     .read = ReadRelationsOption,
+     .text = [](const QueryOptions& o) {
+       return o.relations ? o.relation_set.value_or(std::string(kDefaultRelationSet)) : std::string();
+     }},
     // The set's names are the calendar's (script/shensha_sets.js), which
     // checks the name; the window offers them as its list reads them.
     {.flag = "--shensha", .form = OptionForm::kOptionalText,
@@ -235,6 +282,50 @@ constexpr OptionRow kRows[] = {
      .request_key = "flow_month",
      .get = [](const QueryOptions& o) { return Given(o.flow_month); },
      .set = [](QueryOptions& o, int month) { o.flow_month = month; }},
+    {.flag = "--day", .form = OptionForm::kNumber, .low = 1, .high = 31,
+     .refused = "应为 1 到 31 之间的整数（流月的第几天，交节之日为 1）",
+     .help = "--day D        与 --month 同用：该流月的第 D 天（交节之日为 1）：其十二个时辰的干支（流时），\n"
+             "               并列与该日的关系。\n",
+     .needs = "--month",
+     .request_key = "flow_day",
+     .get = [](const QueryOptions& o) { return Given(o.flow_day); },
+     .set = [](QueryOptions& o, int day) { o.flow_day = day; }},
+    {.flag = "--shensha-sets", .scope = OptionScope::kProgram,
+     .help = "--shensha-sets 列出每个神煞规则集及其各条（查法与出处）和可加的变体，可与 --json 同用。\n"
+             "               神煞规则集可加变体，以 + 连接，如 --shensha 全+阴刃前+不自见。\n"},
+    {.flag = "--wuwei", .form = OptionForm::kWord, .words = kWuweiWords,
+     .help = "--wuwei 五行   午未六合所化：土（默认）或 火。与 --relations 或 --year 同用。\n",
+     .check = CheckWuweiHasRelations,
+     .request_key = "wuwei",
+     .get = [](const QueryOptions& o) { return o.wuwei == WuweiElement::kEarth ? kNotGiven : int(o.wuwei); },
+     .set = [](QueryOptions& o, int element) { o.wuwei = WuweiElement(element); }},
+    {.flag = "--luck-reckoning", .form = OptionForm::kWord, .words = kReckoningWords,
+     .help = "--luck-reckoning 算法  与 --chart 同用，起运的算法（默认 minutes）：\n",
+     .needs = "--chart",
+     .request_key = "luck",
+     .get = [](const QueryOptions& o) { return o.luck == LuckReckoning::kMinutes ? kNotGiven : int(o.luck); },
+     .set = [](QueryOptions& o, int reckoning) { o.luck = LuckReckoning(reckoning); }},
+    {.flag = "--luck-month-end", .form = OptionForm::kWord, .words = kMonthEndWords,
+     .help = "--luck-month-end clamp|roll  交运落在月末之后时：clamp 取该月最后一天（默认），roll 顺延到下月。\n",
+     .needs = "--chart",
+     .request_key = "luck_month_end",
+     .get = [](const QueryOptions& o) {
+       return o.luck_month_end == LuckMonthEnd::kClamp ? kNotGiven : int(o.luck_month_end);
+     },
+     .set = [](QueryOptions& o, int rule) { o.luck_month_end = LuckMonthEnd(rule); }},
+    {.flag = "--decades", .form = OptionForm::kNumber, .low = 8, .high = 12,
+     .refused = "应为 8 到 12 之间的整数",
+     .help = "--decades N    大运排几步（8 到 12，默认 10）。\n",
+     .needs = "--chart",
+     .request_key = "decades",
+     .get = [](const QueryOptions& o) { return Given(o.decades); },
+     .set = [](QueryOptions& o, int count) { o.decades = count; }},
+    {.flag = "--ruling-stem",
+     .help = "--ruling-stem  与 --chart 同用：命盘另列人元司令（出生之日当令的天干）。\n",
+     .needs = "--chart",
+     .request_key = "ruling_stem",
+     .get = [](const QueryOptions& o) { return Given(o.ruling_stem_line); },
+     .set = [](QueryOptions& o, int on) { o.ruling_stem_line = on == 1; }},
     // The years the reverse lookup searches; --find's help and the usage's
     // line name them.
     {.flag = "--from", .form = OptionForm::kNumber, .low = 1645, .high = 2200,

@@ -209,11 +209,19 @@ Value RequestValue(const QueryInput& input, const QueryOptions& options, bool fa
   q.Add("chart", options.chart);
   if (options.sex) q.Add("sex", std::string(NameOf(*options.sex)));
   q.Add("luck", std::string(NameOf(options.luck)));
+  // The school choices beyond the usual ones, only when made.
+  if (options.luck_month_end != LuckMonthEnd::kClamp)
+    q.Add("luck_month_end", std::string(NameOf(options.luck_month_end)));
+  if (options.decades) q.Add("decades", *options.decades);
+  if (options.ruling_stem_line) q.Add("ruling_stem", true);
   q.Add("facts", facts);
   if (options.relations) q.Add("relations", true);
+  if (options.relation_set) q.Add("relation_set", *options.relation_set);
+  if (options.wuwei != WuweiElement::kEarth) q.Add("wuwei", std::string(NameOf(options.wuwei)));
   if (options.shensha_set) q.Add("shensha", *options.shensha_set);
   if (options.flow_year) q.Add("flow_year", *options.flow_year);
   if (options.flow_month) q.Add("flow_month", *options.flow_month);
+  if (options.flow_day) q.Add("flow_day", *options.flow_day);
   if (options.relations && options.chart) q.Add("running_year", options.flow_year.value_or(ChinaYearNow()));
   return q;
 }

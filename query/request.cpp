@@ -17,6 +17,13 @@ constexpr std::array<std::pair<Clock, std::string_view>, 5> kClockNames = {{
     {Clock::kSolar, "solar"},
 }};
 
+constexpr std::array<std::pair<LuckReckoning, std::string_view>, 4> kReckoningNames = {{
+    {LuckReckoning::kMinutes, "minutes"},
+    {LuckReckoning::kWholeMinutes, "whole-minutes"},
+    {LuckReckoning::kChina95, "china95"},
+    {LuckReckoning::kShichen, "shichen"},
+}};
+
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 }  // namespace
@@ -26,7 +33,31 @@ std::string_view NameOf(PillarConvention convention) {
 }
 std::string_view NameOf(ZiConvention convention) { return convention == ZiConvention::kSplit ? "split" : "23:00"; }
 std::string_view NameOf(Sex sex) { return sex == Sex::kFemale ? "female" : "male"; }
-std::string_view NameOf(LuckReckoning) { return "minutes"; }
+std::string_view NameOf(LuckReckoning reckoning) {
+  for (const auto& [each, name] : kReckoningNames) {
+    if (each == reckoning) return name;
+  }
+  return {};
+}
+std::string_view NameOf(LuckMonthEnd rule) { return rule == LuckMonthEnd::kRoll ? "roll" : "clamp"; }
+std::string_view NameOf(WuweiElement element) { return element == WuweiElement::kFire ? "火" : "土"; }
+
+std::optional<LuckReckoning> LuckReckoningNamed(std::string_view name) {
+  for (const auto& [reckoning, each] : kReckoningNames) {
+    if (each == name) return reckoning;
+  }
+  return std::nullopt;
+}
+std::optional<LuckMonthEnd> LuckMonthEndNamed(std::string_view name) {
+  if (name == "clamp") return LuckMonthEnd::kClamp;
+  if (name == "roll") return LuckMonthEnd::kRoll;
+  return std::nullopt;
+}
+std::optional<WuweiElement> WuweiElementNamed(std::string_view name) {
+  if (name == "土") return WuweiElement::kEarth;
+  if (name == "火") return WuweiElement::kFire;
+  return std::nullopt;
+}
 
 std::string_view NameOf(Clock clock) {
   for (const auto& [each, name] : kClockNames) {

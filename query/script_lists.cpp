@@ -70,4 +70,19 @@ const std::vector<std::string>& ShenshaSetNames() {
   return names;
 }
 
+const Value& ShenshaSets() {
+  static const Value sets = CallScript(ProgramsFor({"shensha"}), "shensha.listing", Value()).answer;
+  return sets;
+}
+
+const std::vector<std::string>& RelationSetNames() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> list;
+    const Value read = CallScript(ProgramsFor({"relations"}), "relations.setNamesList", Value()).answer;
+    for (const Value& name : read.Items()) list.push_back(name.Text());
+    return list;
+  }();
+  return names;
+}
+
 }  // namespace velmora

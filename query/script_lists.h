@@ -42,6 +42,12 @@ const Elements& StemAndBranchElements();
 // their order: the default set (kDefaultShenshaSet) first.
 const std::vector<std::string>& ShenshaSetNames();
 
+// The sets of 神煞 rules and their variants (script/shensha.js listing()):
+// {sets: [{name, rows: [{name, key, source}]}], variants: [{name, about,
+// rows}]}; and the names of the sets of relations (常用 first).
+const Value& ShenshaSets();
+const std::vector<std::string>& RelationSetNames();
+
 // Each list is read from the script once, on first use; safe to call from
 // several threads.
 

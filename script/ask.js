@@ -12,11 +12,14 @@
 //                            which each began and ended, in turn); none when unread
 //   uncertainty              minutes either way, or none
 //   chart, sex, luck         the chart; "male" or "female" or none; the 起运 reckoning
+//   luck_month_end, decades  the 交运 month-end rule ("clamp", "roll"); the decades
+//                            listed (8-12); none: clamp and 10
+//   ruling_stem              true: the chart's text has its 人元司令 line
 //   facts                    true: the answer holds the facts value
 //   index                    true: the answer is only {index: {pillars: [4 texts],
 //                            gregorian: [year, month, day]}}, what the chart library searches by
-//   relations, shensha, flow_year, flow_month, running_year
-//                            the readings of chart_readings.js
+//   relations, relation_set, wuwei, shensha, flow_year, flow_month, flow_day,
+//   running_year             the readings of chart_readings.js
 // The answer: {lines, chart_lines (a chart's lines, without the facts),
 // facts} or {rejected: why}. Modules that only some requests use are taken
 // with need() when used, and loaded by the host only for those requests.
@@ -48,7 +51,7 @@ define("ask", ["calendar", "wide_calendar", "clocks", "conventions", "reading", 
     if (reads && (v = need("chart_readings").addTo(v, q)).rejected != undefined) return v;
     var answer = {lines: resultLines.resultLines(v)};
     if (q.facts) answer.facts = publicFacts(v);
-    else if (q.chart) answer.chart_lines = need("chart_text").chartLines(v.chart);
+    else if (q.chart) answer.chart_lines = need("chart_text").chartLines(v.chart, q.ruling_stem === true);
     if (reads && !q.facts) {
       var more = need("reading_text").readingLines(v);
       if (q.chart) answer.chart_lines = answer.chart_lines.concat(more);
@@ -101,7 +104,7 @@ define("ask", ["calendar", "wide_calendar", "clocks", "conventions", "reading", 
       var p = need("terms").chartPillars(v, t.instant);
       // The luck counts from the birth's instant, to the second, and its
       // ages from the year of the date shown.
-      v.chart = need("chart").chartOf(p, clocks.civilAt(t.instant), q.sex, c.luck, v.gregorian.year);
+      v.chart = need("chart").chartOf(p, clocks.civilAt(t.instant), q.sex, c.luck, v.gregorian.year, c);
     }
     // The changes near the birth, for the uncertainty by the pillars in
     // force and for the chart by the solar terms: one scan serves both when
@@ -129,7 +132,8 @@ define("ask", ["calendar", "wide_calendar", "clocks", "conventions", "reading", 
       true_solar_correction: t.atPlace ?
         Math.round((t.instant + t.degrees * 4 + clocks.eot(t.instant) - (t.entered - t.dst)) * 10) / 10 : null,
       jie: need("terms").jieBasis(t.instant),
-      conventions: {calendar: q.calendar, pillars: v.convention, zi: c.zi.name, clock: t.clock, luck: c.luck.name}};
+      conventions: {calendar: q.calendar, pillars: v.convention, zi: c.zi.name, clock: t.clock, luck: c.luck.name,
+        luck_month_end: c.monthEnd.name, luck_decades: c.decades, ruling_stem: c.ruling.name}};
   }
 
   // What the chart library searches by, as little as the host must read:

@@ -13,8 +13,8 @@ define("chart_text", ["stems_branches"], function (stemsBranches) {
   var noLuck = "大运：未给性别，不排大运（需指定乾造或坤造）";
 
   // The chart c (of chart.chartOf, with the marks of the changes near the
-  // birth) as lines of text.
-  function chartLines(c) {
+  // birth) as lines of text; with `ruling`, a line of its 人元司令 too.
+  function chartLines(c, ruling) {
     var L = c.luck, P = c.pillars, out = [], i, j, k;
     out.push("命盘（按节气排）" + (L ? (L.gender == "male" ? "　乾造" : "　坤造") : ""));
     // The pillar table: a label column and one column per pillar, each
@@ -41,6 +41,7 @@ define("chart_text", ["stems_branches"], function (stemsBranches) {
     out.push(row("自坐", P[0].self_growth, P[1].self_growth, P[2].self_growth, P[3].self_growth));
     out.push(row("空亡", P[0]["void"], P[1]["void"], P[2]["void"], P[3]["void"]));
     out.push("胎元：" + c.fetal_origin + "　胎息：" + c.fetal_breath + "　命宫：" + c.life_palace + "　身宫：" + c.body_palace);
+    if (ruling && c.ruling_stem) out.push(rulingLine(c.ruling_stem));
     // Near a boundary the chart says so, and which pillars the birth time's
     // uncertainty can change.
     var near = c.near || [], open = [];
@@ -82,6 +83,9 @@ define("chart_text", ["stems_branches"], function (stemsBranches) {
     return "出生后" + S.years + "年" + S.months + "个月" + S.days + "天" + S.hours + "小时";
   }
 
+  // The line of the stem that rules the month (人元司令).
+  function rulingLine(r) { return "人元司令：" + r.stem + r.element + "（交节起第" + r.day + "天）"; }
+
   // "YYYY-MM-DD HH:MM" as the other lines write a date and time:
   // "Y年M月D日H:MM".
   function dateText(iso) {
@@ -95,5 +99,5 @@ define("chart_text", ["stems_branches"], function (stemsBranches) {
       change.pillars.join("　") + (change.reason ? "（" + change.reason + "）" : "");
   }
 
-  return {chartLines: chartLines, noLuck: noLuck, nearLine: nearLine, spanText: spanText};
+  return {chartLines: chartLines, noLuck: noLuck, nearLine: nearLine, spanText: spanText, rulingLine: rulingLine};
 });

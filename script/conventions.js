@@ -22,10 +22,48 @@ define("conventions", [], function () {
   };
 
   // How the time from the birth to the 节 that starts the luck (起运) becomes
-  // years of life: three days a year, so 360 minutes a month, 12 minutes a
-  // day, and each minute two hours.
+  // a span of life. Most count the real time in units: `unit` seconds each
+  // (1: to the second, 60: whole minutes, the seconds dropped), `year`,
+  // `month` and `day` units to a year, a month and a day of life, and each
+  // unit left over `restMinutes` minutes of life (0: the rest is dropped).
+  //   minutes        three days a year, to the second: 259,200 s a year,
+  //                  21,600 s a month, 720 s a day, and each second left two
+  //                  minutes (so 30 s an hour)
+  //   whole-minutes  the same in whole minutes: 4,320 a year, 360 a month,
+  //                  12 a day, and each minute left two hours
+  //   china95        the whole minutes without the hours: years, months and
+  //                  days only
+  //   shichen        by the calendar, not the clock: each day between the
+  //                  dates of the birth and the 节 four months, each 时辰
+  //                  between their hours ten days
   var luck = {
-    minutes: {name: "minutes", minutesPerYear: 4320, minutesPerMonth: 360, minutesPerDay: 12, hoursPerMinute: 2}
+    minutes: {name: "minutes", unit: 1, year: 259200, month: 21600, day: 720, restMinutes: 2},
+    "whole-minutes": {name: "whole-minutes", unit: 60, year: 4320, month: 360, day: 12, restMinutes: 120},
+    china95: {name: "china95", unit: 60, year: 4320, month: 360, day: 12, restMinutes: 0},
+    shichen: {name: "shichen", byShichen: true, monthsPerDay: 4, daysPerShichen: 10}
+  };
+
+  // When the start (交运) falls past the end of a month (a birth on the 31st,
+  // and a start in a month of 30 days): `clamp` keeps the month's last day,
+  // `roll` carries the days over into the next month.
+  var monthEnd = {
+    clamp: {name: "clamp", roll: false},
+    roll: {name: "roll", roll: true}
+  };
+
+  // How many decades the luck lists after the years before its start.
+  var decades = {least: 8, most: 12, usual: 10};
+
+  // 人元司令: which stem rules the month on a day of it, counted from the date
+  // of the 节 that begins the month (day 1). For each month branch (子 first)
+  // its stems in turn, each with its days; the last runs to the next 节.
+  var rulingStems = {
+    common: {name: "common", months: [
+      [["壬", 10], ["癸"]], [["癸", 9], ["辛", 3], ["己"]], [["戊", 7], ["丙", 7], ["甲"]], [["甲", 10], ["乙"]],
+      [["乙", 9], ["癸", 3], ["戊"]], [["戊", 5], ["庚", 9], ["丙"]], [["丙", 10], ["己", 9], ["丁"]],
+      [["丁", 9], ["乙", 3], ["己"]], [["戊", 10], ["壬", 3], ["庚"]], [["庚", 10], ["辛"]], [["辛", 9], ["丁", 3], ["戊"]],
+      [["戊", 7], ["甲", 5], ["壬"]]
+    ]}
   };
 
   // The almanac's disputed directions, by the day's stem (甲 first). 福神:
@@ -46,11 +84,18 @@ define("conventions", [], function () {
     return table.hasOwnProperty(name) ? table[name] : {rejected: "不认识的" + what + "“" + name + "”。"};
   }
 
-  // The entries request q names, {zi, pillars, luck}; or {rejected: why}.
+  // The entries request q names, {zi, pillars, luck, monthEnd, decades,
+  // ruling}; or {rejected: why}. The month-end rule and the decades have
+  // their usual entries when q names none.
   function choose(q) {
-    var c = {zi: pick(zi, q.zi, "子时规则"), pillars: pick(pillars, q.pillars, "排法"), luck: pick(luck, q.luck, "起运算法")};
+    var c = {zi: pick(zi, q.zi, "子时规则"), pillars: pick(pillars, q.pillars, "排法"), luck: pick(luck, q.luck, "起运算法"),
+      monthEnd: q.luck_month_end == null ? monthEnd.clamp : pick(monthEnd, q.luck_month_end, "交运月末规则"),
+      decades: q.decades == null ? decades.usual : q.decades, ruling: rulingStems.common};
     for (var k in c) {
       if (c[k].rejected != undefined) return c[k];
+    }
+    if (!(c.decades >= decades.least && c.decades <= decades.most && Math.floor(c.decades) == c.decades)) {
+      return {rejected: "大运步数应在" + decades.least + "与" + decades.most + "之间。"};
     }
     return c;
   }
@@ -66,6 +111,6 @@ define("conventions", [], function () {
     return c;
   }
 
-  return {zi: zi, pillars: pillars, luck: luck, fortune: fortune, wealth: wealth, choose: choose,
-    chooseAlmanac: chooseAlmanac};
+  return {zi: zi, pillars: pillars, luck: luck, monthEnd: monthEnd, decades: decades, rulingStems: rulingStems,
+    fortune: fortune, wealth: wealth, choose: choose, chooseAlmanac: chooseAlmanac};
 });

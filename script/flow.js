@@ -1,8 +1,8 @@
 // The months and days of a year (流月, 流日): the twelve months of a
 // Gregorian year's 流年 from 节 to 节, starting at its 立春, each with its
 // pillar (the stem by 五虎遁 from the year's stem) and its start and end to
-// the minute in China civil time; and the days of one of them, each date
-// with its day pillar.
+// the minute in China civil time; the days of one of them, each date with
+// its day pillar; and the twelve hours of a day.
 define("flow", ["calendar", "stems_branches", "terms", "time_formats"], function (calendar, stemsBranches, terms,
   formats) {
   "use strict";
@@ -44,5 +44,19 @@ define("flow", ["calendar", "stems_branches", "terms", "time_formats"], function
     return list;
   }
 
-  return {first: first, last: last, yearPillar: yearPillar, monthOf: monthOf, daysOf: daysOf, dayPillar: dayPillar};
+  // The twelve hours (流时) of a day of pillar d (index of the sixty), 子
+  // first, each {branch, pillar (index, its stem by 五鼠遁 from the day's),
+  // from, to (clock times)}: 子 from 23:00 the evening before to 01:00, 丑
+  // from 01:00, … 亥 from 21:00 to 23:00.
+  function hoursOf(d) {
+    var list = [], two = function (h) { return (h < 10 ? "0" : "") + h + ":00"; };
+    for (var b = 0; b < 12; b++) {
+      list.push({branch: calendar.dz[b], pillar: sb.pillarIndex(sb.hourStem(d % 10, b), b), from: two((2 * b + 23) % 24),
+        to: two(2 * b + 1)});
+    }
+    return list;
+  }
+
+  return {first: first, last: last, yearPillar: yearPillar, monthOf: monthOf, daysOf: daysOf, dayPillar: dayPillar,
+    hoursOf: hoursOf};
 });

@@ -21,7 +21,7 @@ define("lists", ["calendar", "clocks", "stems_branches", "shensha_sets"], functi
   }
 
   // The 神煞 sets by name, in their order (常用 first).
-  function shenshaSetNames() { return shenshaSets.sets.map(function (set) { return set.name; }); }
+  function shenshaSetNames() { return shenshaSets.sets().map(function (set) { return set.name; }); }
 
   return {monthNames: monthNames, clocks: clocks.choices, elements: elements, shenshaSetNames: shenshaSetNames};
 });

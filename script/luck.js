@@ -11,37 +11,68 @@ define("luck", ["stems_branches", "terms", "clocks", "time_formats"], function (
   // Days in month mo (0 January) of year yr.
   function daysIn(yr, mo) { return new Date(Date.UTC(yr, mo + 1, 0)).getUTCDate(); }
 
+  // The span from the birth to the 节 as a span of life by reckoning r (of
+  // conventions.luck): {years, months, days, hours, minutes}, and `rest`,
+  // the milliseconds of life the start adds after the days. `seconds` is the
+  // real time between them; `birth` and `jie` their China civil times in
+  // seconds since 1970 (for a reckoning by the calendar).
+  function spanOf(r, seconds, birth, jie) {
+    if (r.byShichen) {
+      // Between the earlier and the later: their dates' difference, and
+      // their 时辰's (23:00-24:00 counted as 亥's so that the date stays).
+      var early = Math.min(birth, jie), late = Math.max(birth, jie);
+      var shichen = function (t) { return Math.min(11, Math.floor((Math.floor(t % 86400 / 3600) + 1) / 2)); };
+      var dates = Math.floor(late / 86400) - Math.floor(early / 86400), hours = shichen(late) - shichen(early);
+      if (hours < 0) {
+        hours += 12;
+        dates -= 1;
+      }
+      var ds = hours * r.daysPerShichen, ms = dates * r.monthsPerDay + Math.floor(ds / 30);
+      return {years: Math.floor(ms / 12), months: ms % 12, days: ds % 30, hours: 0, minutes: 0, rest: 0};
+    }
+    var units = Math.floor(seconds / r.unit), year = r.year, month = r.month, day = r.day;
+    var yrs = Math.floor(units / year), mos = Math.floor(units % year / month), dys = Math.floor(units % month / day);
+    var life = units % day * r.restMinutes, hrs = Math.floor(life / 60);
+    return {years: yrs, months: mos, days: dys, hours: hrs, minutes: life - hrs * 60, rest: life * 60000};
+  }
+
   // The luck for pillars p ([year, month, day, hour], indices of the sixty,
   // by the solar terms), the birth at `at`, China civil time in minutes since
   // 1970 (to the second), born in the year `year` as the date was entered
   // (the civil date's year when not given), and sex "male" or "female",
-  // reckoned by the convention `reckoning`; null for no sex.
-  function luckOf(p, at, sex, reckoning, year) {
+  // reckoned by the convention `reckoning`, its start past a month's end by
+  // `monthEnd` (conventions.monthEnd; clamp when not given), with `decades`
+  // decades (10 when not given); null for no sex. `around` is
+  // terms.termPillars of the birth's instant when the caller has it.
+  function luckOf(p, at, sex, reckoning, year, monthEnd, decades, around) {
     if (sex != "male" && sex != "female") return null;
     // Forward for a yang year's man or a yin year's woman.
     var fwd = (p[0] % 10 % 2 == 0) == (sex == "male"), dir = fwd ? 1 : -1;
     // The span to the next 节 (forward) or from the last (backward), both
     // instants to the second, so on one clock whatever China's clock was
     // called at either; a 节 at the birth's own second has passed.
-    var x = terms.sec(clocks.civilInstant(at)), around = terms.termPillars(x);
-    var span = Math.round((fwd ? around.next.at - x : x - around.now.at) * 60);
-    // The span as years, months, days and hours of life: its seconds scaled
-    // to minutes of the reckoning's.
-    var r = reckoning, year_ = r.minutesPerYear * 60, month_ = r.minutesPerMonth * 60, day_ = r.minutesPerDay * 60;
-    var yrs = Math.floor(span / year_), mos = Math.floor(span % year_ / month_), dys = Math.floor(span % month_ / day_);
-    var rest = span % day_, hrs = Math.floor(rest / 60 * r.hoursPerMinute);
-    // The start on the birth's China civil clock: the years, then the months
-    // (a day past the month's end becomes its last day), then the days and
-    // the rest of the span.
+    var x = terms.sec(clocks.civilInstant(at));
+    if (!around) around = terms.termPillars(x);
+    var jie = fwd ? around.next.at : around.now.at;
+    var span = Math.round((fwd ? jie - x : x - jie) * 60);
     var civil = Math.round(clocks.civilAt(x) * 60), g = new Date(civil * 1000);
+    var S = spanOf(reckoning, span, civil, reckoning.byShichen ? Math.round(clocks.civilAt(jie) * 60) : 0);
+    var yrs = S.years, mos = S.months, dys = S.days, reading;
+    // The start on the birth's China civil clock: the years, then the months
+    // (a day past the month's end becomes its last day, or with `roll` runs
+    // on into the next month), then the days and the rest of the span.
     var by = year == undefined ? g.getUTCFullYear() : Number(year);
-    var sy = g.getUTCFullYear() + yrs, sm = g.getUTCMonth(), sd = Math.min(g.getUTCDate(), daysIn(sy, sm));
-    sm += mos;
-    sy += Math.floor(sm / 12);
-    sm %= 12;
-    sd = Math.min(sd, daysIn(sy, sm));
-    var reading = Date.UTC(sy, sm, sd, g.getUTCHours(), g.getUTCMinutes(), g.getUTCSeconds()) + dys * 86400000 +
-      rest * r.hoursPerMinute * 60000;
+    if (monthEnd && monthEnd.roll) {
+      reading = Date.UTC(g.getUTCFullYear() + yrs, g.getUTCMonth() + mos, g.getUTCDate(), g.getUTCHours(),
+        g.getUTCMinutes(), g.getUTCSeconds()) + dys * 86400000 + S.rest;
+    } else {
+      var sy = g.getUTCFullYear() + yrs, sm = g.getUTCMonth(), sd = Math.min(g.getUTCDate(), daysIn(sy, sm));
+      sm += mos;
+      sy += Math.floor(sm / 12);
+      sm %= 12;
+      sd = Math.min(sd, daysIn(sy, sm));
+      reading = Date.UTC(sy, sm, sd, g.getUTCHours(), g.getUTCMinutes(), g.getUTCSeconds()) + dys * 86400000 + S.rest;
+    }
     // Told in China's civil time at the start, which differs from the
     // birth's when the clock changed between (Beijing mean time until 1929).
     var start = Math.round(clocks.civilAt(reading / 60000 - (civil / 60 - x)) * 60000);
@@ -58,16 +89,16 @@ define("luck", ["stems_branches", "terms", "clocks", "time_formats"], function (
       return list;
     };
     // Decade 0 covers the years before the start's year, if any.
-    var decades = [{pillar: "", start_year: by, end_year: jy - 1, start_age: 1, end_age: jy - by, years: years(by, jy - 1)}];
-    for (var k = 1; k <= 10; k++) {
+    var list = [{pillar: "", start_year: by, end_year: jy - 1, start_age: 1, end_age: jy - by, years: years(by, jy - 1)}];
+    for (var k = 1, n = decades == undefined ? 10 : decades; k <= n; k++) {
       var a = jy + 10 * (k - 1);
-      decades.push({pillar: stemsBranches.pillarName(p[1] + dir * k), start_year: a, end_year: a + 9,
+      list.push({pillar: stemsBranches.pillarName(p[1] + dir * k), start_year: a, end_year: a + 9,
         start_age: a - by + 1, end_age: a - by + 10, years: years(a, Math.min(a + 9, lastYear))});
-      if (a + 9 > lastYear) decades[k].range_end = lastYear;
+      if (a + 9 > lastYear) list[k].range_end = lastYear;
     }
-    return {gender: sex, forward: fwd, span: {years: yrs, months: mos, days: dys, hours: hrs},
-      start: formats.isoTextOfMs(start), decades: decades};
+    return {gender: sex, forward: fwd, span: {years: yrs, months: mos, days: dys, hours: S.hours, minutes: S.minutes},
+      start: formats.isoTextOfMs(start), decades: list};
   }
 
-  return {luckOf: luckOf};
+  return {luckOf: luckOf, spanOf: spanOf};
 });

@@ -15,11 +15,12 @@ define("reading_text", [], function () {
   function relationTexts(rs, texts, between, joiner) {
     var out = [];
     for (var i = 0; i < rs.length; i++) {
-      var r = rs[i], chars = "", where = [];
+      var r = rs[i], chars = "", where = [], whole = r.members.length == 4 && r.members[0].pillar == r.members[1].pillar;
       for (var j = 0; j < r.members.length; j++) {
-        var m = r.members[j], stem = m.part == "stem";
+        var m = r.members[j], stem = m.part == "stem", label = pillarLabels[m.pillar];
         chars += texts[m.pillar].charAt(stem ? 0 : 1);
-        where.push(pillarLabels[m.pillar] + (stem ? "干" : "支"));
+        if (!whole) where.push(label + (stem ? "干" : "支"));
+        else if (stem) where.push(label + (label.length > 1 ? "" : "柱"));
       }
       out.push(chars + r.type + (r.element == null ? "" : "（" + r.element + "）") + between + where.join(joiner));
     }
@@ -59,11 +60,12 @@ define("reading_text", [], function () {
     if (rs) {
       var within = [], running = [];
       for (i = 0; i < rs.length; i++) (isWithin(rs[i]) ? within : running).push(rs[i]);
-      out.push("刑冲合会（四柱）：" + relationsText(within, texts));
+      var named = v._ && v._.relationSet ? v._.relationSet + "，" : "";
+      out.push("刑冲合会（" + named + "四柱）：" + relationsText(within, texts));
       if (C && C.running) {
         texts.decade = C.running.decade;
         texts.annual = C.running.annual;
-        out.push("刑冲合会（" + C.running.year + "年" + (C.running.decade ? "　大运" + C.running.decade : "") + "　流年" +
+        out.push("刑冲合会（" + named + C.running.year + "年" + (C.running.decade ? "　大运" + C.running.decade : "") + "　流年" +
           C.running.annual + "）：" + relationsText(running, texts));
       }
     }
@@ -93,7 +95,9 @@ define("reading_text", [], function () {
         m.from + " 至 " + m.to + "　与命盘：" + relationsText(m.relations, texts));
     }
     if (F.month != null) texts.monthly = F.months[F.month - 1].pillar;
-    out.push("流年与命盘" + (F.month != null ? "（连同流月" + texts.monthly + "）" : "") + "：" + relationsText(F.relations, texts));
+    if (F.day != null) texts.daily = F.daily;
+    out.push("流年与命盘" + (F.month != null ? "（连同流月" + texts.monthly + (F.day != null ? "、流日" + F.daily : "") + "）" : "") +
+      "：" + relationsText(F.relations, texts));
     if (F.days) {
       var D = F.days;
       out.push("流日（" + branchNames.charAt((F.month + 1) % 12) + "月 " + texts.monthly + "，" + D[0].date + " 至 " +
@@ -103,6 +107,13 @@ define("reading_text", [], function () {
         for (var j = i; j < i + 7 && j < D.length; j++) row.push(D[j].date.substr(5) + " " + D[j].pillar);
         out.push(row.join("　"));
       }
+    }
+    if (F.hours) {
+      var H = F.hours, hs = [];
+      out.push("流日：第" + F.day + "天 " + F.date + " " + F.daily);
+      for (i = 0; i < H.length; i++) hs.push(H[i].branch + "时 " + H[i].pillar + "（" + H[i].from + "—" + H[i].to + "）");
+      out.push("流时：" + hs.slice(0, 6).join("　"));
+      out.push("　　　" + hs.slice(6).join("　"));
     }
     return out;
   }

@@ -166,7 +166,7 @@ TEST(Chart, WorkedExampleWhole) {
   const ordered_json c = Chart(kExample, kExampleBirth, "male");
   ASSERT_TRUE(c.is_object());
   EXPECT_EQ(Keys(c), (std::vector<std::string>{"convention", "pillars", "fetal_origin", "fetal_breath", "life_palace",
-                                               "body_palace", "luck"}));
+                                               "body_palace", "luck", "ruling_stem"}));
   EXPECT_EQ(Text(c["convention"]), "solar_terms");
 
   struct Pillar {
@@ -201,8 +201,8 @@ TEST(Chart, WorkedExampleWhole) {
   EXPECT_EQ(Keys(luck), (std::vector<std::string>{"gender", "forward", "span", "start", "decades"}));
   EXPECT_EQ(Text(luck["gender"]), "male");
   EXPECT_EQ(luck["forward"], false);
-  EXPECT_EQ(Keys(luck["span"]), (std::vector<std::string>{"years", "months", "days", "hours"}));
-  EXPECT_EQ(luck["span"], (ordered_json{{"years", 6}, {"months", 5}, {"days", 19}, {"hours", 0}}));
+  EXPECT_EQ(Keys(luck["span"]), (std::vector<std::string>{"years", "months", "days", "hours", "minutes"}));
+  EXPECT_EQ(luck["span"], (ordered_json{{"years", 6}, {"months", 5}, {"days", 19}, {"hours", 0}, {"minutes", 24}}));
   EXPECT_EQ(Text(luck["start"]), "1991-08-11 15:24");
 
   const ordered_json& decades = luck["decades"];
@@ -306,41 +306,41 @@ TEST(Chart, LuckSpanAndStart) {
     int second;
     const char* sex;
     bool forward;
-    int years, months, days, hours;
+    int years, months, days, hours, minutes;
     const char* start;
   };
   const Case cases[] = {
       // 19 days 588 minutes 12 seconds: the 12 seconds are 24 minutes.
       {"yin year, 乾造: back to 立春 1985-02-04 05:11:48", "乙丑 戊寅 癸巳 庚申", kExampleBirth, 0, "male", false, 6, 5,
-       19, 0, "1991-08-11 15:24"},
+       19, 0, 24, "1991-08-11 15:24"},
       // Born at 立春's own second: it has passed, so backward the span is nil
       // and forward it runs to 惊蛰 1985-03-05 23:16:22.
       {"at the 节's second, backward", "乙丑 戊寅 甲戌 丁卯", Minutes(1985, 2, 4, 5, 11), 48, "male", false, 0, 0, 0, 0,
-       "1985-02-04 05:11"},
-      {"at the 节's second, forward", "乙丑 戊寅 甲戌 丁卯", Minutes(1985, 2, 4, 5, 11), 48, "female", true, 9, 11, 0, 9,
-       "1995-01-04 14:19"},
+       0, "1985-02-04 05:11"},
+      {"at the 节's second, forward", "乙丑 戊寅 甲戌 丁卯", Minutes(1985, 2, 4, 5, 11), 48, "female", true, 9, 11, 0,
+       9, 8, "1995-01-04 14:19"},
       // The minute after it: 12 seconds past, so 24 minutes of life.
       {"in the 节's minute, backward", "乙丑 戊寅 甲戌 丁卯", Minutes(1985, 2, 4, 5, 12), 0, "male", false, 0, 0, 0, 0,
-       "1985-02-04 05:36"},
+       24, "1985-02-04 05:36"},
       {"in the 节's minute, forward", "乙丑 戊寅 甲戌 丁卯", Minutes(1985, 2, 4, 5, 12), 0, "female", true, 9, 11, 0, 8,
-       "1995-01-04 13:56"},
+       44, "1995-01-04 13:56"},
       // Early January: back to last year's 大雪, 1999-12-07 21:47:28.
-      {"back across the new year", "己卯 丙子 己未 庚午", Minutes(2000, 1, 2, 12, 0), 0, "male", false, 8, 6, 11, 1,
+      {"back across the new year", "己卯 丙子 己未 庚午", Minutes(2000, 1, 2, 12, 0), 0, "male", false, 8, 6, 11, 1, 4,
        "2008-07-13 13:04"},
       // Late December: on to next year's 小寒, 1986-01-05 23:28:02; 1987-12-30
       // plus one month is 30 January, then 29 days and 22 hours on.
       {"forward across the new year", "乙丑 戊子 癸卯 戊午", Minutes(1985, 12, 30, 11, 29), 0, "female", true, 2, 1, 29,
-       22, "1988-02-29 09:33"},
+       22, 4, "1988-02-29 09:33"},
       // On to 惊蛰 1990-03-06 04:19:17: under a year.
       {"yang year, 乾造: under a year", "庚午 戊寅 己巳 己巳", Minutes(1990, 3, 5, 10, 0), 0, "male", true, 0, 3, 1, 14,
-       "1990-06-07 00:34"},
+       34, "1990-06-07 00:34"},
       // On to 立冬 1993-11-07 17:45:33; 1995-10-31 plus four months is 31
       // February 1996, so 29 February, then an hour and 6 minutes.
       {"yin year, 坤造: into a leap February", "癸酉 壬戌 乙酉 乙酉", Minutes(1993, 10, 31, 17, 45), 0, "female", true,
-       2, 4, 0, 1, "1996-02-29 18:51"},
+       2, 4, 0, 1, 6, "1996-02-29 18:51"},
       // Back to 立春 1990-02-04 10:14:00.
       {"yang year, 坤造: backward", "庚午 戊寅 己巳 己巳", Minutes(1990, 3, 5, 10, 0), 0, "female", false, 9, 7, 28, 20,
-       "1999-11-03 06:00"},
+       0, "1999-11-03 06:00"},
   };
   for (const Case& want : cases) {
     const ordered_json c = Chart(want.pillars, want.birth, want.sex, want.second);
@@ -348,9 +348,11 @@ TEST(Chart, LuckSpanAndStart) {
     const ordered_json& luck = c["luck"];
     EXPECT_EQ(Text(luck["gender"]), want.sex) << want.what;
     EXPECT_EQ(luck["forward"], want.forward) << want.what;
-    EXPECT_EQ(
-        luck["span"],
-        (ordered_json{{"years", want.years}, {"months", want.months}, {"days", want.days}, {"hours", want.hours}}))
+    EXPECT_EQ(luck["span"], (ordered_json{{"years", want.years},
+                                          {"months", want.months},
+                                          {"days", want.days},
+                                          {"hours", want.hours},
+                                          {"minutes", want.minutes}}))
         << want.what;
     EXPECT_EQ(Text(luck["start"]), want.start) << want.what;
   }

@@ -214,7 +214,8 @@ TEST(ClockRule, FactsGiveTheBasisAndTheChanges) {
   EXPECT_EQ(facts["basis"], nlohmann::json::parse(R"({"clock":"beijing","clock_name":"北京时间","utc_offset":"UTC+8",
       "utc_offset_seconds":28800,"daylight_saving_removed":true,"daylight_saving_minutes":60,"true_solar_correction":null,
       "jie":{"before":{"term":"芒种","time":"1988-06-05 19:14:53"},"after":{"term":"小暑","time":"1988-07-07 05:32:54"}},
-      "conventions":{"calendar":"gregorian","pillars":"solar_terms","zi":"23:00","clock":"beijing","luck":"minutes"}})"));
+      "conventions":{"calendar":"gregorian","pillars":"solar_terms","zi":"23:00","clock":"beijing","luck":"minutes",
+      "luck_month_end":"clamp","luck_decades":10,"ruling_stem":"common"}})"));
   // 22:30 standard time is 23:30 on the clock: the day turns at 23:00
   // standard time, 24:00 on the clock, which the change gives.
   EXPECT_EQ(facts["uncertainty"], nlohmann::json::parse(R"({"minutes":40,"changes":[

@@ -176,13 +176,80 @@ TEST(ReadingCli, LinesAfterTheResult) {
 TEST(ReadingCli, RefusesWhatItCannotRead) {
   const CliRun unknown = RunCli({"--chart", "--shensha", "没有", "1985", "2", "23", "15"});
   EXPECT_EQ(unknown.exit_code, 2);
-  EXPECT_NE(unknown.err.find("不认识的神煞规则“没有”。可用的有：常用。"), std::string::npos) << unknown.err;
+  EXPECT_NE(unknown.err.find("不认识的神煞规则“没有”。可用的有：常用、全。"), std::string::npos) << unknown.err;
   EXPECT_EQ(RunCli({"--year", "1644", "1985", "2", "23", "15"}).exit_code, 2);
   EXPECT_EQ(RunCli({"--year", "2201", "1985", "2", "23", "15"}).exit_code, 2);
   EXPECT_EQ(RunCli({"--year", "2026", "--month", "13", "1985", "2", "23", "15"}).exit_code, 2);
   const CliRun alone = RunCli({"--month", "3", "1985", "2", "23", "15"});
   EXPECT_EQ(alone.exit_code, 2);
   EXPECT_NE(alone.err.find("--month 只与 --year 同用。"), std::string::npos) << alone.err;
+}
+
+// The school options: each chosen by name, refused by name, and only where
+// it means something.
+TEST(ReadingCli, SchoolOptions) {
+  const CliRun whole = RunCli({"--json", "--chart", "--gender", "male", "--luck-reckoning", "whole-minutes",
+                               "--decades", "8", "--luck-month-end", "roll", "1985", "2", "23", "15"});
+  ASSERT_EQ(whole.exit_code, 0) << whole.err;
+  const json facts = json::parse(whole.out);
+  EXPECT_EQ(facts["chart"]["luck"]["span"]["minutes"], 0);
+  EXPECT_EQ(facts["chart"]["luck"]["decades"].size(), 9u);
+  EXPECT_EQ(facts["basis"]["conventions"]["luck"], "whole-minutes");
+  EXPECT_EQ(facts["basis"]["conventions"]["luck_month_end"], "roll");
+  EXPECT_EQ(facts["basis"]["conventions"]["luck_decades"], 8);
+  // 全 for the relations, glued or apart, and 午未 as 火.
+  const CliRun full = RunCli({"--relations", "全", "--wuwei", "火", "1985", "2", "23", "15"});
+  ASSERT_EQ(full.exit_code, 0) << full.err;
+  EXPECT_NE(full.out.find("\n刑冲合会（全·午未合火，四柱）："), std::string::npos) << full.out;
+  EXPECT_NE(full.out.find("丑寅暗合（土）：年支、月支"), std::string::npos) << full.out;
+  EXPECT_EQ(RunCli({"--relations=全", "1985", "2", "23", "15"}).out,
+            RunCli({"--relations", "全", "1985", "2", "23", "15"}).out);
+  // The usual set is today's lines exactly.
+  EXPECT_EQ(RunCli({"--relations", "常用", "1985", "2", "23", "15"}).out,
+            RunCli({"--relations", "1985", "2", "23", "15"}).out);
+  // A 流日 with its hours.
+  const CliRun day =
+      RunCli({"--chart", "--relations", "--year", "2026", "--month", "3", "--day", "3", "1985", "2", "23", "15"});
+  ASSERT_EQ(day.exit_code, 0) << day.err;
+  EXPECT_NE(day.out.find("\n流日：第3天 2026-04-07 辛亥\n流时：子时 戊子（23:00—01:00）"), std::string::npos)
+      << day.out;
+  EXPECT_NE(day.out.find("流年与命盘（连同流月壬辰、流日辛亥）："), std::string::npos) << day.out;
+  // Refused: unknown names, and options without what they need.
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--chart", "--luck-reckoning", "days", "1985", "2", "23", "15"},
+           {"--luck-reckoning", "shichen", "1985", "2", "23", "15"},
+           {"--chart", "--luck-month-end", "end", "1985", "2", "23", "15"},
+           {"--chart", "--decades", "13", "1985", "2", "23", "15"},
+           {"--chart", "--decades", "7", "1985", "2", "23", "15"},
+           {"--wuwei", "火", "1985", "2", "23", "15"},
+           {"--relations", "--wuwei", "水", "1985", "2", "23", "15"},
+           {"--year", "2026", "--day", "3", "1985", "2", "23", "15"},
+           {"--year", "2026", "--month", "3", "--day", "31", "1985", "2", "23", "15"},
+           {"--relations", "多", "1985", "2", "23", "15"},
+           {"--shensha", "全+阴刃", "1985", "2", "23", "15"},
+           {"--shensha-sets", "1985", "2", "23", "15"},
+       }) {
+    const CliRun refused = RunCli(args);
+    EXPECT_EQ(refused.exit_code, 2) << args[1] << " " << refused.out;
+    EXPECT_FALSE(refused.err.empty()) << args[1];
+  }
+}
+
+TEST(ReadingCli, ShenshaSetsAreListed) {
+  const CliRun listed = RunCli({"--shensha-sets", "--json"});
+  ASSERT_EQ(listed.exit_code, 0) << listed.err;
+  const json sets = json::parse(listed.out);
+  ASSERT_EQ(sets["sets"].size(), 2u);
+  EXPECT_EQ(sets["sets"][0]["name"], "常用");
+  EXPECT_EQ(sets["sets"][0]["rows"].size(), 23u);
+  EXPECT_EQ(sets["sets"][1]["name"], "全");
+  EXPECT_EQ(sets["sets"][1]["rows"][0],
+            json::parse(R"({"name":"天乙贵人","key":"year.stem day.stem",)"
+                        R"("source":"《三命通会》 (usually traced); the table common practice"})"));
+  EXPECT_GE(sets["variants"].size(), 6u);
+  const CliRun text = RunCli({"--shensha-sets"});
+  ASSERT_EQ(text.exit_code, 0) << text.err;
+  EXPECT_NE(text.out.find("神煞规则集 全（56 条）：\n"), std::string::npos) << text.out;
 }
 
 }  // namespace

@@ -268,8 +268,8 @@ TEST(Shensha, TheChartOf1985IsAsCheckedByHand) {
 }
 
 TEST(Shensha, AnUnknownSetIsRejectedByName) {
-  EXPECT_EQ(Evaluate("need('shensha').setNamed('没有').rejected"), "不认识的神煞规则“没有”。可用的有：常用。");
-  EXPECT_EQ(Evaluate("need('shensha').names.join()"), "常用");
+  EXPECT_EQ(Evaluate("need('shensha').setNamed('没有').rejected"), "不认识的神煞规则“没有”。可用的有：常用、全。");
+  EXPECT_EQ(Evaluate("need('shensha').names.join()"), "常用,全");
 }
 
 // The source of a script, read from the source tree.

@@ -120,13 +120,16 @@ TEST(ScriptModules, ConventionNamesAreTheCalendars) {
   const std::string known = Utf16ToUtf8(
       RunScript(
           ProgramsFor({"conventions"}), "",
-          "var c=need('conventions');JSON.stringify([Object.keys(c.zi),Object.keys(c.pillars),Object.keys(c.luck)])")
+          "var c=need('conventions');JSON.stringify([Object.keys(c.zi),Object.keys(c.pillars),Object.keys(c.luck),"
+          "Object.keys(c.monthEnd)])")
           .text);
-  const Value names =
-      Value::List{Value::List{std::string(NameOf(ZiConvention::kAt23)), std::string(NameOf(ZiConvention::kSplit))},
-                  Value::List{std::string(NameOf(PillarConvention::kLunarMonths)),
-                              std::string(NameOf(PillarConvention::kSolarTerms))},
-                  Value::List{std::string(NameOf(LuckReckoning::kMinutes))}};
+  const Value names = Value::List{
+      Value::List{std::string(NameOf(ZiConvention::kAt23)), std::string(NameOf(ZiConvention::kSplit))},
+      Value::List{std::string(NameOf(PillarConvention::kLunarMonths)),
+                  std::string(NameOf(PillarConvention::kSolarTerms))},
+      Value::List{std::string(NameOf(LuckReckoning::kMinutes)), std::string(NameOf(LuckReckoning::kWholeMinutes)),
+                  std::string(NameOf(LuckReckoning::kChina95)), std::string(NameOf(LuckReckoning::kShichen))},
+      Value::List{std::string(NameOf(LuckMonthEnd::kClamp)), std::string(NameOf(LuckMonthEnd::kRoll))}};
   EXPECT_EQ(known, ToJson(names));
 }
 

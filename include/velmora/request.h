@@ -37,8 +37,16 @@ enum class Clock {
 };
 enum class Sex { kMale, kFemale };
 // How the time from the birth to the 节 that starts the luck becomes years of
-// life (起运): kMinutes, three days a year (a minute is two hours).
-enum class LuckReckoning { kMinutes };
+// life (起运): kMinutes, three days a year to the second (a minute is two
+// hours); kWholeMinutes, the same in whole minutes; kChina95, whole minutes
+// without the hours; kShichen, by the dates and the 时辰 (a day four months,
+// a 时辰 ten days). script/conventions.js holds the rules.
+enum class LuckReckoning { kMinutes, kWholeMinutes, kChina95, kShichen };
+// When 交运 falls past a month's end: keep the month's last day, or roll
+// the days over into the next month.
+enum class LuckMonthEnd { kClamp, kRoll };
+// The element of 午未六合: 土 (most books) or 火.
+enum class WuweiElement { kEarth, kFire };
 
 // The names these choices have in the facts (basis.conventions), on the
 // command line and in the calendar's scripts.
@@ -46,7 +54,12 @@ std::string_view NameOf(PillarConvention convention);  // "lunar_months", "solar
 std::string_view NameOf(ZiConvention convention);      // "23:00", "split"
 std::string_view NameOf(Clock clock);                  // "beijing", "utc8", "xinjiang", "local", "solar"
 std::string_view NameOf(Sex sex);                      // "male", "female"
-std::string_view NameOf(LuckReckoning reckoning);      // "minutes"
+std::string_view NameOf(LuckReckoning reckoning);      // "minutes", "whole-minutes", "china95", "shichen"
+std::string_view NameOf(LuckMonthEnd rule);            // "clamp", "roll"
+std::string_view NameOf(WuweiElement element);         // "土", "火"
+std::optional<LuckReckoning> LuckReckoningNamed(std::string_view name);
+std::optional<LuckMonthEnd> LuckMonthEndNamed(std::string_view name);
+std::optional<WuweiElement> WuweiElementNamed(std::string_view name);
 // The clock of a name, or none.
 std::optional<Clock> ClockNamed(std::string_view name);
 
@@ -93,6 +106,9 @@ struct QueryOptions {
   bool chart = false;
   std::optional<Sex> sex;
   LuckReckoning luck = LuckReckoning::kMinutes;
+  LuckMonthEnd luck_month_end = LuckMonthEnd::kClamp;
+  std::optional<int> decades;     // 8-12; none: 10
+  bool ruling_stem_line = false;  // the text chart shows its 人元司令
   // The readings of the pillars (script/chart_readings.js): the relations
   // (刑冲合会) within them, and with the chart against the running decade and
   // year; the 神煞 by a named set of rules (UTF-8, checked by the calendar:
@@ -100,9 +116,12 @@ struct QueryOptions {
   // twelve 流月, and with flow_month (1-12, counted from the 寅 month) that
   // month's days.
   bool relations = false;
+  std::optional<std::string> relation_set;  // none: kDefaultRelationSet
+  WuweiElement wuwei = WuweiElement::kEarth;
   std::optional<std::string> shensha_set;
   std::optional<int> flow_year;
   std::optional<int> flow_month;
+  std::optional<int> flow_day;  // with flow_month: that 流月's day, 1 the day of its 节
   // The Gregorian years FindBirths() searches (1645-2200, from <= to); none:
   // from the range's first day, to its last.
   std::optional<int> find_from;
@@ -115,8 +134,10 @@ struct QueryOptions {
   bool operator==(const QueryOptions&) const = default;
 };
 
-// The set of 神煞 rules that --shensha names when it names none.
+// The set of 神煞 rules that --shensha names when it names none, and the
+// set of relations that --relations lists when it names none.
 inline constexpr std::string_view kDefaultShenshaSet = "常用";
+inline constexpr std::string_view kDefaultRelationSet = "常用";
 
 // The clock a query with `options` reads its time on: the one named; else
 // Beijing time when any option reads the calendar at an instant (a lunar
