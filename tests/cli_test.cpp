@@ -246,7 +246,13 @@ TEST(Cli, WriteFailureSaysWhy) {
     std::ofstream(dir / "in", std::ios::binary) << c.input;
     std::string command = ShellQuote(VELMORA_QUERY_PATH);
     for (const std::string& arg : c.args) command += " " + ShellQuote(arg);
-    command += " <" + ShellQuote((dir / "in").string()) + " " + c.redirect + " 2>" + ShellQuote((dir / "err").string());
+    // Appended piece by piece: GCC 12 warns (-Wrestrict, wrongly) on a literal + a temporary string.
+    command += " <";
+    command += ShellQuote((dir / "in").string());
+    command += " ";
+    command += c.redirect;
+    command += " 2>";
+    command += ShellQuote((dir / "err").string());
     const int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << command;
     EXPECT_EQ(ReadFile(dir / "err"), c.error) << command;

@@ -122,7 +122,9 @@ TEST(JieSweep, PillarsFollowTheInstantToTheSecond) {
           ASSERT_TRUE(facts.is_object()) << what;
           EXPECT_EQ(facts["pillars"]["month"]["branch"], kBranches[(j + (after ? 1 : 0)) % 12]) << what;
           EXPECT_EQ(facts["basis"]["jie"]["before"]["term"], kJie[after ? j : (j + 11) % 12]) << what;
-          if (k == 2) EXPECT_EQ(facts["pillars"]["year"]["branch"], kBranches[((after ? year : year - 1) - 4) % 12]) << what;
+          if (k == 2) {
+            EXPECT_EQ(facts["pillars"]["year"]["branch"], kBranches[((after ? year : year - 1) - 4) % 12]) << what;
+          }
         }
       }
     }

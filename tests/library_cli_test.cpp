@@ -149,7 +149,10 @@ TEST_F(LibraryCli, FiltersByPillarTagSearchAndBirthDate) {
     const CliRun run = Run(args);
     EXPECT_EQ(run.exit_code, 0) << run.err;
     std::string ids;
-    for (const std::string& line : Lines(run.out)) ids += (ids.empty() ? "" : " ") + line.substr(0, line.find('\t'));
+    for (const std::string& line : Lines(run.out)) {
+      if (!ids.empty()) ids += ' ';
+      ids += line.substr(0, line.find('\t'));
+    }
     EXPECT_EQ(ids, each.ids) << each.filter.front() << ' ' << each.filter.at(1);
   }
 }

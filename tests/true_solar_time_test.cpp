@@ -139,7 +139,10 @@ TEST(TrueSolarTime, SuggestionsShareTheTypedText) {
   for (const auto& c : cases) {
     EXPECT_EQ(FindPlace(c.typed), nullptr) << c.typed;
     std::string suggested;
-    for (const Place* place : NearestPlaces(c.typed)) suggested += (suggested.empty() ? "" : " ") + Utf16ToUtf8(place->name);
+    for (const Place* place : NearestPlaces(c.typed)) {
+      if (!suggested.empty()) suggested += ' ';
+      suggested += Utf16ToUtf8(place->name);
+    }
     EXPECT_EQ(suggested, c.suggested) << c.typed;
   }
 }

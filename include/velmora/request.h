@@ -17,6 +17,8 @@ struct QueryInput {
   std::u16string month;
   std::u16string day;
   std::u16string hour;
+
+  bool operator==(const QueryInput&) const = default;
 };
 
 // The calendar of the date given.
