@@ -22,6 +22,7 @@ for file in ./usr/bin/velmora ./usr/bin/velmora-query "./usr/share/applications/
     "./usr/share/icons/hicolor/scalable/apps/$app_id.svg" "./usr/share/metainfo/$app_id.metainfo.xml" \
     ./usr/share/man/man1/velmora-query.1.gz ./usr/share/man/man1/velmora.1.gz \
     ./usr/share/doc/velmora/changelog.gz ./usr/share/doc/velmora/copyright \
+    ./usr/share/doc/velmora/json.md.gz ./usr/share/doc/velmora/calendar.md.gz \
     ./usr/share/lintian/overrides/velmora; do
   grep -q " $file\$" <<<"$contents" || { echo "not in the package: $file" >&2; exit 1; }
 done
