@@ -27,10 +27,23 @@ actual="$("$work/cmake/four_pillars")"
 
 pc="$(find "$prefix" -name velmora.pc)"
 [ -n "$pc" ] || { echo "no velmora.pc installed" >&2; exit 1; }
-# The file names the prefix it was configured for; read it from where it lies.
-flags="$(PKG_CONFIG_PATH="$(dirname "$pc")" pkg-config --define-variable=prefix="$prefix" --cflags --libs velmora)"
+# Plain pkg-config, nothing redefined: the file finds the prefix from where
+# it lies, whatever prefix the build was configured for.
+flags="$(PKG_CONFIG_PATH="$(dirname "$pc")" pkg-config --cflags --libs velmora)"
 # shellcheck disable=SC2086
 c++ -std=c++20 -o "$work/four_pillars" "$source_dir/docs/example/four_pillars.cpp" $flags
 actual="$("$work/four_pillars")"
 [ "$actual" = "$expected" ] || { echo "through pkg-config: $actual" >&2; exit 1; }
+# Moved elsewhere as a whole, the install still builds.
+mv "$prefix" "$work/moved"
+pc="$(find "$work/moved" -name velmora.pc)"
+flags="$(PKG_CONFIG_PATH="$(dirname "$pc")" pkg-config --cflags --libs velmora)"
+case "$flags" in
+  *"$work/moved/"*) ;;
+  *) echo "pkg-config flags of the moved install do not point into it: $flags" >&2; exit 1 ;;
+esac
+# shellcheck disable=SC2086
+c++ -std=c++20 -o "$work/four_pillars_moved" "$source_dir/docs/example/four_pillars.cpp" $flags
+actual="$("$work/four_pillars_moved")"
+[ "$actual" = "$expected" ] || { echo "through pkg-config, moved: $actual" >&2; exit 1; }
 echo "the example builds and runs against the installed library"
