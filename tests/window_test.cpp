@@ -264,6 +264,8 @@ class WindowTest : public QObject {
                                   "ComboBox_T",
                                   "ComboBox_M",
                                   "ComboBox_D",
+                                  "Button_Find",
+                                  "Button_SaveChart",
                                   "Memo2",
                                   "RadioButton_GL",
                                   "RadioButton_NL",
