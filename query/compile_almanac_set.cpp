@@ -146,7 +146,9 @@ int main(int argc, char** argv) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) continue;
     if (line[0] == '#') {
-      source += (source.empty() ? "" : " ") + line.substr(line.size() > 1 && line[1] == ' ' ? 2 : 1);
+      // Appended in two steps: GCC 12 warns (-Wrestrict, wrongly) on a literal + a temporary string.
+      if (!source.empty()) source += ' ';
+      source += line.substr(line.size() > 1 && line[1] == ' ' ? 2 : 1);
       continue;
     }
     std::vector<std::string> fields;
