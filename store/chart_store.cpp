@@ -540,8 +540,8 @@ Result<std::vector<SavedChart>> ChartStore::List(const ChartFilter& filter, std:
     }
 
     Statement select(impl_->handle(), sql);
-    for (const auto& [name, value] : values) {
-      std::visit([&](const auto& v) { select.Bind(name.c_str(), v); }, value);
+    for (const auto& named : values) {
+      std::visit([&](const auto& v) { select.Bind(named.first.c_str(), v); }, named.second);
     }
     std::vector<SavedChart> charts;
     while (select.Step()) {

@@ -220,7 +220,9 @@ std::string LunarMonthTable(const Ephemeris& sky, const std::string& qing_tsv) {
     }
     if (k != 12 + (leap != 0))
       throw std::runtime_error("lunar " + std::to_string(year) + " has " + std::to_string(k) + " months");
-    years += Base36(day, 1) + Base36(bits + 8192 * leap, 4);
+    // Appended in two steps: GCC 12 warns (-Wrestrict, wrongly) on the sum of two temporaries.
+    years += Base36(day, 1);
+    years += Base36(bits + 8192 * leap, 4);
   }
   const DayNumber origin = DayNumberOf(kFirstTableYear, 1, 28);
   std::string spans;
