@@ -30,7 +30,9 @@ check() {
       echo "$1.1 ($how): man warned: $(head -n 3 "$work/err")" >&2
       exit 1
     fi
-    col -b <"$work/out" | grep -q "$expected" || { echo "$1.1 ($how): no \"$expected\" in the page" >&2; exit 1; }
+    # Through a file: with pipefail, grep -q leaving early would fail col's write.
+    col -b <"$work/out" >"$work/plain"
+    grep -q "$expected" "$work/plain" || { echo "$1.1 ($how): no \"$expected\" in the page" >&2; exit 1; }
   done
 }
 check velmora-query "八字反查"
