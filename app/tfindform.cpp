@@ -136,10 +136,9 @@ void TFindForm::Button_FindClick() {
   ClearIntervals();
   const velmora::FindAnswer answer = velmora::FindBirths(Pillars().toStdU16String(), options_);
   if (!answer.HasResult()) {
-    ui->Label_Rule->setText(QString::fromStdString(
-        !answer.refused.empty() ? answer.refused
-        : !answer.message.empty() ? answer.message
-                                  : std::string(velmora::kNoResultMessage)));
+    ui->Label_Rule->setText(QString::fromStdString(!answer.refused.empty()   ? answer.refused
+                                                   : !answer.message.empty() ? answer.message
+                                                                             : std::string(velmora::kNoResultMessage)));
     return;
   }
   // The lines: what was asked, one per interval, and the sum.

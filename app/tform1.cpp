@@ -5,8 +5,8 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
-#include <QTimeZone>
 #include <QTabBar>
+#include <QTimeZone>
 #include <QUrl>
 
 #include "app/query_form.h"

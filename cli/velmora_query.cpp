@@ -77,7 +77,7 @@ std::string Usage() {
 
 struct Options {
   bool batch = false;
-  bool find = false;  // 八字反查: the positional arguments are pillars
+  bool find = false;     // 八字反查: the positional arguments are pillars
   bool almanac = false;  // 黄历: the positional arguments are a day or a month
   bool help = false;
   bool version = false;

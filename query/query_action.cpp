@@ -315,9 +315,9 @@ IndexAnswer AskIndex(const QueryInput& input, const QueryOptions& options) {
 }
 
 QueryAnswer Ask(const QueryInputUtf8& input, const QueryOptions& options, bool facts) {
-  return Ask(QueryInput{Utf8ToUtf16(input.year), Utf8ToUtf16(input.month), Utf8ToUtf16(input.day),
-                        Utf8ToUtf16(input.hour)},
-             options, facts);
+  return Ask(
+      QueryInput{Utf8ToUtf16(input.year), Utf8ToUtf16(input.month), Utf8ToUtf16(input.day), Utf8ToUtf16(input.hour)},
+      options, facts);
 }
 
 }  // namespace velmora

@@ -107,13 +107,13 @@ std::string NowUtc() {
 // ---- Names ----
 
 std::string_view ToString(Sex sex) { return sex == Sex::kMale ? "male" : "female"; }
-std::string_view ToString(InputCalendar calendar) { return calendar == InputCalendar::kGregorian ? "gregorian" : "lunar"; }
+std::string_view ToString(InputCalendar calendar) {
+  return calendar == InputCalendar::kGregorian ? "gregorian" : "lunar";
+}
 std::string_view ToString(PillarConvention convention) {
   return convention == PillarConvention::kLunarMonths ? "lunar_months" : "solar_terms";
 }
-std::string_view ToString(ZiConvention convention) {
-  return convention == ZiConvention::kAt23 ? "23:00" : "split";
-}
+std::string_view ToString(ZiConvention convention) { return convention == ZiConvention::kAt23 ? "23:00" : "split"; }
 
 std::optional<Sex> ParseSex(std::string_view text) {
   if (text == "male") return Sex::kMale;

@@ -437,7 +437,8 @@ TEST(Chart, LinesAlignThePillarTable) {
   EXPECT_EQ(lines[last + 1], "胎元：己巳　胎息：戊申　命宫：癸未　身宫：丁亥");
   std::string all;
   for (const std::string& line : lines) all += line + "\n";
-  for (const char* part : {"6年5个月19天0小时", "交运：1991年8月11日15:24（中国民用时）", "丁丑", "1991-2000", "7-16岁", "流年", "小运"}) {
+  for (const char* part :
+       {"6年5个月19天0小时", "交运：1991年8月11日15:24（中国民用时）", "丁丑", "1991-2000", "7-16岁", "流年", "小运"}) {
     EXPECT_NE(all.find(part), std::string::npos) << part;
   }
 }

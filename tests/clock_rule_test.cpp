@@ -155,7 +155,8 @@ TEST(ClockRule, LinesByCase) {
        Input("1988", "4", "17", "1"),
        BySolarTerms({.minute = 30, .uncertainty = 45}),
        12,
-       {{11, "时钟：北京时间（UTC+8）1:30"}, {12, "出生时间前后45分钟内：1988-04-17 01:00起八字为戊辰　丙辰　壬寅　辛丑"}}},
+       {{11, "时钟：北京时间（UTC+8）1:30"},
+        {12, "出生时间前后45分钟内：1988-04-17 01:00起八字为戊辰　丙辰　壬寅　辛丑"}}},
   };
   for (const Case& c : cases) {
     const std::vector<std::string> lines = testing::AskLines(c.input, c.options);

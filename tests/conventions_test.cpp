@@ -54,9 +54,13 @@ TEST(Conventions, LinesByCase) {
       // In its hour: with a minute on either side, and without one.
       // 立春 at 5:11:48: a birth at 5:11 (5:11:00) is before it, one at 5:12 after.
       // The minute given shows on the clock's line, as line 2 gives the hour.
-      {"5:11", Input("1985", "2", "4", "5"), SolarTerms(11),
+      {"5:11",
+       Input("1985", "2", "4", "5"),
+       SolarTerms(11),
        {{6, "八字：甲子　丁丑　甲戌　丁卯"}, {11, "时钟：北京时间（UTC+8）5:11"}}},
-      {"5:12", Input("1985", "2", "4", "5"), SolarTerms(12),
+      {"5:12",
+       Input("1985", "2", "4", "5"),
+       SolarTerms(12),
        {{6, "八字：乙丑　戊寅　甲戌　丁卯"}, {10, lichun}, {11, "时钟：北京时间（UTC+8）5:12"}}},
       {"5 without a minute",
        Input("1985", "2", "4", "5"),

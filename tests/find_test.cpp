@@ -62,9 +62,9 @@ std::string PillarsAt(long long minutes, QueryOptions options) {
   const Civil c = CivilOf(minutes);
   options.convention = PillarConvention::kSolarTerms;
   options.minute = c.minute;
-  const QueryAnswer answer = Ask(testing::Input(std::to_string(c.year), std::to_string(c.month), std::to_string(c.day),
-                                                std::to_string(c.hour)),
-                                 options, true);
+  const QueryAnswer answer = Ask(
+      testing::Input(std::to_string(c.year), std::to_string(c.month), std::to_string(c.day), std::to_string(c.hour)),
+      options, true);
   if (!answer.HasResult()) return "";
   const Value& p = answer.facts["pillars"];
   std::string text;
@@ -150,8 +150,8 @@ void CheckIntervals(const std::string& pillars, const QueryOptions& options, boo
     // civil time (the solar-term table's minute), which on another clock
     // falls up to a minute after the 节 itself: there the first minute
     // probed is the next one.
-    const bool table_minute = interval["from_reason"].Text() == "节" && options.clock.value_or(Clock::kBeijing) !=
-                                                                           Clock::kBeijing;
+    const bool table_minute =
+        interval["from_reason"].Text() == "节" && options.clock.value_or(Clock::kBeijing) != Clock::kBeijing;
     const long long start = FloorDiv(from + 59, 60) + (table_minute ? 1 : 0);
     auto forward = [&](long long minute) {
       const std::string p = PillarsAt(minute, options);
@@ -207,18 +207,18 @@ TEST(ReverseLookup, GivesEachBoundaryItsReason) {
   const Case cases[] = {
       {"a whole 时辰", "乙丑 戊寅 癸巳 庚申", ZiConvention::kAt23, "1985-02-23 15:00:00", "1985-02-23 17:00:00", "时辰",
        "时辰", nullptr, nullptr},
-      {"one string", "乙丑戊寅癸巳庚申", ZiConvention::kAt23, "1985-02-23 15:00:00", "1985-02-23 17:00:00", "时辰", "时辰",
-       nullptr, nullptr},
+      {"one string", "乙丑戊寅癸巳庚申", ZiConvention::kAt23, "1985-02-23 15:00:00", "1985-02-23 17:00:00", "时辰",
+       "时辰", nullptr, nullptr},
       {"an hour cut by 惊蛰, before it", "乙丑 戊寅 甲辰 甲子", ZiConvention::kAt23, "1985-03-05 23:00:00",
        "1985-03-05 23:16:22", "子时换日", "节", nullptr, "惊蛰"},
       {"an hour cut by 惊蛰, after it", "乙丑 己卯 甲辰 甲子", ZiConvention::kAt23, "1985-03-05 23:16:22",
        "1985-03-06 01:00:00", "节", "时辰", "惊蛰", nullptr},
       {"three pillars: the day from 23:00", "乙丑 戊寅 癸巳", ZiConvention::kAt23, "1985-02-22 23:00:00",
        "1985-02-23 23:00:00", "子时换日", "子时换日", nullptr, nullptr},
-      {"three pillars under 早晚子时: the day from midnight", "乙丑 戊寅 癸巳", ZiConvention::kSplit, "1985-02-23 00:00:00",
-       "1985-02-24 00:00:00", "子时换日", "子时换日", nullptr, nullptr},
-      {"早晚子时: 23:00–24:00 under the day it keeps", "乙丑 戊寅 癸巳 甲子", ZiConvention::kSplit, "1985-02-23 23:00:00",
-       "1985-02-24 00:00:00", "时辰", "子时换日", nullptr, nullptr},
+      {"three pillars under 早晚子时: the day from midnight", "乙丑 戊寅 癸巳", ZiConvention::kSplit,
+       "1985-02-23 00:00:00", "1985-02-24 00:00:00", "子时换日", "子时换日", nullptr, nullptr},
+      {"早晚子时: 23:00–24:00 under the day it keeps", "乙丑 戊寅 癸巳 甲子", ZiConvention::kSplit,
+       "1985-02-23 23:00:00", "1985-02-24 00:00:00", "时辰", "子时换日", nullptr, nullptr},
       {"早晚子时: the early 子 hour", "乙丑 戊寅 癸巳 壬子", ZiConvention::kSplit, "1985-02-23 00:00:00",
        "1985-02-23 01:00:00", "子时换日", "时辰", nullptr, nullptr},
       {"立春 turns the year inside an hour, after it", "乙丑 戊寅 甲戌 丁卯", ZiConvention::kAt23,

@@ -29,9 +29,7 @@ const char* const kJie[] = {"小寒", "立春", "惊蛰", "清明", "立夏", "�
                             "小暑", "立秋", "白露", "寒露", "立冬", "大雪"};
 
 // China civil seconds to the instant (UTC seconds since 1970).
-long long CivilInstant(long long civil) {
-  return civil - (civil < kStandardTimeFrom ? kBeijingMeanSeconds : 8 * 3600);
-}
+long long CivilInstant(long long civil) { return civil - (civil < kStandardTimeFrom ? kBeijingMeanSeconds : 8 * 3600); }
 
 // Whether China's clock ran an hour ahead at instant `seconds`.
 bool ClockAhead(long long seconds) {
@@ -80,19 +78,18 @@ TEST(JieSweep, PillarsFollowTheInstantToTheSecond) {
                 {"solar 87.6", Clock::kSolar, u"87.6", kApparent, 87600 * 240 / 1000}};
   for (int year = 1901; year <= 2050; ++year) {
     const std::string minutes = table["minutes"].at(year - first), seconds = table["seconds"].at(year - first);
-    const long long january = duration_cast<std::chrono::seconds>(
-                                  sys_days{std::chrono::year{year} / 1 / 1}.time_since_epoch())
-                                  .count();
+    const long long january =
+        duration_cast<std::chrono::seconds>(sys_days{std::chrono::year{year} / 1 / 1}.time_since_epoch()).count();
     for (int j = 0; j < 12; ++j) {
       const int k = 2 * j;
       const long long term =
           CivilInstant(january + Base36(minutes.substr(4 * k, 4)) * 60 - Base36(seconds.substr(2 * k, 2)));
       for (const Clocked& c : clocks) {
         // The clock's offset at the 节, daylight saving included.
-        const long long offset =
-            c.kind != kChina ? c.offset
-                             : (term + 8 * 3600 < kStandardTimeFrom ? kBeijingMeanSeconds : 8 * 3600) +
-                                   (ClockAhead(term) ? 3600 : 0);
+        const long long offset = c.kind != kChina
+                                     ? c.offset
+                                     : (term + 8 * 3600 < kStandardTimeFrom ? kBeijingMeanSeconds : 8 * 3600) +
+                                           (ClockAhead(term) ? 3600 : 0);
         const double sun = c.kind == kApparent ? EquationOfTime(term) : 0;
         const long long reading = static_cast<long long>(std::floor((term + offset + sun) / 60.0));
         for (long long minute = reading - 2; minute <= reading + 2; ++minute) {
@@ -117,8 +114,8 @@ TEST(JieSweep, PillarsFollowTheInstantToTheSecond) {
               testing::Input(std::to_string(int(date.year())), std::to_string(unsigned(date.month())),
                              std::to_string(unsigned(date.day())), std::to_string(clock.hours().count())),
               options);
-          const std::string what = std::to_string(year) + " " + kJie[j] + " " + c.name + " " +
-                                   std::to_string(minute - reading) + " min";
+          const std::string what =
+              std::to_string(year) + " " + kJie[j] + " " + c.name + " " + std::to_string(minute - reading) + " min";
           ASSERT_TRUE(facts.is_object()) << what;
           EXPECT_EQ(facts["pillars"]["month"]["branch"], kBranches[(j + (after ? 1 : 0)) % 12]) << what;
           EXPECT_EQ(facts["basis"]["jie"]["before"]["term"], kJie[after ? j : (j + 11) % 12]) << what;

@@ -345,14 +345,14 @@ TEST(StoreJsonLines, ImportRefusesBadLinesWithTheirNumbersAndReasons) {
   ChartStore store = OpenStore(folder / "charts.db");
   const std::string good = R"({"name":"甲","birth":{"calendar":"gregorian","year":1985,"month":2,"day":23,"hour":15}})";
   const std::string lines[] = {
-      good,                                                                                     // 1: added
-      "",                                                                                       // 2: blank, ignored
-      "{not json",                                                                              // 3
-      R"(["an array"])",                                                                        // 4
+      good,                                                                                         // 1: added
+      "",                                                                                           // 2: blank, ignored
+      "{not json",                                                                                  // 3
+      R"(["an array"])",                                                                            // 4
       R"({"birth":{"calendar":"gregorian","year":1985,"month":2,"day":23,"hour":15}})",             // 5: no name
       R"({"name":"乙","birth":{"calendar":"gregorian","year":1985,"month":13,"day":1,"hour":0}})",  // 6: month 13
-      R"({"name":"丙","birth":{"calendar":"julian","year":1985,"month":1,"day":1,"hour":0}})",  // 7: calendar
-      R"({"name":"丁","birth":{"calendar":"gregorian","year":1985,"month":1,"day":1,"hour":0,"dst":true}})",         // 8
+      R"({"name":"丙","birth":{"calendar":"julian","year":1985,"month":1,"day":1,"hour":0}})",      // 7: calendar
+      R"({"name":"丁","birth":{"calendar":"gregorian","year":1985,"month":1,"day":1,"hour":0,"dst":true}})",  // 8
       R"({"velmora_chart":2,"name":"戊","birth":{"calendar":"gregorian","year":1985,"month":1,"day":1,"hour":0}})",  // 9
       R"({"name":"己","birth":{"calendar":"gregorian","year":1800,"month":1,"day":1,"hour":0}})",    // 10: no pillars
       R"({"name":"庚","birth":{"calendar":"gregorian","year":"1985","month":1,"day":1,"hour":0}})",  // 11: text year

@@ -132,9 +132,17 @@ TEST(TrueSolarTime, SuggestionsShareTheTypedText) {
     const char* typed;
     const char* suggested;
   } cases[] = {
-      {"乌鲁", "乌鲁木齐"},   {"huhe", "呼和浩特"}, {"xiang", "香港 西安"},  {"Hong", "香港 重庆"},
-      {"urmqi", "乌鲁木齐"},  {"哈尔冰", "哈尔滨"}, {"shijiazuang", "石家庄"}, {"北京市", "北京"},
-      {"纽约", ""},           {"paris", ""},        {"a", ""},
+      {"乌鲁", "乌鲁木齐"},
+      {"huhe", "呼和浩特"},
+      {"xiang", "香港 西安"},
+      {"Hong", "香港 重庆"},
+      {"urmqi", "乌鲁木齐"},
+      {"哈尔冰", "哈尔滨"},
+      {"shijiazuang", "石家庄"},
+      {"北京市", "北京"},
+      {"纽约", ""},
+      {"paris", ""},
+      {"a", ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FindPlace(c.typed), nullptr) << c.typed;

@@ -441,7 +441,8 @@ class WindowTest : public QObject {
     Query();
     QVERIFY(memo->toPlainText().contains("八字：乙丑　戊寅　甲戌　丁卯"));
     // The minute, which the nine lines do not show, on the clock's line.
-    QVERIFY(memo->toPlainText().endsWith("节令：立春 1985年2月4日5:12起 寅月（按节气排）\n时钟：北京时间（UTC+8）5:30"));
+    QVERIFY(
+        memo->toPlainText().endsWith("节令：立春 1985年2月4日5:12起 寅月（按节气排）\n时钟：北京时间（UTC+8）5:30"));
 
     Child<QRadioButton>("RadioButton_LunarMonths")->click();
     SetInputs("1985", "2", "23", "15");
@@ -631,7 +632,8 @@ class WindowTest : public QObject {
     find->findChild<QPushButton*>("Button_Use")->click();
     QVERIFY(Child<QRadioButton>("RadioButton_SolarTerms")->isChecked());
     QCOMPARE(Child<QSpinBox>("SpinBox_Minute")->value(), 0);
-    QCOMPARE(Child<QPlainTextEdit>("Memo2")->toPlainText().section('\n', 5, 5), QString("八字：乙丑　戊寅　甲辰　甲子"));
+    QCOMPARE(Child<QPlainTextEdit>("Memo2")->toPlainText().section('\n', 5, 5),
+             QString("八字：乙丑　戊寅　甲辰　甲子"));
     TChartForm* chart = nullptr;
     for (QWidget* window : QApplication::topLevelWidgets()) {
       if (auto* form = qobject_cast<TChartForm*>(window)) chart = form;
