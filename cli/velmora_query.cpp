@@ -308,13 +308,15 @@ int RunFind(const Options& options) {
                                                                                                        : kExitNoResult;
 }
 
-int RunAlmanac(const Options& options) {
-  const Answer answer = velmora::cli::Almanac(options.positional, options.ask);
+// Writes a single answer: its JSON line with --json, else its lines (each
+// escaped for the terminal when `escape`) or its reason on standard error;
+// then the exit code.
+int WriteAnswer(const Options& options, const Answer& answer, const std::string& json_line, bool escape) {
   errno = 0;
   if (options.ask.json) {
-    std::cout << velmora::cli::AlmanacJsonLine(options.positional, answer) << '\n';
+    std::cout << json_line << '\n';
   } else if (answer.outcome == Outcome::kResult) {
-    for (const std::string& line : answer.lines) std::cout << line << '\n';
+    for (const std::string& line : answer.lines) std::cout << (escape ? ShownText(line) : line) << '\n';
   } else {
     std::cerr << ShownText(answer.reason) << '\n';
   }
@@ -325,22 +327,17 @@ int RunAlmanac(const Options& options) {
   return answer.outcome == Outcome::kResult ? kExitOk : kExitNoResult;
 }
 
+int RunAlmanac(const Options& options) {
+  const Answer answer = velmora::cli::Almanac(options.positional, options.ask);
+  const std::string json = options.ask.json ? velmora::cli::AlmanacJsonLine(options.positional, answer) : "";
+  return WriteAnswer(options, answer, json, false);
+}
+
 int RunOne(const Options& options) {
   const Fields fields{options.positional[0], options.positional[1], options.positional[2], options.positional[3]};
   const Answer answer = velmora::cli::Ask(fields, options.ask);
-  errno = 0;
-  if (options.ask.json) {
-    std::cout << velmora::cli::JsonLine(fields, answer) << '\n';
-  } else if (answer.outcome == Outcome::kResult) {
-    for (const std::string& line : answer.lines) std::cout << ShownText(line) << '\n';
-  } else {
-    std::cerr << ShownText(answer.reason) << '\n';
-  }
-  const int error = errno;
-  ReportEngineError(options.ask, answer);
-  if (!std::cout.flush()) return WriteFailed(errno ? errno : error);
-  if (answer.outcome == Outcome::kRejected) return kExitUsage;
-  return answer.outcome == Outcome::kResult ? kExitOk : kExitNoResult;
+  const std::string json = options.ask.json ? velmora::cli::JsonLine(fields, answer) : "";
+  return WriteAnswer(options, answer, json, true);
 }
 
 std::vector<std::string_view> SplitTabs(std::string_view line) {
