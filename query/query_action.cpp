@@ -295,7 +295,8 @@ IndexAnswer AskIndex(const QueryInput& input, const QueryOptions& options) {
   IndexAnswer answer;
   Value request = RequestValue(input, options, false);
   request.Add("index", true);
-  ScriptCall call = CallScript(ProgramsOfQuery(options, false), "ask.ask", std::move(request));
+  ScriptCall call =
+      CallScript(ProgramsOfQuery(options, false, ReachesWideYears(input, options)), "ask.ask", std::move(request));
   answer.error = std::move(call.error);
   answer.message = Utf16ToUtf8(call.message);
   const Value& reply = call.answer;

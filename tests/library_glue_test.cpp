@@ -201,6 +201,13 @@ TEST(LibraryGlue, TheIndexIsWhatTheSavedQueryShowsForEveryKindOfChoice) {
   local.longitude = 126.65;
   local.clock = "local";
   cases.push_back({"local mean time", local});
+  // Before 1899 and after 2052 the solar terms come from the wide range's own table.
+  BirthEntry qing_terms = born(1711, 9, 25, 0);
+  qing_terms.pillars = PillarConvention::kSolarTerms;
+  cases.push_back({"solar terms in 1711", qing_terms});
+  BirthEntry late_chart = born(2150, 6, 1, 12);
+  late_chart.chart = true;
+  cases.push_back({"the chart in 2150", late_chart});
 
   for (const Case& each : cases) {
     SCOPED_TRACE(each.what);
