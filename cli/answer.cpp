@@ -34,9 +34,20 @@ std::string_view WithoutLeadingZeros(std::string_view number) {
 // trims too (ASCII and Unicode spaces, line breaks, U+FEFF), is digits with
 // at most a sign before them.
 bool IsWholeNumber(std::string_view text) {
-  static constexpr std::string_view kBlanks[] = {
-      " ", "\t", "\n", "\v", "\f", "\r", "\xC2\xA0", "\xE1\x9A\x80", "\xE2\x80\xA8", "\xE2\x80\xA9",
-      "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80", "\xEF\xBB\xBF"};
+  static constexpr std::string_view kBlanks[] = {" ",
+                                                 "\t",
+                                                 "\n",
+                                                 "\v",
+                                                 "\f",
+                                                 "\r",
+                                                 "\xC2\xA0",
+                                                 "\xE1\x9A\x80",
+                                                 "\xE2\x80\xA8",
+                                                 "\xE2\x80\xA9",
+                                                 "\xE2\x80\xAF",
+                                                 "\xE2\x81\x9F",
+                                                 "\xE3\x80\x80",
+                                                 "\xEF\xBB\xBF"};
   const auto blank_at_start = [](std::string_view t) -> std::size_t {
     for (std::string_view b : kBlanks) {
       if (t.starts_with(b)) return b.size();
@@ -51,8 +62,8 @@ bool IsWholeNumber(std::string_view text) {
     for (std::string_view b : kBlanks) {
       if (t.ends_with(b)) return b.size();
     }
-    return t.size() >= 3 && t.substr(t.size() - 3, 2) == "\xE2\x80" &&
-                   static_cast<unsigned char>(t.back()) >= 0x80 && static_cast<unsigned char>(t.back()) <= 0x8A
+    return t.size() >= 3 && t.substr(t.size() - 3, 2) == "\xE2\x80" && static_cast<unsigned char>(t.back()) >= 0x80 &&
+                   static_cast<unsigned char>(t.back()) <= 0x8A
                ? 3
                : 0;
   };

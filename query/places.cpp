@@ -97,7 +97,8 @@ std::vector<const Place*> NearestPlaces(std::string_view name, std::size_t count
   const bool latin = std::all_of(chinese.begin(), chinese.end(), [](char16_t c) { return c < 0x80; });
   const std::size_t slips = latin ? std::max<std::size_t>(1, pinyin.size() / 4) : 1;
   const auto shares = [&](const auto& whole, const auto& typed, std::size_t distance) {
-    return typed.size() >= (latin ? 2u : 1u) && (whole.find(typed) != whole.npos || typed.find(whole) != typed.npos || distance <= slips);
+    return typed.size() >= (latin ? 2u : 1u) &&
+           (whole.find(typed) != whole.npos || typed.find(whole) != typed.npos || distance <= slips);
   };
   struct Ranked {
     bool begins_with_typed;

@@ -52,7 +52,6 @@ QJsonValue Changed(const QJsonValue& value, QStringList path, const QJsonValue& 
   return object;
 }
 
-
 }  // namespace
 
 class ChartWindowTest : public QObject {
@@ -377,8 +376,8 @@ class ChartWindowTest : public QObject {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       order << QApplication::focusWidget()->objectName();
     }
-    QCOMPARE(order,
-             (QStringList{"Decade4", "Button_SavePng", "Button_SavePdf", "Button_Print", "Button_SaveChart", "Decade4"}));
+    QCOMPARE(order, (QStringList{"Decade4", "Button_SavePng", "Button_SavePdf", "Button_Print", "Button_SaveChart",
+                                 "Decade4"}));
   }
 };
 
