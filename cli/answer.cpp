@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "query/input_lists.h"
+#include "query/script_lists.h"
 #include "query/text_codec.h"
 
 namespace velmora::cli {
@@ -73,6 +74,26 @@ bool IsWholeNumber(std::string_view text) {
   return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
+// A lunar month or day by the name results give it, or people call it (正月
+// or 正, 冬月, 腊; 初四, 廿三), as its number; the text itself when it is no
+// name, for the number check to take or refuse.
+std::string LunarNumber(std::string_view text, bool month) {
+  std::u16string name = Utf8ToUtf16(text);
+  if (month && name.size() > 1 && name.back() == u'月') name.pop_back();
+  if (month) {
+    const std::vector<LunarMonthName>& names = LunarMonthNames();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (name == names[i].written || name == names[i].called) return std::to_string(i + 1);
+    }
+  } else {
+    const std::vector<std::u16string>& names = LunarDayNames();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (name == names[i]) return std::to_string(i + 1);
+    }
+  }
+  return std::string(text);
+}
+
 }  // namespace
 
 // The query's inputs and options from the fields, or the reason naming the
@@ -84,11 +105,17 @@ std::string ReadFields(const Fields& fields, const AskOptions& ask, QueryInput& 
   std::string_view minute;
   options = ask.query;
   const bool lunar = options.calendar == InputCalendar::kLunar;
+  // A lunar month and day may be written by their names (正月 初四, 闰四月).
+  std::string month_number, day_number;
   if (lunar) {
     if (month.starts_with(kLeapMark)) {
       month.remove_prefix(kLeapMark.size());
       options.leap_month = true;
     }
+    month_number = LunarNumber(month, true);
+    day_number = LunarNumber(fields[2], false);
+    month = month_number;
+    day = WithoutLeadingZeros(day_number);
   }
   month = WithoutLeadingZeros(month);
   if (const std::size_t colon = hour.find(':'); colon != std::string_view::npos) {

@@ -146,7 +146,7 @@ constexpr OptionRow kRows[] = {
        o.convention = on == 1 ? PillarConvention::kSolarTerms : PillarConvention::kLunarMonths;
      }},
     {.flag = "--lunar",
-     .help = "--lunar        年 月 日 为农历日期（日 1 到 30），闰月写作 闰4。\n"
+     .help = "--lunar        年 月 日 为农历日期（日 1 到 30；月、日也可写名字，如 正月 初四），闰月写作 闰4 或 闰四月。\n"
              "               例：velmora-query --lunar 2020 闰4 1 12\n",
      .request_key = "calendar", .modules = "lunar_input",
      .control = "RadioButton_NL", .setting = "lunar",

@@ -93,12 +93,15 @@ std::vector<const Place*> NearestPlaces(std::string_view name, std::size_t count
   const auto begins = [](const auto& whole, const auto& start) { return !start.empty() && whole.starts_with(start); };
   // Only names that share the text typed: one holding it or held in it
   // (乌鲁, 北京市), or a slip of the pen or keyboard away (哈尔冰, urmqi):
-  // one character in Chinese, one letter in four in Latin letters.
+  // one letter in four in Latin letters; one character in Chinese, never
+  // the first, as a city is told by its first characters and many share a
+  // last one (苏州 is not 杭州, 广洲 is 广州).
   const bool latin = std::all_of(chinese.begin(), chinese.end(), [](char16_t c) { return c < 0x80; });
   const std::size_t slips = latin ? std::max<std::size_t>(1, pinyin.size() / 4) : 1;
   const auto shares = [&](const auto& whole, const auto& typed, std::size_t distance) {
+    const bool slip = distance <= slips && (latin || (!whole.empty() && !typed.empty() && whole[0] == typed[0]));
     return typed.size() >= (latin ? 2u : 1u) &&
-           (whole.find(typed) != whole.npos || typed.find(whole) != typed.npos || distance <= slips);
+           (whole.find(typed) != whole.npos || typed.find(whole) != typed.npos || slip);
   };
   struct Ranked {
     bool begins_with_typed;

@@ -44,6 +44,12 @@ std::optional<std::vector<double>> ClockChangesFor(const std::u16string& year_ty
 // an unpaired surrogate reaches the calendar unchanged.
 Value ScriptText(std::u16string_view text) { return Utf16ToEngine(text); }
 
+// A set's name (UTF-8) as the engine's text: malformed bytes become U+FFFD,
+// so that no name reaches the scripts as anything but a text (a first byte
+// of 0x80-0x82 or 0xFF would make it one of the engine's Symbols there) and
+// an unknown one is refused by name.
+Value SetName(std::string_view name) { return ScriptText(Utf8ToUtf16(name)); }
+
 // Whether a query asks for any of the readings of its pillars.
 bool AsksReadings(const QueryOptions& o) { return o.relations || o.shensha_set || o.flow_year; }
 
@@ -216,9 +222,9 @@ Value RequestValue(const QueryInput& input, const QueryOptions& options, bool fa
   if (options.ruling_stem_line) q.Add("ruling_stem", true);
   q.Add("facts", facts);
   if (options.relations) q.Add("relations", true);
-  if (options.relation_set) q.Add("relation_set", *options.relation_set);
+  if (options.relation_set) q.Add("relation_set", SetName(*options.relation_set));
   if (options.wuwei != WuweiElement::kEarth) q.Add("wuwei", std::string(NameOf(options.wuwei)));
-  if (options.shensha_set) q.Add("shensha", *options.shensha_set);
+  if (options.shensha_set) q.Add("shensha", SetName(*options.shensha_set));
   if (options.flow_year) q.Add("flow_year", *options.flow_year);
   if (options.flow_month) q.Add("flow_month", *options.flow_month);
   if (options.flow_day) q.Add("flow_day", *options.flow_day);

@@ -27,6 +27,16 @@ const std::vector<LunarMonthName>& LunarMonthNames() {
   return names;
 }
 
+const std::vector<std::u16string>& LunarDayNames() {
+  static const std::vector<std::u16string> names = [] {
+    std::vector<std::u16string> list;
+    const Value days = ReadList("dayNames");
+    for (const Value& day : days.Items()) list.push_back(Text16(day));
+    return list;
+  }();
+  return names;
+}
+
 const std::vector<ClockChoice>& ClockChoices() {
   static const std::vector<ClockChoice> clocks = [] {
     std::vector<ClockChoice> list;

@@ -1,7 +1,7 @@
 #pragma once
 // Lists the calendar script holds, for the front ends to offer: the lunar
-// months' names, the clocks a birth time may be given in, the stems and
-// branches with their elements, and the 神煞 sets.
+// months' and days' names, the clocks a birth time may be given in, the
+// stems and branches with their elements, and the 神煞 sets.
 
 #include <string>
 #include <vector>
@@ -18,6 +18,8 @@ struct LunarMonthName {
 
 // The twelve months, 正月 first.
 const std::vector<LunarMonthName>& LunarMonthNames();
+// The thirty days of a lunar month as results name them: 初一 … 三十.
+const std::vector<std::u16string>& LunarDayNames();
 
 struct ClockChoice {
   Clock clock;

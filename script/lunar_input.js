@@ -9,7 +9,10 @@ define("lunar_input", ["calendar", "wide_calendar"], function (calendar, wide) {
   // date it falls on as texts, or {rejected: why}.
   function fromLunar(at, leap, zi) {
     var y = at.year, m = at.month, d = at.day;
-    if (!/^[0-9]+$/.test(String(y).trim()) || y < 1645 || y > 2200) return {rejected: "农历年应在1645—2200之间。重新输入！"};
+    // A year of the range written otherwise than in digits (+1985) is told so.
+    var yt = String(y).trim(), yv = Number(yt);
+    if (!/^[0-9]+$/.test(yt) && yv % 1 == 0 && yv >= 1645 && yv <= 2200) return {rejected: "农历年应只写数字，如1985。重新输入！"};
+    if (!/^[0-9]+$/.test(yt) || y < 1645 || y > 2200) return {rejected: "农历年应在1645—2200之间。重新输入！"};
     if (!/^[0-9]{1,2}$/.test(m) || m < 1 || m > 12) return {rejected: "农历月应在1与12之间。重新输入！"};
     if (!/^[0-9]{1,2}$/.test(d) || d < 1 || d > 30) return {rejected: "农历日应在1与30之间。重新输入！"};
     var ny = Number(y), nm = Number(m), nd = Number(d);

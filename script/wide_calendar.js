@@ -86,6 +86,9 @@ define("wide_calendar", ["calendar", "lunar_month_table"], function (calendar, t
   function cal(y, m, d, h) {
     var re = "重新输入！", yt = String(y).trim();
     var bad = {rejected: "日期应在" + rangeText + "之间。" + re};
+    // A year of the range written otherwise than in digits (+1985) is told so.
+    var yv = Number(yt);
+    if (!/^[0-9]+$/.test(yt) && yv % 1 == 0 && yv >= 1645 && yv <= 2200) return {rejected: "年应只写数字，如1985。" + re};
     if (!/^[0-9]+$/.test(yt) || y < 1645 || y > 2200) return bad;
     // The lunar day turns at 23:00: hour 23 counts with the next day.
     var D = Math.floor((Date.UTC(Number(yt), m - 1, d, h) + 3600000) / DAY);

@@ -57,6 +57,14 @@ TEST(Cli, RejectedInputSaysWhyOnStandardError) {
   EXPECT_EQ(empty_year.err, "年应为 1901 到 2050 之间的整数，而不是“”。\n");
   // A whole number out of the range: the calendar's own words.
   EXPECT_EQ(RunCli({"1900", "1", "1", "0"}).err, "年应在1901—2050之间。重新输入！\n");
+  // A year of the range with a sign is no plain number: in a query, in a
+  // batch, in an option query (the wide range's calendar) and as a lunar year.
+  const CliRun signed_year = RunCli({"+1985", "2", "23", "15"});
+  EXPECT_EQ(signed_year.exit_code, 2);
+  EXPECT_EQ(signed_year.err, "年应只写数字，如1985。重新输入！\n");
+  EXPECT_EQ(RunCli({"--batch"}, "+1985\t2\t23\t15\n").out, "error\t年应只写数字，如1985。重新输入！\n");
+  EXPECT_EQ(RunCli({"--solar-terms", "+1700", "2", "23", "15"}).err, "年应只写数字，如1985。重新输入！\n");
+  EXPECT_EQ(RunCli({"--lunar", "+1985", "1", "4", "15"}).err, "农历年应只写数字，如1985。重新输入！\n");
 }
 
 // A year that is no whole number is named as what was typed.
@@ -245,8 +253,11 @@ TEST(Cli, WriteFailureSaysWhy) {
   for (const auto& c : cases) {
     std::ofstream(dir / "in", std::ios::binary) << c.input;
     std::string command = ShellQuote(VELMORA_QUERY_PATH);
-    for (const std::string& arg : c.args) command += " " + ShellQuote(arg);
     // Appended piece by piece: GCC 12 warns (-Wrestrict, wrongly) on a literal + a temporary string.
+    for (const std::string& arg : c.args) {
+      command += ' ';
+      command += ShellQuote(arg);
+    }
     command += " <";
     command += ShellQuote((dir / "in").string());
     command += " ";
@@ -399,6 +410,15 @@ TEST(Cli, ConventionsMinuteAndLunarInput) {
       {{"--lunar", "--leap", "2020", "4", "1", "12"}, 0, "农历：庚子年闰四月初一日午时"},
       {{"--lunar", "2021", "闰4", "1", "0"}, 2, "2021年没有闰四月。"},
       {{"--lunar", "2021", "4", "30", "0"}, 2, "2021年四月只有29天。"},
+      // Lunar months and days by name, as results write them and as people call them.
+      {{"--lunar", "1985", "正月", "初四", "15"}, 0, "公历：1985年2月23日（星期六）15点"},
+      {{"--lunar", "1985", "正", "初四", "15"}, 0, "农历：乙丑年正月初四日申时"},
+      {{"--lunar", "2020", "闰四月", "初一", "12"}, 0, "公历：2020年5月23日（星期六）12点"},
+      {{"--lunar", "1984", "冬月", "廿三", "0"}, 0, "农历：甲子年十一月廿三日子时"},
+      {{"--lunar", "1984", "腊", "三十", "0"}, 0, "农历：甲子年十二月三十日子时"},
+      {{"--lunar", "1985", "十三月", "初一", "0"}, 2, "农历月应为 1 到 12 之间的整数，而不是“十三月”。"},
+      {{"--lunar", "1985", "正月", "卅一", "0"}, 2, "农历日应为 1 到 30 之间的整数，而不是“卅一”。"},
+      {{"1985", "正月", "4", "15"}, 2, "月应为"},
       {{"1985", "2", "4", "5:60"}, 2, "分（时:分 中的分）"},
       {{"1985", "2", "4", "5:7"}, 2, "分（时:分 中的分）"},
       {{"1985", "闰2", "4", "5"}, 2, "月应为"},

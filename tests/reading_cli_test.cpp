@@ -177,6 +177,14 @@ TEST(ReadingCli, RefusesWhatItCannotRead) {
   const CliRun unknown = RunCli({"--chart", "--shensha", "没有", "1985", "2", "23", "15"});
   EXPECT_EQ(unknown.exit_code, 2);
   EXPECT_NE(unknown.err.find("不认识的神煞规则“没有”。可用的有：常用、全。"), std::string::npos) << unknown.err;
+  // Bytes that are not UTF-8 are shown as U+FFFD, in a set of 神煞 or of relations.
+  for (const char* glued : {"--shensha=\x80", "--shensha=\x81x", "--shensha=\x82", "--shensha=\xFF", "--relations=\x80",
+                            "--relations=\xFF"}) {
+    const CliRun bytes = RunCli({glued, "1985", "2", "23", "15"});
+    EXPECT_EQ(bytes.exit_code, 2) << glued;
+    EXPECT_TRUE(bytes.err.starts_with("不认识的")) << bytes.err;
+    EXPECT_NE(bytes.err.find("“\xEF\xBF\xBD"), std::string::npos) << bytes.err;
+  }
   EXPECT_EQ(RunCli({"--year", "1644", "1985", "2", "23", "15"}).exit_code, 2);
   EXPECT_EQ(RunCli({"--year", "2201", "1985", "2", "23", "15"}).exit_code, 2);
   EXPECT_EQ(RunCli({"--year", "2026", "--month", "13", "1985", "2", "23", "15"}).exit_code, 2);

@@ -272,6 +272,32 @@ TEST(Shensha, AnUnknownSetIsRejectedByName) {
   EXPECT_EQ(Evaluate("need('shensha').names.join()"), "常用,全");
 }
 
+// A name that is not UTF-8 reaches the rules as text, its bad bytes as
+// U+FFFD, and is refused by name like any unknown one; a first byte of
+// 0x80-0x82 or 0xFF would otherwise make it one of the engine's Symbols.
+TEST(Shensha, ANameThatIsNotUtf8IsRefusedAsUnknown) {
+  const QueryInput input{u"1985", u"2", u"23", u"15"};
+  for (const std::string& name : {std::string("\x80"), std::string("\x81x"), std::string("\x82常用"),
+                                  std::string("\xFF"), std::string("\xC0\xAF"), std::string("常\xE7\x94")}) {
+    const std::string shown = Utf16ToUtf8(Utf8ToUtf16(name));
+    for (const bool facts : {false, true}) {
+      QueryOptions shensha;
+      shensha.shensha_set = name;
+      const QueryAnswer by_shensha = Ask(input, shensha, facts);
+      EXPECT_FALSE(by_shensha.HasResult()) << name;
+      EXPECT_EQ(by_shensha.error, "") << name;
+      EXPECT_EQ(by_shensha.message, "不认识的神煞规则“" + shown + "”。可用的有：常用、全。") << name;
+      QueryOptions relations;
+      relations.relations = true;
+      relations.relation_set = name;
+      const QueryAnswer by_relations = Ask(input, relations, facts);
+      EXPECT_FALSE(by_relations.HasResult()) << name;
+      EXPECT_EQ(by_relations.error, "") << name;
+      EXPECT_TRUE(by_relations.message.starts_with("不认识的刑冲合会规则集“" + shown + "”。")) << by_relations.message;
+    }
+  }
+}
+
 // The source of a script, read from the source tree.
 std::string ScriptSource(const std::string& name) {
   std::ifstream in(std::string(VELMORA_SOURCE_DIR) + "/script/" + name + ".js", std::ios::binary);

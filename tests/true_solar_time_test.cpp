@@ -143,6 +143,10 @@ TEST(TrueSolarTime, SuggestionsShareTheTypedText) {
       {"纽约", ""},
       {"paris", ""},
       {"a", ""},
+      // Many names end alike: a slip keeps the first character.
+      {"苏州", ""},
+      {"广洲", "广州"},
+      {"乌鲁木其", "乌鲁木齐"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FindPlace(c.typed), nullptr) << c.typed;

@@ -12,14 +12,18 @@
 // A first byte of 0x02 asks a query with options instead: a byte of flags
 // (lunar input, leap month, solar terms, 早晚子时, chart, the facts as JSON,
 // the relations with the 神煞 of the set 常用, a 流年 with a 流月's days),
-// then tab-separated year, month, day, hour, minute, longitude, clock, sex
-// and the uncertainty's minutes. The options are typed as a front end types
-// them: the minute when it is a whole number (out of range included), the
+// then tab-separated year, month, day, hour, minute, longitude, clock, sex,
+// the uncertainty's minutes, the 神煞 set's name, the birthplace's name and
+// the relation set's name. The options are typed as a front end types them:
+// the minute when it is a whole number (out of range included), the
 // birthplace when the longitude reads as one, the clock and the sex when
 // named; the uncertainty is its field's first character's value, up to 180
-// (0 included, which is refused). The answer must then be the calendar's:
-// lines starting as a result does, or no lines; the facts only with lines,
-// and the chart's lines only when asked for without the facts.
+// (0 included, which is refused). The sets' names are their bytes as they
+// are (常用 for an empty 神煞 set, none for an empty relation set), the
+// place's name any text: every text option is the fuzzer's. The answer must
+// then be the calendar's: lines starting as a result does, or no lines with
+// a reason and never a script error; the facts only with lines, and the
+// chart's lines only when asked for without the facts.
 //
 // A first byte of 0x03 hands the rest to the reader of the Asia/Shanghai
 // zone file instead. Besides not crashing, what it accepts must be periods:
@@ -34,6 +38,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "query/clock_changes.h"
@@ -67,8 +72,8 @@ velmora::QueryInput Split(std::string_view data) {
 
 bool IsScriptMessage(const std::u16string& message, const velmora::QueryInput& input) {
   const std::u16string again = u"重新输入！";
-  const std::u16string fixed[] = {u"年应在1901—2050之间。", u"月应在1与12之间。", u"日应在1与31之间。",
-                                  u"时应在0与23之间。"};
+  const std::u16string fixed[] = {u"年应在1901—2050之间。", u"年应只写数字，如1985。", u"月应在1与12之间。",
+                                  u"日应在1与31之间。", u"时应在0与23之间。"};
   for (const std::u16string& text : fixed) {
     if (message == text + again) return true;
   }
@@ -108,10 +113,11 @@ int FuzzOptions(std::string_view data) {
   if (data.empty()) return 0;
   const unsigned flags = static_cast<unsigned char>(data.front());
   data.remove_prefix(1);
-  std::string_view texts[9];
-  std::u16string fields[9];
-  for (int i = 0; i < 9; ++i) {
-    const std::size_t tab = i < 8 ? data.find('\t') : std::string_view::npos;
+  constexpr int kFields = 12;
+  std::string_view texts[kFields];
+  std::u16string fields[kFields];
+  for (int i = 0; i < kFields; ++i) {
+    const std::size_t tab = i < kFields - 1 ? data.find('\t') : std::string_view::npos;
     texts[i] = data.substr(0, tab);
     fields[i] = velmora::Utf8ToUtf16(texts[i]);
     data = tab == std::string_view::npos ? std::string_view() : data.substr(tab + 1);
@@ -126,6 +132,7 @@ int FuzzOptions(std::string_view data) {
   options.minute = WholeNumber(texts[4]);
   if (const std::optional<velmora::Longitude> longitude = velmora::ReadLongitude(fields[5])) {
     options.birthplace = velmora::Birthplace{*longitude, std::nullopt};
+    if (!texts[10].empty()) options.birthplace->name = fields[10];
   }
   options.clock = velmora::ClockNamed(texts[6]);
   if (texts[7] == "male") options.sex = velmora::Sex::kMale;
@@ -133,7 +140,8 @@ int FuzzOptions(std::string_view data) {
   if (!fields[8].empty()) options.uncertainty_minutes = std::min<int>(fields[8][0], 180);
   if (flags & 64) {
     options.relations = true;
-    options.shensha_set = "常用";
+    options.shensha_set = texts[9].empty() ? std::string("常用") : std::string(texts[9]);
+    if (!texts[11].empty()) options.relation_set = std::string(texts[11]);
   }
   if (flags & 128) {
     // The year and month from the uncertainty's character too.
@@ -142,8 +150,19 @@ int FuzzOptions(std::string_view data) {
     options.flow_month = 1 + seed % 12;
   }
   const velmora::QueryAnswer answer = velmora::Ask({fields[0], fields[1], fields[2], fields[3]}, options, facts);
+  if (!answer.error.empty()) Violation("a script error", answer);
   if (!answer.HasResult()) {
     if (!answer.chart_lines.empty() || !answer.facts.IsNull()) Violation("facts without a result", answer);
+    if (answer.message.empty()) Violation("no result and no reason", answer);
+    // An unknown set is refused by its name, as UTF-8 (bad bytes as U+FFFD).
+    const std::pair<std::string_view, std::optional<std::string>> sets[] = {
+        {"不认识的神煞规则“", options.shensha_set}, {"不认识的刑冲合会规则集“", options.relation_set}};
+    for (const auto& [refusal, name] : sets) {
+      if (name && answer.message.starts_with(refusal) &&
+          !answer.message.starts_with(std::string(refusal) + velmora::Utf16ToUtf8(velmora::Utf8ToUtf16(*name)) + "”")) {
+        Violation("an unknown set not refused by its name", answer);
+      }
+    }
     return 0;
   }
   if (!answer.message.empty()) Violation("a result and a message", answer);
