@@ -173,6 +173,9 @@ void FillQueryControls(Ui::TForm1& ui, const velmora::SavedQuery& query, std::op
     if (!control || row.kept_as.empty()) continue;
     SetControlValue(*control, QString::fromStdString(velmora::OptionValueText(row, options)), true);
   }
+  // Without a birthplace the place list shows its first place, as the form
+  // starts, not the longitude typed by hand.
+  if (!options.birthplace) ui.ComboBox_Place->setCurrentIndex(0);
   // The inputs after the calendar, whose lists they index: the month's
   // position (the lunar list names the months), the day's, the hour's.
   ui.Edit_Y->setText(QString::fromStdU16String(query.input.year));

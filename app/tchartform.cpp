@@ -13,12 +13,15 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <algorithm>
 
 #include "app/chart_text.h"
+#include "app/clock_text.h"
 #include "app/rich_button.h"
+#include "query/script_lists.h"
 #include "query/window_texts.h"
 #include "ui_chart_form.h"
 
@@ -225,7 +228,12 @@ void TChartForm::setVisible(bool visible) {
       if (child->layout()) InvalidateLayouts(child->layout());
     }
     if (const QScreen* screen = this->screen()) {
-      resize(sizeHint().boundedTo(screen->availableGeometry().size() - QSize(16, 48)));
+      const QSize room = screen->availableGeometry().size() - QSize(16, 48);
+      QSize size = sizeHint();
+      // Cut to the screen's height, the chart scrolls up and down: the
+      // vertical scroll bar takes its width beside the chart, not from it.
+      if (size.height() > room.height()) size.rwidth() += ui->ScrollArea->verticalScrollBar()->sizeHint().width();
+      resize(size.boundedTo(room));
     }
   }
   QWidget::setVisible(visible);
@@ -249,6 +257,9 @@ void TChartForm::ShowFacts(const velmora::Value& value) {
   const QString convention = ConventionText(chart.convention);
   ui->Label_Convention->setText(convention);
   ui->Label_Convention->setVisible(!convention.isEmpty());
+  // The clock read, and any daylight saving taken off, as the text chart says.
+  ui->Label_Clock->setText(ClockText(facts, query_ ? query_->second.minute : std::nullopt));
+  ui->Label_Clock->setVisible(!ui->Label_Clock->text().isEmpty());
   ShowPillars(chart);
   ShowPalaces(chart);
   ui->Label_Luck->setText(TextOf(drawn.luck));
@@ -366,8 +377,28 @@ void TChartForm::ShowYears(int decade_index) {
   }
 }
 
+namespace {
+
+// A line with a word joiner (U+2060) inside each pillar, so that wrapping
+// never splits its stem from its branch (乙|丑).
+QString KeepPillarsWhole(const QString& line) {
+  const velmora::Elements& elements = velmora::StemAndBranchElements();
+  const QString stems = QString::fromStdU16String(elements.stems);
+  const QString branches = QString::fromStdU16String(elements.branches);
+  QString kept;
+  for (qsizetype i = 0; i < line.size(); ++i) {
+    kept += line[i];
+    if (i + 1 < line.size() && stems.contains(line[i]) && branches.contains(line[i + 1])) kept += QChar(0x2060);
+  }
+  return kept;
+}
+
+}  // namespace
+
 void TChartForm::ShowNear(const QStringList& notes) {
-  ui->Label_Near->setText(notes.join(u'\n'));
+  QStringList kept;
+  for (const QString& note : notes) kept << KeepPillarsWhole(note);
+  ui->Label_Near->setText(kept.join(u'\n'));
   ui->Label_Near->setVisible(!notes.isEmpty());
 }
 

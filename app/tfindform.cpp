@@ -1,5 +1,7 @@
 #include "app/tfindform.h"
 
+#include <QBrush>
+#include <QColor>
 #include <QListWidget>
 #include <QStandardItemModel>
 
@@ -10,11 +12,22 @@
 
 namespace {
 
-// Enables or greys out item `index` of a list.
-void SetItemEnabled(QComboBox* list, int index, bool enabled) {
-  if (auto* model = qobject_cast<QStandardItemModel*>(list->model())) {
-    if (QStandardItem* item = model->item(index)) item->setEnabled(enabled);
-  }
+// Enables item `index` of a list, or disables it and greys it out with a
+// tooltip that says why and what to pick first. The grey is the item's own
+// colour, as the window's style sheet colours all items of a list alike.
+void SetItemEnabled(QComboBox* list, int index, bool enabled, const QString& why) {
+  auto* model = qobject_cast<QStandardItemModel*>(list->model());
+  QStandardItem* item = model ? model->item(index) : nullptr;
+  if (!item) return;
+  item->setEnabled(enabled);
+  item->setData(enabled ? QVariant() : QVariant(QBrush(QColor(0x80, 0x80, 0x80))), Qt::ForegroundRole);
+  item->setToolTip(enabled ? QString() : why);
+}
+
+// The calendar's reason after its first colon: "甲为阳干，丑为阴支；…".
+QString Explanation(const QString& refusal) {
+  const qsizetype colon = refusal.indexOf(u'：');
+  return colon < 0 ? refusal : refusal.mid(colon + 1);
 }
 
 }  // namespace
@@ -68,6 +81,22 @@ void TFindForm::SetOptions(const velmora::QueryOptions& options) {
   OfferChoices();
 }
 
+void TFindForm::ShowQuery(const velmora::QueryInput& input, const velmora::QueryOptions& options) {
+  velmora::QueryOptions by_terms = options;
+  by_terms.convention = velmora::PillarConvention::kSolarTerms;
+  const velmora::QueryAnswer answer = velmora::Ask(input, by_terms, true);
+  if (!answer.HasResult()) return;
+  QStringList pillars;
+  try {
+    for (const velmora::Pillar& pillar : velmora::ReadFacts(answer.facts).pillars)
+      pillars << QString::fromStdString(pillar.Text());
+  } catch (const velmora::FactsError& error) {
+    qWarning("the query's pillars cannot be read: %s", error.what());
+    return;
+  }
+  SetPillars(pillars.join(u' '));
+}
+
 QString TFindForm::Pillars() const {
   QStringList pillars;
   for (int i = 0; i < (ui->CheckBox_Hour->isChecked() ? 4 : 3); ++i) {
@@ -105,8 +134,12 @@ void TFindForm::OfferChoices() {
   const QString year0 = QStringLiteral("甲子 丙寅 ");
   for (const int i : {0, 2}) {
     const QString stem = stems_[i]->currentText();
+    const QString stem_list = i == 0 ? QStringLiteral("年干") : QStringLiteral("日干");
     for (int b = 0; b < branches_[i]->count(); ++b) {
-      SetItemEnabled(branches_[i], b, !Refusal(year0 + stem + branches_[i]->itemText(b)).contains(never));
+      const QString refusal = Refusal(year0 + stem + branches_[i]->itemText(b));
+      SetItemEnabled(branches_[i], b, !refusal.contains(never),
+                     QStringLiteral("%1“%2”配不上%3：%4要选它，先改选%1。")
+                         .arg(stem_list, stem, branches_[i]->itemText(b), Explanation(refusal)));
     }
   }
   const QString year = stems_[0]->currentText() + branches_[0]->currentText();
@@ -115,11 +148,13 @@ void TFindForm::OfferChoices() {
   const bool day_possible = !Refusal(year0 + day).contains(never);
   for (int s = 0; s < stems_[1]->count(); ++s) {
     const QString month = stems_[1]->itemText(s) + branches_[1]->currentText();
-    SetItemEnabled(stems_[1], s, !year_possible || Refusal(year + ' ' + month + QStringLiteral(" 甲子")).isEmpty());
+    const QString refusal = year_possible ? Refusal(year + ' ' + month + QStringLiteral(" 甲子")) : QString();
+    SetItemEnabled(stems_[1], s, refusal.isEmpty(), refusal + QStringLiteral("要选它，先改选年柱或月支。"));
   }
   for (int s = 0; s < stems_[3]->count(); ++s) {
     const QString hour = stems_[3]->itemText(s) + branches_[3]->currentText();
-    SetItemEnabled(stems_[3], s, !day_possible || Refusal(year0 + day + ' ' + hour).isEmpty());
+    const QString refusal = day_possible ? Refusal(year0 + day + ' ' + hour) : QString();
+    SetItemEnabled(stems_[3], s, refusal.isEmpty(), refusal + QStringLiteral("要选它，先改选日柱或时支。"));
   }
   const QString rule = Refusal(Pillars());
   ui->Label_Rule->setText(rule);

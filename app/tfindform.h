@@ -27,6 +27,9 @@ class TFindForm : public QWidget {
   // The options the lookup reads its time by: the 子 convention, the clock
   // and the birthplace (the main window's options page).
   void SetOptions(const velmora::QueryOptions& options);
+  // Sets the pickers to the four pillars of a query, by the solar terms as
+  // the lookup reads them; a query without a result leaves them as they are.
+  void ShowQuery(const velmora::QueryInput& input, const velmora::QueryOptions& options);
   // The pillars picked, "乙丑 戊寅 癸巳 庚申" (three without the hour), and
   // the pickers set to pillars written so; a name not offered is left as it is.
   QString Pillars() const;

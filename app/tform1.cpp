@@ -9,6 +9,7 @@
 #include <QTimeZone>
 #include <QUrl>
 
+#include "app/clock_text.h"
 #include "app/query_form.h"
 #include "app/tchartform.h"
 #include "app/tfindform.h"
@@ -65,6 +66,20 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
   for (const velmora::ClockChoice& clock : velmora::ClockChoices()) {
     ui->ComboBox_Clock->addItem(QString::fromStdU16String(clock.choice), QString::fromStdU16String(clock.name));
   }
+  // The first clock says what the query does with the time as entered: it
+  // reads it as it is, or, once an option reads an instant, converts it on
+  // Beijing time with daylight saving taken off; relabelled as options change.
+  const auto relabel_entered_clock = [this] {
+    velmora::QueryOptions options = ReadOptions().value_or(velmora::QueryOptions{});
+    if (ui->CheckBox_TrueSolar->isChecked() && !options.birthplace) options.birthplace = velmora::Birthplace{};
+    ui->ComboBox_Clock->setItemText(0, velmora::chart::EnteredClockChoice(options));
+  };
+  for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{ui->RadioButton_NL, ui->RadioButton_SolarTerms,
+                                                                         ui->CheckBox_TrueSolar}) {
+    connect(button, &QAbstractButton::toggled, this, relabel_entered_clock);
+  }
+  connect(ui->ComboBox_Zi, &QComboBox::currentIndexChanged, this, relabel_entered_clock);
+  connect(ui->SpinBox_Uncertainty, &QSpinBox::valueChanged, this, relabel_entered_clock);
   const std::vector<velmora::Place>& places = velmora::Places();
   for (std::size_t i = 0; i < places.size(); ++i)
     ui->ComboBox_Place->addItem(QString::fromStdU16String(places[i].name), int(i));
@@ -128,6 +143,7 @@ void TForm1::Button_FindClick() {
     connect(find_form_.get(), &TFindForm::IntervalChosen, this, &TForm1::FindIntervalChosen);
   }
   find_form_->SetOptions(*options);
+  find_form_->ShowQuery(ReadInput(), *options);
   find_form_->show();
   find_form_->raise();
   find_form_->activateWindow();
@@ -252,7 +268,11 @@ void TForm1::Button2Click() { OpenPage(UpdatePageUrl); }
 void TForm1::Button4Click() { OpenPage(CalendarPageUrl); }
 void TForm1::Button5Click() { OpenPage(NamePageUrl); }
 
-// Opens the page in the user's browser; whether one opens is not examined.
+// Opens the page in the user's browser; when none takes it, says so and
+// gives the address to open by hand.
 void TForm1::OpenPage(const QString& address_setting) {
-  QDesktopServices::openUrl(QUrl(address_setting + SoftCode + ui->Edit_SoftVer->text()));
+  const QUrl address(address_setting + SoftCode + ui->Edit_SoftVer->text());
+  if (QDesktopServices::openUrl(address)) return;
+  QMessageBox::information(
+      this, SoftName, QStringLiteral("没有找到可以打开网页的浏览器。请在浏览器中打开：\n%1").arg(address.toString()));
 }

@@ -219,6 +219,23 @@ class LibraryWindowTest : public QObject {
     QCOMPARE(Child<QComboBox>("ComboBox_Place")->currentText(), QString("乌鲁木齐"));
     QVERIFY(Child<QRadioButton>("RadioButton_Female")->isChecked());
     QVERIFY(ChartWindow() && ChartWindow()->isVisible());
+
+    // A chart without a birthplace leaves the place list at a place, not at
+    // the longitude typed by hand, and true solar time off.
+    list = ShowLibraryPage();
+    QTreeWidgetItem* plain = nullptr;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+      for (int column = 0; column < list->columnCount(); ++column) {
+        if (list->topLevelItem(i)->text(column) == "赵六") plain = list->topLevelItem(i);
+      }
+    }
+    QVERIFY(plain);
+    list->setCurrentItem(plain);
+    Child<QPushButton>("Button_Open")->click();
+    QVERIFY(!Child<QCheckBox>("CheckBox_TrueSolar")->isChecked());
+    QCOMPARE(Child<QComboBox>("ComboBox_Place")->currentIndex(), 0);
+    QVERIFY(Child<QComboBox>("ComboBox_Place")->currentText() != "手动输入经度");
+    QCOMPARE(Child<QLineEdit>("Edit_Longitude")->text(), QString());
   }
 
   void searchEditDeleteAndUndo() {

@@ -3,6 +3,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QBrush>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -15,11 +16,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextBoundaryFinder>
 #include <QTimer>
 #include <QUrl>
 
@@ -598,6 +602,8 @@ class WindowTest : public QObject {
   // together and say why a choice cannot; the intervals are listed; one
   // chosen becomes the query, by the solar terms, and its chart is shown.
   void reverseLookupFillsTheQuery() {
+    // The pickers open at the current query's pillars, by the solar terms.
+    SetInputs("1985", "2", "23", "15");
     Child<QPushButton>("Button_Find")->click();
     TFindForm* find = nullptr;
     for (QWidget* window : QApplication::topLevelWidgets()) {
@@ -606,6 +612,10 @@ class WindowTest : public QObject {
     QVERIFY(find);
     QVERIFY(find->isVisible());
     QCOMPARE(find->windowTitle(), QString("八字反查"));
+    QCOMPARE(find->Pillars(), QString("乙丑 戊寅 癸巳 庚申"));
+    SetInputs("1985", "2", "3", "15");  // before 立春: the year before's pillars
+    Child<QPushButton>("Button_Find")->click();
+    QCOMPARE(find->Pillars(), QString("甲子 丁丑 癸酉 庚申"));
     const auto offered = [find](const char* list) {
       auto* combo = find->findChild<QComboBox*>(list);
       auto* model = qobject_cast<QStandardItemModel*>(combo->model());
@@ -621,6 +631,29 @@ class WindowTest : public QObject {
     QCOMPARE(offered("ComboBox_MonthStem"), QStringList{"甲"});
     QCOMPARE(offered("ComboBox_YearBranch"), (QStringList{"丑", "卯", "巳", "未", "酉", "亥"}));
     QCOMPARE(offered("ComboBox_HourStem"), QStringList{"甲"});
+    // A choice that cannot be made is greyed out, and its tooltip says why
+    // and what to change first; one that can has neither.
+    const auto item = [find](const char* list, const char* text) {
+      auto* combo = find->findChild<QComboBox*>(list);
+      return qobject_cast<QStandardItemModel*>(combo->model())->item(combo->findText(text));
+    };
+    const struct {
+      const char* list;
+      const char* text;
+      const char* why;
+    } refused[] = {{"ComboBox_MonthStem", "壬", "五虎遁（丙辛之岁寻庚上）"},
+                   {"ComboBox_YearBranch", "子", "阳干只配阳支"},
+                   {"ComboBox_HourStem", "丙", "五鼠遁"}};
+    for (const auto& c : refused) {
+      const QStandardItem* off = item(c.list, c.text);
+      QVERIFY(!off->isEnabled());
+      QVERIFY2(off->toolTip().contains(c.why), qPrintable(off->toolTip()));
+      QVERIFY2(off->toolTip().contains("先改选"), qPrintable(off->toolTip()));
+      QVERIFY(off->data(Qt::ForegroundRole).isValid());
+      QCOMPARE(off->data(Qt::ForegroundRole).value<QBrush>().color(), QColor(0x80, 0x80, 0x80));
+    }
+    QVERIFY(item("ComboBox_MonthStem", "甲")->toolTip().isEmpty());
+    QVERIFY(!item("ComboBox_MonthStem", "甲")->data(Qt::ForegroundRole).isValid());
 
     find->SetPillars("乙丑 戊寅 甲辰 甲子");
     QVERIFY(find->findChild<QLabel*>("Label_Rule")->text().isEmpty());
@@ -642,6 +675,123 @@ class WindowTest : public QObject {
     QVERIFY(chart->isVisible());
     QVERIFY(chart->findChild<QLabel*>("Label_Heading")->text().contains("1985"));
     find->close();
+  }
+
+  // The first clock says what the query does with the time entered: as it
+  // is for the plain query, on Beijing time once an option reads an instant
+  // (the result then says the hour of daylight saving was taken off). The
+  // chart window states the clock it read, as the text chart does.
+  void clockIsNamedAsTheQueryReadsIt() {
+    auto* clock = Child<QComboBox>("ComboBox_Clock");
+    const QString as_entered = "所填钟点（不换算，不去夏令时）";
+    const QString converted = "所填钟点按北京时间换算（去夏令时）";
+    QCOMPARE(clock->itemText(0), as_entered);
+    Child<QRadioButton>("RadioButton_SolarTerms")->setChecked(true);
+    QCOMPARE(clock->itemText(0), converted);
+    SetInputs("1988", "7", "1", "13");
+    Query();
+    QVERIFY(Child<QPlainTextEdit>("Memo2")->toPlainText().contains("已减1小时"));
+    Child<QRadioButton>("RadioButton_LunarMonths")->setChecked(true);
+    QCOMPARE(clock->itemText(0), as_entered);
+    Child<QSpinBox>("SpinBox_Uncertainty")->setValue(10);
+    QCOMPARE(clock->itemText(0), converted);
+    Child<QSpinBox>("SpinBox_Uncertainty")->setValue(0);
+    Child<QCheckBox>("CheckBox_TrueSolar")->setChecked(true);
+    QCOMPARE(clock->itemText(0), converted);
+    Child<QCheckBox>("CheckBox_TrueSolar")->setChecked(false);
+    QCOMPARE(clock->itemText(0), as_entered);
+    Child<QComboBox>("ComboBox_Zi")->setCurrentIndex(1);
+    QCOMPARE(clock->itemText(0), converted);
+    Child<QComboBox>("ComboBox_Zi")->setCurrentIndex(0);
+    QCOMPARE(clock->itemText(0), as_entered);
+
+    Child<QSpinBox>("SpinBox_Minute")->setValue(30);
+    Child<QPushButton>("Button_Chart")->click();
+    TChartForm* chart = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      if (auto* candidate = qobject_cast<TChartForm*>(window)) chart = candidate;
+    }
+    QVERIFY(chart);
+    auto* label = chart->findChild<QLabel*>("Label_Clock");
+    QVERIFY(label && label->isVisible());
+    QCOMPARE(label->text(), QString("时钟：北京时间（UTC+8）13:30，夏令时，已减1小时，按12:30排"));
+    SetInputs("1985", "2", "23", "15");
+    Query();
+    QCOMPARE(label->text(), QString("时钟：北京时间（UTC+8）15:30"));
+    chart->close();
+  }
+
+  // The note of a change of the pillars within 15 minutes of the birth may
+  // wrap, but never inside a pillar: no line break between a stem and the
+  // branch after it.
+  void nearNoteKeepsPillarsWhole() {
+    SetInputs("1985", "2", "23", "15");
+    Child<QPushButton>("Button_Chart")->click();
+    TChartForm* chart = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      if (auto* candidate = qobject_cast<TChartForm*>(window)) chart = candidate;
+    }
+    QVERIFY(chart);
+    auto* note = chart->findChild<QLabel*>("Label_Near");
+    QVERIFY(note && !note->isHidden());
+    const QString text = note->text();
+    QVERIFY2(text.contains("八字为"), qPrintable(text));
+    const QString stems = "甲乙丙丁戊己庚辛壬癸", branches = "子丑寅卯辰巳午未申酉戌亥";
+    QTextBoundaryFinder lines(QTextBoundaryFinder::Line, text);
+    int pillars = 0;
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+      if (!stems.contains(text[i])) continue;
+      qsizetype branch = i + 1;
+      while (branch < text.size() && text[branch] == QChar(0x2060)) ++branch;
+      if (branch == text.size() || !branches.contains(text[branch])) continue;
+      ++pillars;
+      for (qsizetype at = i + 1; at <= branch; ++at) {
+        lines.setPosition(at);
+        QVERIFY2(!lines.isAtBoundary(), qPrintable(QString("a break inside %1%2").arg(text[i]).arg(text[branch])));
+      }
+    }
+    QCOMPARE(pillars, 8);
+    chart->close();
+  }
+
+  // The chart window opens wide enough for the whole chart, a luck's and
+  // the readings' included, when the screen has room (1400 px, as the test
+  // window_wide gives it): no horizontal scroll bar, a vertical one at most.
+  void chartOpensWideEnoughForItsContent() {
+    SetInputs("1985", "2", "23", "15");
+    Child<QRadioButton>("RadioButton_Male")->setChecked(true);
+    Child<QPushButton>("Button_Chart")->click();
+    TChartForm* chart = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      if (auto* candidate = qobject_cast<TChartForm*>(window)) chart = candidate;
+    }
+    QVERIFY(chart);
+    QVERIFY(QTest::qWaitForWindowExposed(chart));
+    QCoreApplication::processEvents();
+    auto* area = chart->findChild<QScrollArea*>("ScrollArea");
+    const QRect screen = chart->screen()->availableGeometry();
+    if (area->widget()->minimumSizeHint().width() + 64 > screen.width()) QSKIP("the screen is narrower than the chart");
+    QVERIFY2(!area->horizontalScrollBar()->isVisible(),
+             qPrintable(QString("window %1 px wide, chart %2 px").arg(chart->width()).arg(area->widget()->width())));
+    QVERIFY(chart->width() <= screen.width());
+    chart->close();
+  }
+
+  // Without a browser (the offscreen platform opens no address), a link
+  // button says so and gives the address.
+  void linkButtonWithoutABrowserSaysSo() {
+    box_text.clear();
+    QTimer watcher;
+    connect(&watcher, &QTimer::timeout, this, [this] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        box_text = box->text();
+        box->accept();
+      }
+    });
+    watcher.start(10);
+    Child<QPushButton>("Button4")->click();
+    QVERIFY2(box_text.contains("没有找到可以打开网页的浏览器"), qPrintable(box_text));
+    QVERIFY(box_text.contains(CalendarPageUrl + "Tarquil" + kVersion));
   }
 
   void linkButtonsOpenOneAddressEach() {
