@@ -171,14 +171,15 @@ int RunShenshaSets(const Options& options) {
   if (options.ask.json) {
     std::cout << velmora::ToJson(listing) << '\n';
   } else {
-    for (const velmora::Value& set : listing["sets"].Items()) {
-      std::cout << "神煞规则集 " << set["name"].Text() << "（" << set["rows"].size() << " 条）：\n";
-      for (const velmora::Value& row : set["rows"].Items())
-        std::cout << "  " << row["name"].Text() << "\t" << row["key"].Text() << "\t" << row["source"].Text() << '\n';
+    const velmora::ShenshaSetsFacts sets = velmora::ReadShenshaSets(listing);
+    for (const velmora::ShenshaSetListing& set : sets.sets) {
+      std::cout << "神煞规则集 " << set.name << "（" << set.rows.size() << " 条）：\n";
+      for (const velmora::ShenshaRule& row : set.rows)
+        std::cout << "  " << row.name << "\t" << row.key << "\t" << row.source << '\n';
     }
     std::cout << "变体（以 + 加在规则集名后，如 全+阴刃前）：\n";
-    for (const velmora::Value& variant : listing["variants"].Items())
-      std::cout << "  " << variant["name"].Text() << "\t" << variant["about"].Text() << '\n';
+    for (const velmora::ShenshaVariant& variant : sets.variants)
+      std::cout << "  " << variant.name << "\t" << variant.about << '\n';
   }
   return std::cout.flush() ? kExitOk : kExitNoResult;
 }

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+#include "query/script_lists.h"
+#include "velmora/almanac.h"
 #include "velmora/facts.h"
 #include "velmora/query.h"
 
@@ -150,6 +152,82 @@ TEST(FactsReader, ReadsAReverseLookup) {
   EXPECT_FALSE(facts.intervals[0].from_term);
   EXPECT_EQ(facts.intervals[1].seconds, 7200);
   EXPECT_FALSE(facts.refused);
+}
+
+// The error FactsError for `read`, as the key it names; "" when it read.
+template <typename Read>
+std::string MissedKey(const Read& read) {
+  try {
+    read();
+  } catch (const FactsError& error) {
+    EXPECT_NE(std::string(error.what()).find(error.key()), std::string::npos) << error.what();
+    return error.key();
+  }
+  return "";
+}
+
+TEST(FactsReader, ReadsTheAlmanacAndNamesTheKeyItMisses) {
+  const AlmanacAnswer answer = Almanac({.year = 1989, .month = 4, .day = 10}, {.lines = false, .facts = true});
+  const std::vector<AlmanacDay> days = ReadAlmanacDays(answer.days);
+  ASSERT_EQ(days.size(), 1u);
+  const AlmanacDay& day = days[0];
+  EXPECT_EQ(day.weekday, "星期一");
+  EXPECT_EQ(day.lunar.day_name, "初五");
+  EXPECT_EQ(day.day_pillar, "庚子");
+  const AlmanacItems& items = day.almanac;
+  EXPECT_EQ(items.duty, "成");
+  EXPECT_EQ(items.day_god.kind, "黑道");
+  ASSERT_EQ(items.hours.size(), 12u);
+  EXPECT_EQ(items.hours[0].branch, "子");
+  EXPECT_EQ(items.mansion.name, "毕");
+  EXPECT_EQ(items.clash.pillar, "甲午");
+  EXPECT_EQ(items.directions.wealth, "正东");
+  EXPECT_FALSE(items.season.nine);
+  EXPECT_TRUE(items.good.empty());
+  EXPECT_EQ(items.bad, std::vector<std::string>{"诸事不宜"});
+  EXPECT_EQ(items.bad_gods, (std::vector<std::string>{"归忌", "天牢"}));
+  EXPECT_EQ(day.fortune, "tongshu");
+  // A month, day by day; none without a result.
+  EXPECT_EQ(ReadAlmanacDays(Almanac({.year = 1989, .month = 4}, {.lines = false, .facts = true}).days).size(), 30u);
+  EXPECT_TRUE(ReadAlmanacDays(Value()).empty());
+
+  const std::function<void(Value&)> drop;
+  EXPECT_EQ(MissedKey([&] {
+              ReadAlmanacDays(Changed(answer.days, {"0", "almanac", "hours", "11", "clash", "sha"}, drop));
+            }),
+            "[0].almanac.hours[11].clash.sha");
+  EXPECT_EQ(MissedKey([&] {
+              ReadAlmanacDays(Changed(answer.days, {"0", "lunar", "leap"}, [](Value& v) { v = 1; }));
+            }),
+            "[0].lunar.leap");
+}
+
+TEST(FactsReader, ReadsTheShenshaSetsAndTheIndex) {
+  const ShenshaSetsFacts listing = ReadShenshaSets(ShenshaSets());
+  ASSERT_FALSE(listing.sets.empty());
+  EXPECT_EQ(listing.sets[0].name, "常用");
+  EXPECT_EQ(listing.sets[0].rows[0].name, "天乙贵人");
+  EXPECT_EQ(listing.sets[0].rows[0].key, "year.stem day.stem");
+  ASSERT_FALSE(listing.variants.empty());
+  EXPECT_FALSE(listing.variants[0].about.empty());
+  EXPECT_EQ(MissedKey([] {
+              ReadShenshaSets(Changed(ShenshaSets(), {"sets", "1", "rows", "2", "source"}, {}));
+            }),
+            "sets[1].rows[2].source");
+
+  Value index(Value::Members{});
+  Value inner(Value::Members{});
+  inner.Add("pillars", Value::List{"乙丑", "戊寅", "癸巳", "庚申"});
+  inner.Add("gregorian", Value::List{1985, 2, 23});
+  index.Add("index", inner);
+  const IndexFacts facts = ReadIndexFacts(index);
+  EXPECT_EQ(facts.pillars[2], "癸巳");
+  EXPECT_EQ(facts.day, 23);
+  EXPECT_EQ(MissedKey([&] { ReadIndexFacts(Changed(index, {"index", "gregorian"}, {})); }), "index.gregorian");
+  EXPECT_EQ(MissedKey([&] {
+              ReadIndexFacts(Changed(index, {"index", "pillars", "3"}, [](Value& v) { v = 1; }));
+            }),
+            "index.pillars[3]");
 }
 
 }  // namespace
