@@ -71,8 +71,7 @@ constexpr std::string_view kUsageTail =
 
 // The whole of --help: the program's usage, then the chart library's.
 std::string Usage() {
-  return std::string(kUsageHead) + velmora::OptionsUsage() + std::string(kUsageTail) +
-         std::string(velmora::cli::kLibraryUsage);
+  return std::string(kUsageHead) + velmora::OptionsUsage() + std::string(kUsageTail) + velmora::cli::LibraryUsage();
 }
 
 struct Options {
@@ -126,13 +125,14 @@ std::string FieldCountProblem(const std::vector<std::string_view>& typed) {
 }
 
 // The row of an option as typed, and the value glued to it with "=" (only
-// an option whose value may be left out takes one: --shensha=常用).
+// an option whose value may be left out takes one, --shensha=常用, and one
+// whose text may start with "--", --save=--x).
 const velmora::OptionRow* RowOf(std::string_view arg, std::optional<std::string_view>& glued) {
   if (const velmora::OptionRow* row = velmora::OptionNamed(arg)) return row;
   const std::size_t equals = arg.find('=');
   if (equals == std::string_view::npos) return nullptr;
   const velmora::OptionRow* row = velmora::OptionNamed(arg.substr(0, equals));
-  if (!row || row->form != velmora::OptionForm::kOptionalText) return nullptr;
+  if (!row || (row->form != velmora::OptionForm::kOptionalText && !row->glued)) return nullptr;
   glued = arg.substr(equals + 1);
   return row;
 }
@@ -216,15 +216,22 @@ ArgumentProblem ParseArguments(int argc, char** argv, Options& options) {
         } else if (!row->missing_is_empty) {
           return std::string(arg) + " 后面应有一个值。";
         }
+        // The next word is an option forgotten its value, not a name, note
+        // or tag: one that is meant so is given glued.
+        if (row->glued && value.starts_with("--")) {
+          return std::string(arg) + " 后面应有一个值，而不是选项“" + std::string(value) + "”；要以 -- 开头，请写作 " +
+                 std::string(arg) + "=" + std::string(value) + "。";
+        }
       }
       if (row->scope == velmora::OptionScope::kProgram) {
         if (ArgumentProblem problem = ReadProgramOption(*row, value, options); !problem.text.empty()) return problem;
+      } else if (row->scope == velmora::OptionScope::kLibrary) {
+        if (std::string problem = velmora::cli::ReadLibraryOption(*row, std::string(value), options.library);
+            !problem.empty())
+          return problem;
       } else if (std::optional<velmora::OptionProblem> problem = velmora::ReadOptionValue(*row, value, query)) {
         return ProblemOf(std::move(*problem));
       }
-    } else if (velmora::cli::IsLibraryOption(arg)) {
-      if (std::string problem = velmora::cli::ReadLibraryOption(argc, argv, i, options.library); !problem.empty())
-        return problem;
     } else {
       return "不认识的选项“" + std::string(arg) + "”。";
     }

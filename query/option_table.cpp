@@ -385,6 +385,44 @@ constexpr OptionRow kRows[] = {
     // The usage's first lines name these two.
     {.flag = "--help", .alias = "-h", .scope = OptionScope::kProgram, .section = 0},
     {.flag = "--version", .scope = OptionScope::kProgram, .section = 0},
+
+    // ---- The chart library's commands (命例库) and what they take; the
+    // command line reads their values (cli/library_commands.cpp).
+    {.flag = "--save", .scope = OptionScope::kLibrary, .form = OptionForm::kText, .glued = true,
+     .help = "--save 姓名 [--note 备注] [--tag 标签]… [查询选项] 年 月 日 时\n"
+             "               保存一个命例（出生时间与全部查询选项，含 --relations、--shensha、--year、--month），\n"
+             "               输出“已保存命例 编号：姓名”（带 --json 时输出该命例的 JSON）。--gender 在此可不带 --chart。\n"
+             "               姓名、备注、标签以 -- 开头时须连写，如 --save=--x。\n"
+             "               例：velmora-query --save 张三 --tag 客户 --solar-terms --gender male 1985 2 23 15:30\n",
+     .section = 3},
+    {.flag = "--note", .scope = OptionScope::kLibrary, .form = OptionForm::kText, .glued = true,
+     .help = "--note 备注    与 --save 同用：命例的备注。\n", .section = 3},
+    {.flag = "--tag", .scope = OptionScope::kLibrary, .form = OptionForm::kText, .glued = true,
+     .help = "--tag 标签     与 --save 同用：给命例加标签，可多次给出；与 --list 同用：只列出带此标签的命例。\n",
+     .section = 3},
+    {.flag = "--list", .scope = OptionScope::kLibrary,
+     .help = "--list         列出命例，每行一个：编号、姓名、出生时间、四柱（以制表符分隔）。可加以下条件，须全部满足：\n",
+     .section = 3},
+    {.flag = "--search", .scope = OptionScope::kLibrary, .form = OptionForm::kText,
+     .help = "--search 文字  姓名、备注或标签含此文字（照字面比较，英文字母不分大小写）。\n", .section = 3},
+    {.flag = "--pillar", .scope = OptionScope::kLibrary, .form = OptionForm::kText,
+     .help = "--pillar 干支  四柱中有此柱，如 癸巳；指定柱位写作 年:乙丑、月:戊寅、日:癸巳、时:庚申。可多次给出。\n",
+     .section = 3},
+    {.flag = "--born", .scope = OptionScope::kLibrary, .form = OptionForm::kText,
+     .help = "--born 起..止  公历出生日期在此范围内（含两端），每端写作 YYYY、YYYY-MM 或 YYYY-MM-DD，可空一端。\n"
+             "               例：velmora-query --list --pillar 日:癸巳 --born 1980..1990\n",
+     .section = 3},
+    {.flag = "--show", .scope = OptionScope::kLibrary, .form = OptionForm::kText,
+     .help = "--show 编号    按保存的选项查询该命例（另加 --chart 时附命盘）。\n", .section = 3},
+    {.flag = "--delete", .scope = OptionScope::kLibrary, .form = OptionForm::kText,
+     .help = "--delete 编号  删除该命例。\n", .section = 3},
+    {.flag = "--export", .scope = OptionScope::kLibrary, .form = OptionForm::kText,
+     .help = "--export 文件  把全部命例导出为 JSON Lines（每行一个命例）；文件为 - 时写到标准输出。\n", .section = 3},
+    {.flag = "--import", .scope = OptionScope::kLibrary, .form = OptionForm::kText,
+     .help = "--import 文件  导入 JSON Lines 文件（- 为标准输入）：报告添加、跳过的重复与拒绝的行（附行号与原因）。\n",
+     .section = 3},
+    {.flag = "--library", .scope = OptionScope::kLibrary, .form = OptionForm::kText,
+     .help = "--library 文件 使用另一个命例库文件（也可用环境变量 VELMORA_LIBRARY 指定）。\n", .section = 3},
 };
 // clang-format on
 #pragma GCC diagnostic pop
@@ -502,6 +540,14 @@ std::string OptionsUsage() {
       }
       usage += row.help_more;
     }
+  }
+  return usage;
+}
+
+std::string LibraryOptionsUsage() {
+  std::string usage;
+  for (const OptionRow& row : kRows) {
+    if (row.section == 3) usage += row.help;
   }
   return usage;
 }
