@@ -253,6 +253,7 @@ constexpr OptionRow kRows[] = {
              "               也可写 --relations=名字。\n",
      .fallback = kDefaultRelationSet,
      .request_key = "relations", .modules = "chart_readings relations reading_text",
+     .kept_as = "relations",
      .read = ReadRelationsOption,
      .text = [](const QueryOptions& o) {
        return o.relations ? o.relation_set.value_or(std::string(kDefaultRelationSet)) : std::string();
@@ -272,6 +273,7 @@ constexpr OptionRow kRows[] = {
      .help = "--year N       流年 N（1645 到 2200）：其干支、大运，立春起按节分的十二个流月（起止时刻精确到分钟，中国民用时）\n"
              "               及其与四柱的关系。\n",
      .request_key = "flow_year", .modules = "chart_readings relations flow reading_text",
+     .kept_as = "flow_year",
      .get = [](const QueryOptions& o) { return Given(o.flow_year); },
      .set = [](QueryOptions& o, int year) { o.flow_year = year; }},
     {.flag = "--month", .form = OptionForm::kNumber, .low = 1, .high = 12,
@@ -280,6 +282,7 @@ constexpr OptionRow kRows[] = {
              "               例：velmora-query --chart --gender male --relations --shensha --year 2026 --month 3 1985 2 23 15\n",
      .needs = "--year",
      .request_key = "flow_month",
+     .kept_as = "flow_month",
      .get = [](const QueryOptions& o) { return Given(o.flow_month); },
      .set = [](QueryOptions& o, int month) { o.flow_month = month; }},
     {.flag = "--day", .form = OptionForm::kNumber, .low = 1, .high = 31,
@@ -288,6 +291,7 @@ constexpr OptionRow kRows[] = {
              "               并列与该日的关系。\n",
      .needs = "--month",
      .request_key = "flow_day",
+     .kept_as = "flow_day",
      .get = [](const QueryOptions& o) { return Given(o.flow_day); },
      .set = [](QueryOptions& o, int day) { o.flow_day = day; }},
     {.flag = "--shensha-sets", .scope = OptionScope::kProgram,
@@ -297,18 +301,21 @@ constexpr OptionRow kRows[] = {
      .help = "--wuwei 五行   午未六合所化：土（默认）或 火。与 --relations 或 --year 同用。\n",
      .check = CheckWuweiHasRelations,
      .request_key = "wuwei",
+     .kept_as = "wuwei",
      .get = [](const QueryOptions& o) { return o.wuwei == WuweiElement::kEarth ? kNotGiven : int(o.wuwei); },
      .set = [](QueryOptions& o, int element) { o.wuwei = WuweiElement(element); }},
     {.flag = "--luck-reckoning", .form = OptionForm::kWord, .words = kReckoningWords,
      .help = "--luck-reckoning 算法  与 --chart 同用，起运的算法（默认 minutes）：\n",
      .needs = "--chart",
      .request_key = "luck",
+     .kept_as = "luck",
      .get = [](const QueryOptions& o) { return o.luck == LuckReckoning::kMinutes ? kNotGiven : int(o.luck); },
      .set = [](QueryOptions& o, int reckoning) { o.luck = LuckReckoning(reckoning); }},
     {.flag = "--luck-month-end", .form = OptionForm::kWord, .words = kMonthEndWords,
      .help = "--luck-month-end clamp|roll  交运落在月末之后时：clamp 取该月最后一天（默认），roll 顺延到下月。\n",
      .needs = "--chart",
      .request_key = "luck_month_end",
+     .kept_as = "luck_month_end",
      .get = [](const QueryOptions& o) {
        return o.luck_month_end == LuckMonthEnd::kClamp ? kNotGiven : int(o.luck_month_end);
      },
@@ -318,12 +325,14 @@ constexpr OptionRow kRows[] = {
      .help = "--decades N    大运排几步（8 到 12，默认 10）。\n",
      .needs = "--chart",
      .request_key = "decades",
+     .kept_as = "decades",
      .get = [](const QueryOptions& o) { return Given(o.decades); },
      .set = [](QueryOptions& o, int count) { o.decades = count; }},
     {.flag = "--ruling-stem",
      .help = "--ruling-stem  与 --chart 同用：命盘另列人元司令（出生之日当令的天干）。\n",
      .needs = "--chart",
      .request_key = "ruling_stem",
+     .kept_as = "ruling_stem",
      .get = [](const QueryOptions& o) { return Given(o.ruling_stem_line); },
      .set = [](QueryOptions& o, int on) { o.ruling_stem_line = on == 1; }},
     // The years the reverse lookup searches; --find's help and the usage's
@@ -339,10 +348,11 @@ constexpr OptionRow kRows[] = {
      .get = [](const QueryOptions& o) { return Given(o.find_to); },
      .set = [](QueryOptions& o, int year) { o.find_to = year; }},
     // The window's 年份范围: the years 1645-2200 for a query with no other
-    // option too (every option query has them).
+    // option too (every option query has them). A saved chart reads them
+    // when its year is outside 1901-2050.
     {.form = OptionForm::kWord, .words = kRangeWords, .section = 0,
      .control = "ComboBox_Range", .setting = "range",
-     .kept_as = "wide_range",
+     .kept_as = "year",
      .get = [](const QueryOptions& o) { return o.wide_range ? 1 : kNotGiven; },
      .set = [](QueryOptions& o, int wide) { o.wide_range = wide == 1; }},
     // The minute has no flag: the command line writes it in the hour (时:分).

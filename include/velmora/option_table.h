@@ -111,8 +111,11 @@ struct OptionRow {
   // chart), not for the query's lines.
   bool chart_only = false;
 
-  // ---- A saved chart (命例): the field of the saved birth that keeps it,
-  // "chart.sex" for the chart's own, empty when a saved chart does not keep it.
+  // ---- A saved chart (命例): the key of the saved birth that keeps it
+  // (velmora/request_json.h), "chart.sex" for the chart's own, empty when a
+  // saved chart does not keep it. A key the library has not kept from its
+  // start is the row's own: the row's value is kept under it as the command
+  // line reads it (BirthEntry::choices), with no change to the library.
   std::string_view kept_as;
 
   // ---- The request value (kQuery rows; empty for kProgram rows).
