@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QStyle>
 #include <algorithm>
 
 #include "app/chart_text.h"
@@ -225,6 +226,13 @@ void TChartForm::ChooseFlowDay(int day) {
     flow = FlowOf(answer);
   }
   const bool shown = flow && flow->day && flow->day->hours.size() == 12;
+  // The day's date cell is marked (after the seven weekday heads).
+  for (qsizetype i = 7; i < day_cells_.size(); ++i) {
+    QLabel* cell = day_cells_[i];
+    cell->setProperty("cell", QLatin1String(shown && i == 6 + day ? "chosen" : "value"));
+    cell->style()->unpolish(cell);
+    cell->style()->polish(cell);
+  }
   ui->Label_FlowHours->setVisible(shown);
   ui->FlowHourSheet->setVisible(shown);
   ui->Label_DayRelations->setVisible(shown);

@@ -224,6 +224,7 @@ class SchoolWindowTest : public QObject {
     QVERIFY2(third->text().startsWith("<a href=\"3\">4-7</a><br>"), qPrintable(third->text()));
     emit third->linkActivated("3");
     QCOMPARE(chart->FlowDay(), 3);
+    QCOMPARE(third->property("cell").toString(), QString("chosen"));
     QVERIFY(caption->isVisible() && sheet->isVisible());
     QCOMPARE(caption->text(), QString("第3天 2026-04-07 辛亥 的流时"));
     // Two rows of six: each hour's head over its pillar.
