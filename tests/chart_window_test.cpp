@@ -361,7 +361,7 @@ class ChartWindowTest : public QObject {
     QCOMPARE(Read("Button_Print"), QString("打印"));
     const QList<QAbstractButton*> buttons = form->findChildren<QAbstractButton*>();
     QCOMPARE(Read("Button_SaveChart"), QString("保存命例"));
-    QCOMPARE(buttons.size(), 11 + 4);
+    QCOMPARE(buttons.size(), 13 + 4);  // 起运前 and up to 12 decades (--decades 12), the four below
     form->ChooseDecade(4);
     QStringList tab_stops;
     for (QAbstractButton* button : buttons) {

@@ -164,6 +164,25 @@ class SchoolWindowTest : public QObject {
     chart->close();
   }
 
+  // The decades chosen are the decades' buttons: 起运前 and 8, 10 or 12.
+  void decadesChosenAreTheButtons() {
+    TChartForm* chart = OpenChart();
+    QVERIFY(chart);
+    const auto shown = [chart] {
+      int count = 0;
+      for (int i = 0; i <= 12; ++i) count += chart->findChild<QWidget*>(QString("Decade%1").arg(i))->isVisible();
+      return count;
+    };
+    QCOMPARE(shown(), 11);
+    auto* decades = Child<QComboBox>("ComboBox_Decades");
+    for (const auto& [item, buttons] : {std::pair{4, 13}, std::pair{0, 9}, std::pair{2, 11}}) {
+      decades->setCurrentIndex(item);
+      Child<QPushButton>("Button_Chart")->click();
+      QCOMPARE(shown(), buttons);
+    }
+    chart->close();
+  }
+
   // The choices are kept between runs, under the settings' options.
   void choicesAreKeptBetweenRuns() {
     Child<QComboBox>("ComboBox_Reckoning")->setCurrentIndex(3);
