@@ -12,7 +12,10 @@ constexpr Clock kClocks[] = {Clock::kBeijing, Clock::kUtc8, Clock::kXinjiang, Cl
 constexpr PillarConvention kConventions[] = {PillarConvention::kLunarMonths, PillarConvention::kSolarTerms};
 constexpr ZiConvention kZis[] = {ZiConvention::kAt23, ZiConvention::kSplit};
 constexpr Sex kSexes[] = {Sex::kMale, Sex::kFemale};
-constexpr LuckReckoning kReckonings[] = {LuckReckoning::kMinutes};
+constexpr LuckReckoning kReckonings[] = {LuckReckoning::kMinutes, LuckReckoning::kWholeMinutes, LuckReckoning::kChina95,
+                                         LuckReckoning::kShichen};
+constexpr LuckMonthEnd kMonthEnds[] = {LuckMonthEnd::kClamp, LuckMonthEnd::kRoll};
+constexpr WuweiElement kWuweiElements[] = {WuweiElement::kEarth, WuweiElement::kFire};
 
 std::string_view NameOf(InputCalendar calendar) { return calendar == InputCalendar::kLunar ? "lunar" : "gregorian"; }
 constexpr InputCalendar kCalendars[] = {InputCalendar::kGregorian, InputCalendar::kLunar};
@@ -187,6 +190,8 @@ Chart ReadChart(const Node& n) {
   chart.life_palace = n["life_palace"].Text();
   chart.body_palace = n["body_palace"].Text();
   if (const auto luck = n["luck"].Optional(); luck) chart.luck = ReadLuck(*luck);
+  const Node ruling = n["ruling_stem"];
+  chart.ruling_stem = {ruling["stem"].Text(), ruling["element"].Text(), ruling["day"].Int()};
   chart.uncertain = n["uncertain"].Array<kFourPillars>([](const Node& u) { return u.Bool(); });
   chart.near = n["near"].List([](const Node& c) {
     return PillarChange{c["time"].Text(), c["before"].Texts(), c["pillars"].Texts()};
@@ -219,6 +224,10 @@ BasisFacts ReadBasis(const Node& n) {
   basis.conventions.clock = c["clock"].Named(kClocks);
   basis.conventions.luck = c["luck"].Named(kReckonings);
   if (const auto set = c.Optional("shensha")) basis.conventions.shensha = set->Text();
+  basis.conventions.luck_month_end = c["luck_month_end"].Named(kMonthEnds);
+  basis.conventions.luck_decades = c["luck_decades"].Int();
+  if (const auto set = c.Optional("relations")) basis.conventions.relations = set->Text();
+  if (const auto element = c.Optional("wuwei")) basis.conventions.wuwei = element->Named(kWuweiElements);
   return basis;
 }
 
@@ -234,6 +243,12 @@ FlowFacts ReadFlow(const Node& n) {
   });
   if (const auto days = n.Optional("days")) {
     flow.days = days->List([](const Node& d) { return FlowDay{d["date"].Text(), d["pillar"].Text()}; });
+  }
+  if (const auto day = n.Optional("day")) {
+    flow.day =
+        FlowChosenDay{day->Int(), n["date"].Text(), n["daily"].Text(), n["hours"].List([](const Node& h) {
+                        return FlowHour{h["branch"].Text(), h["pillar"].Text(), h["from"].Text(), h["to"].Text()};
+                      })};
   }
   flow.relations = ReadRelations(n["relations"]);
   return flow;

@@ -242,9 +242,9 @@ constexpr OptionRow kRows[] = {
      .kept_as = "chart.sex",
      .get = [](const QueryOptions& o) { return o.sex ? int(*o.sex) : kNotGiven; },
      .set = [](QueryOptions& o, int sex) { o.sex = Sex(sex); }},
-    // The chart window shows the relations of the usual set with every
-    // chart. The set's names are the calendar's (script/relations.js), which
-    // checks the name.
+    // The chart window shows the relations with every chart, of the set
+    // chosen on the options page. The set's names are the calendar's
+    // (script/relations.js), which checks the name.
     {.flag = "--relations", .form = OptionForm::kOptionalText,
      .help = "--relations [规则集]\n"
              "               刑冲合会：四柱之间的天干五合、相冲，地支六合、三合、半合、拱合、三会、六冲、刑、六害、六破；\n"
@@ -253,7 +253,7 @@ constexpr OptionRow kRows[] = {
              "               也可写 --relations=名字。\n",
      .fallback = kDefaultRelationSet,
      .request_key = "relations", .modules = "chart_readings relations reading_text",
-     .kept_as = "relations",
+     .control = "ComboBox_Relations", .setting = "relations", .chart_only = true,
      .read = ReadRelationsOption,
      .text = [](const QueryOptions& o) {
        return o.relations ? o.relation_set.value_or(std::string(kDefaultRelationSet)) : std::string();
@@ -301,6 +301,7 @@ constexpr OptionRow kRows[] = {
      .help = "--wuwei 五行   午未六合所化：土（默认）或 火。与 --relations 或 --year 同用。\n",
      .check = CheckWuweiHasRelations,
      .request_key = "wuwei",
+     .control = "ComboBox_Wuwei", .setting = "wuwei", .chart_only = true,
      .kept_as = "wuwei",
      .get = [](const QueryOptions& o) { return o.wuwei == WuweiElement::kEarth ? kNotGiven : int(o.wuwei); },
      .set = [](QueryOptions& o, int element) { o.wuwei = WuweiElement(element); }},
@@ -308,6 +309,7 @@ constexpr OptionRow kRows[] = {
      .help = "--luck-reckoning 算法  与 --chart 同用，起运的算法（默认 minutes）：\n",
      .needs = "--chart",
      .request_key = "luck",
+     .control = "ComboBox_Reckoning", .setting = "luck_reckoning", .chart_only = true,
      .kept_as = "luck",
      .get = [](const QueryOptions& o) { return o.luck == LuckReckoning::kMinutes ? kNotGiven : int(o.luck); },
      .set = [](QueryOptions& o, int reckoning) { o.luck = LuckReckoning(reckoning); }},
@@ -315,6 +317,7 @@ constexpr OptionRow kRows[] = {
      .help = "--luck-month-end clamp|roll  交运落在月末之后时：clamp 取该月最后一天（默认），roll 顺延到下月。\n",
      .needs = "--chart",
      .request_key = "luck_month_end",
+     .control = "ComboBox_MonthEnd", .setting = "luck_month_end", .chart_only = true,
      .kept_as = "luck_month_end",
      .get = [](const QueryOptions& o) {
        return o.luck_month_end == LuckMonthEnd::kClamp ? kNotGiven : int(o.luck_month_end);
@@ -325,6 +328,7 @@ constexpr OptionRow kRows[] = {
      .help = "--decades N    大运排几步（8 到 12，默认 10）。\n",
      .needs = "--chart",
      .request_key = "decades",
+     .control = "ComboBox_Decades", .setting = "decades", .chart_only = true,
      .kept_as = "decades",
      .get = [](const QueryOptions& o) { return Given(o.decades); },
      .set = [](QueryOptions& o, int count) { o.decades = count; }},

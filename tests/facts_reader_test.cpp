@@ -59,6 +59,10 @@ TEST(FactsReader, ReadsEveryPartOfAnAnswer) {
   EXPECT_EQ(first.members[1].pillar, PillarRole::kHour);
   EXPECT_EQ(first.members[1].part, PillarPart::kStem);
   EXPECT_EQ(chart.shensha_set, "常用");
+  // 1985-02-23 is day 20 of the 寅 month, 甲's.
+  EXPECT_EQ(chart.ruling_stem.stem, "甲");
+  EXPECT_EQ(chart.ruling_stem.element, "木");
+  EXPECT_EQ(chart.ruling_stem.day, 20);
   ASSERT_TRUE(facts.basis && facts.uncertainty && facts.flow);
   EXPECT_EQ(facts.basis->clock, Clock::kBeijing);
   EXPECT_EQ(facts.basis->jie_after.term, "惊蛰");
@@ -76,6 +80,41 @@ TEST(FactsReader, ReadsEveryPartOfAnAnswer) {
   EXPECT_FALSE(plain.chart);
   ASSERT_TRUE(plain.relations && plain.shensha);
   EXPECT_EQ(plain.shensha->set, "常用");
+}
+
+// A 流日 chosen, and the school choices the answer names: every reckoning's
+// name is one the reader knows.
+TEST(FactsReader, ReadsAChosenDayAndTheSchools) {
+  QueryOptions options = AllReadings();
+  options.flow_day = 3;
+  options.luck = LuckReckoning::kShichen;
+  options.luck_month_end = LuckMonthEnd::kRoll;
+  options.decades = 8;
+  options.relation_set = "全";
+  options.wuwei = WuweiElement::kFire;
+  const Facts facts = ReadFacts(Ask({u"1985", u"2", u"23", u"15"}, options, true).facts);
+  ASSERT_TRUE(facts.flow && facts.flow->day);
+  const FlowChosenDay& day = *facts.flow->day;
+  EXPECT_EQ(day.day, 3);
+  EXPECT_EQ(day.date, "2026-04-07");
+  EXPECT_EQ(day.daily, "辛亥");
+  ASSERT_EQ(day.hours.size(), 12u);
+  EXPECT_EQ(day.hours[0].branch, "子");
+  EXPECT_EQ(day.hours[0].pillar, "戊子");
+  EXPECT_EQ(day.hours[0].from, "23:00");
+  EXPECT_EQ(day.hours[11].pillar, "己亥");
+  ASSERT_TRUE(facts.basis);
+  const ConventionsFacts& c = facts.basis->conventions;
+  EXPECT_EQ(c.luck, LuckReckoning::kShichen);
+  EXPECT_EQ(c.luck_month_end, LuckMonthEnd::kRoll);
+  EXPECT_EQ(c.luck_decades, 8);
+  EXPECT_EQ(c.relations, "全");
+  EXPECT_EQ(c.wuwei, WuweiElement::kFire);
+  // Without a day chosen, none; with the usual choices, no relation set named.
+  const Facts plain = ReadFacts(Ask({u"1985", u"2", u"23", u"15"}, AllReadings(), true).facts);
+  EXPECT_FALSE(plain.flow->day);
+  EXPECT_FALSE(plain.basis->conventions.relations || plain.basis->conventions.wuwei);
+  EXPECT_EQ(plain.basis->conventions.luck_decades, 10);
 }
 
 TEST(FactsReader, PlainQueryHasNoOptionFacts) {
@@ -127,6 +166,9 @@ TEST(FactsReader, NamesTheKeyMissingOrOfAnotherKind) {
       {{"chart", "uncertain"}, to_null, "chart.uncertain"},
       {{"basis", "conventions", "zi"}, drop, "basis.conventions.zi"},
       {{"flow", "months", "11", "to"}, drop, "flow.months[11].to"},
+      {{"chart", "ruling_stem", "day"}, drop, "chart.ruling_stem.day"},
+      {{"chart", "ruling_stem"}, to_null, "chart.ruling_stem"},
+      {{"basis", "conventions", "luck"}, to_text, "basis.conventions.luck"},
   };
   for (const auto& c : cases) {
     try {
@@ -137,6 +179,16 @@ TEST(FactsReader, NamesTheKeyMissingOrOfAnotherKind) {
       EXPECT_NE(std::string(error.what()).find(c.key), std::string::npos) << error.what();
       EXPECT_EQ(error.code(), ErrorCode::kFactsMalformed);
     }
+  }
+  // A chosen 流日's hours.
+  QueryOptions with_day = AllReadings();
+  with_day.flow_day = 3;
+  const Value day_facts = Ask({u"1985", u"2", u"23", u"15"}, with_day, true).facts;
+  try {
+    ReadFacts(Changed(day_facts, {"flow", "hours", "11", "pillar"}, drop));
+    ADD_FAILURE() << "flow.hours[11].pillar was not missed";
+  } catch (const FactsError& error) {
+    EXPECT_EQ(error.key(), "flow.hours[11].pillar");
   }
 }
 

@@ -154,6 +154,13 @@ struct PillarChange {
   std::vector<std::string> pillars;
 };
 
+// 人元司令: the stem that rules the month on the birth day.
+struct RulingStem {
+  std::string stem;     // 甲
+  std::string element;  // 木
+  int day = 0;          // the birth day counted from the 节's date, which is day 1
+};
+
 // The year a chart's relations are set against.
 struct RunningYear {
   int year = 0;
@@ -166,6 +173,7 @@ struct Chart {
   std::array<ChartPillar, kFourPillars> pillars;
   std::string fetal_origin, fetal_breath, life_palace, body_palace;
   std::optional<Luck> luck;  // none without a sex
+  RulingStem ruling_stem;
   std::array<bool, kFourPillars> uncertain{};
   std::vector<PillarChange> near;
   // With the relations.
@@ -198,6 +206,11 @@ struct ConventionsFacts {
   Clock clock = Clock::kBeijing;
   LuckReckoning luck = LuckReckoning::kMinutes;
   std::optional<std::string> shensha;
+  LuckMonthEnd luck_month_end = LuckMonthEnd::kClamp;
+  int luck_decades = 10;
+  // With a relation set other than the usual one, or 午未's element given.
+  std::optional<std::string> relations;
+  std::optional<WuweiElement> wuwei;
 };
 
 // basis: what an option query's answer rests on.
@@ -231,6 +244,21 @@ struct FlowDay {
   std::string pillar;
 };
 
+// One of a 流日's twelve hours (流时), 子 first.
+struct FlowHour {
+  std::string branch;    // 子
+  std::string pillar;    // 戊子
+  std::string from, to;  // HH:MM
+};
+
+// The 流日 chosen (--day): its place in the 流月, its pillar and hours.
+struct FlowChosenDay {
+  int day = 0;       // 1 the day of the 流月's 节
+  std::string date;  // YYYY-MM-DD
+  std::string daily;
+  std::vector<FlowHour> hours;
+};
+
 // flow: a 流年 with its 流月.
 struct FlowFacts {
   int year = 0;
@@ -239,6 +267,8 @@ struct FlowFacts {
   std::optional<int> month;
   std::vector<FlowMonthFacts> months;
   std::optional<std::vector<FlowDay>> days;
+  // With a 流日 chosen; the relations then include those with it (daily).
+  std::optional<FlowChosenDay> day;
   std::vector<Relation> relations;
 };
 
