@@ -218,8 +218,17 @@ std::string MissedKey(const Read& read) {
   return "";
 }
 
+// The almanac's facts of a month, or of one day of it, by the standard choices.
+AlmanacAnswer AlmanacFacts(int year, int month, std::optional<int> day = std::nullopt) {
+  AlmanacRequest request;  // set member by member: GCC 12 warns of the choices a braced list leaves out
+  request.year = year;
+  request.month = month;
+  request.day = day;
+  return Almanac(request, {.lines = false, .facts = true});
+}
+
 TEST(FactsReader, ReadsTheAlmanacAndNamesTheKeyItMisses) {
-  const AlmanacAnswer answer = Almanac({.year = 1989, .month = 4, .day = 10}, {.lines = false, .facts = true});
+  const AlmanacAnswer answer = AlmanacFacts(1989, 4, 10);
   const std::vector<AlmanacDay> days = ReadAlmanacDays(answer.days);
   ASSERT_EQ(days.size(), 1u);
   const AlmanacDay& day = days[0];
@@ -240,7 +249,7 @@ TEST(FactsReader, ReadsTheAlmanacAndNamesTheKeyItMisses) {
   EXPECT_EQ(items.bad_gods, (std::vector<std::string>{"归忌", "天牢"}));
   EXPECT_EQ(day.fortune, "tongshu");
   // A month, day by day; none without a result.
-  EXPECT_EQ(ReadAlmanacDays(Almanac({.year = 1989, .month = 4}, {.lines = false, .facts = true}).days).size(), 30u);
+  EXPECT_EQ(ReadAlmanacDays(AlmanacFacts(1989, 4).days).size(), 30u);
   EXPECT_TRUE(ReadAlmanacDays(Value()).empty());
 
   const std::function<void(Value&)> drop;
