@@ -219,7 +219,11 @@ std::string MissedKey(const Read& read) {
 }
 
 TEST(FactsReader, ReadsTheAlmanacAndNamesTheKeyItMisses) {
-  const AlmanacAnswer answer = Almanac({.year = 1989, .month = 4, .day = 10}, {.lines = false, .facts = true});
+  AlmanacRequest day_request;
+  day_request.year = 1989;
+  day_request.month = 4;
+  day_request.day = 10;
+  const AlmanacAnswer answer = Almanac(day_request, {.lines = false, .facts = true});
   const std::vector<AlmanacDay> days = ReadAlmanacDays(answer.days);
   ASSERT_EQ(days.size(), 1u);
   const AlmanacDay& day = days[0];
@@ -240,7 +244,9 @@ TEST(FactsReader, ReadsTheAlmanacAndNamesTheKeyItMisses) {
   EXPECT_EQ(items.bad_gods, (std::vector<std::string>{"归忌", "天牢"}));
   EXPECT_EQ(day.fortune, "tongshu");
   // A month, day by day; none without a result.
-  EXPECT_EQ(ReadAlmanacDays(Almanac({.year = 1989, .month = 4}, {.lines = false, .facts = true}).days).size(), 30u);
+  AlmanacRequest month_request = day_request;
+  month_request.day.reset();
+  EXPECT_EQ(ReadAlmanacDays(Almanac(month_request, {.lines = false, .facts = true}).days).size(), 30u);
   EXPECT_TRUE(ReadAlmanacDays(Value()).empty());
 
   const std::function<void(Value&)> drop;
