@@ -218,17 +218,12 @@ std::string MissedKey(const Read& read) {
   return "";
 }
 
-// The almanac's facts of a month, or of one day of it, by the standard choices.
-AlmanacAnswer AlmanacFacts(int year, int month, std::optional<int> day = std::nullopt) {
-  AlmanacRequest request;  // set member by member: GCC 12 warns of the choices a braced list leaves out
-  request.year = year;
-  request.month = month;
-  request.day = day;
-  return Almanac(request, {.lines = false, .facts = true});
-}
-
 TEST(FactsReader, ReadsTheAlmanacAndNamesTheKeyItMisses) {
-  const AlmanacAnswer answer = AlmanacFacts(1989, 4, 10);
+  AlmanacRequest day_request;
+  day_request.year = 1989;
+  day_request.month = 4;
+  day_request.day = 10;
+  const AlmanacAnswer answer = Almanac(day_request, {.lines = false, .facts = true});
   const std::vector<AlmanacDay> days = ReadAlmanacDays(answer.days);
   ASSERT_EQ(days.size(), 1u);
   const AlmanacDay& day = days[0];
@@ -249,7 +244,9 @@ TEST(FactsReader, ReadsTheAlmanacAndNamesTheKeyItMisses) {
   EXPECT_EQ(items.bad_gods, (std::vector<std::string>{"归忌", "天牢"}));
   EXPECT_EQ(day.fortune, "tongshu");
   // A month, day by day; none without a result.
-  EXPECT_EQ(ReadAlmanacDays(AlmanacFacts(1989, 4).days).size(), 30u);
+  AlmanacRequest month_request = day_request;
+  month_request.day.reset();
+  EXPECT_EQ(ReadAlmanacDays(Almanac(month_request, {.lines = false, .facts = true}).days).size(), 30u);
   EXPECT_TRUE(ReadAlmanacDays(Value()).empty());
 
   const std::function<void(Value&)> drop;
