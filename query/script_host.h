@@ -60,4 +60,9 @@ struct ScriptCall {
 // throws for script failures.
 ScriptCall CallScript(std::span<const std::string_view> programs, std::string_view function, const Value& request);
 
+// Whether engines are put back from the images made when the program was
+// built (the default) or built in the process, as the sanitizer build always
+// does. The answers are the same; the tests compare them.
+void UseEmbeddedEngineImages(bool use);
+
 }  // namespace velmora
