@@ -11,12 +11,12 @@ extern "C" {
 
 /* The engine's built-in native functions, in the order its built-in
  * objects name them. */
-const duk_c_function *velmora_engine_natives(size_t *count);
+const duk_c_function* velmora_engine_natives(size_t* count);
 /* Clears what a heap holds of the process it was built in, and that does
  * not carry to another: the literal cache and the random generator. */
-void velmora_engine_forget_process(duk_context *ctx);
+void velmora_engine_forget_process(duk_context* ctx);
 /* Seeds the random generator of a heap put back from an image. */
-void velmora_engine_seed_random(duk_context *ctx, uint64_t seed);
+void velmora_engine_seed_random(duk_context* ctx, uint64_t seed);
 /* The engine's version and the sizes of its structures, as one number. */
 uint64_t velmora_engine_layout(void);
 
