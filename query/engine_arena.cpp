@@ -1,10 +1,10 @@
 #include "query/engine_arena.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-
-#include <sys/mman.h>
 
 namespace velmora {
 namespace {

@@ -351,6 +351,7 @@ struct ThreadEngines {
   // the natives' addresses they are put back with.
   std::vector<char> embedded_checked;
   std::vector<const void*> natives;
+  std::size_t from_build_images = 0;  // engines put back from them
 };
 
 ThreadEngines& Engines() {
@@ -409,8 +410,8 @@ duk_context* EmbeddedEngine(ThreadEngines& engines) {
   const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
   velmora_engine_seed_random(ctx, std::uint64_t(now) ^ reinterpret_cast<std::uintptr_t>(ctx));
   if (checked == 1) {
-    const bool sound = duk_safe_call(ctx, ProbeAlert, nullptr, 0, 1) == DUK_EXEC_SUCCESS &&
-                       duk_get_boolean(ctx, -1) && !engines.arena.Overflowed();
+    const bool sound = duk_safe_call(ctx, ProbeAlert, nullptr, 0, 1) == DUK_EXEC_SUCCESS && duk_get_boolean(ctx, -1) &&
+                       !engines.arena.Overflowed();
     duk_pop(ctx);
     if (!sound) {
       checked = -1;
@@ -419,6 +420,7 @@ duk_context* EmbeddedEngine(ThreadEngines& engines) {
     }
     checked = 2;
   }
+  ++engines.from_build_images;
   return ctx;
 }
 
@@ -577,6 +579,8 @@ void* BuildPristineEngine(EngineArena& arena, std::span<const std::string_view> 
 std::vector<const void*> EngineNatives() { return NativesOf(Engines().host); }
 
 void UseEmbeddedEngineImages(bool use) { use_embedded_images = use; }
+
+std::size_t EnginesFromBuildImages() { return Engines().from_build_images; }
 
 ScriptResult RunScript(std::string_view code, std::string_view expression) {
   return RunScript(std::span<const std::string_view>(), code, expression);

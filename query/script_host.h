@@ -3,6 +3,7 @@
 // answered: an expression's value as text, or what a function called with a
 // request returned, as a value.
 
+#include <cstddef>
 #include <initializer_list>
 #include <span>
 #include <string>
@@ -64,5 +65,7 @@ ScriptCall CallScript(std::span<const std::string_view> programs, std::string_vi
 // built (the default) or built in the process, as the sanitizer build always
 // does. The answers are the same; the tests compare them.
 void UseEmbeddedEngineImages(bool use);
+// How many engines this thread has put back from those images.
+std::size_t EnginesFromBuildImages();
 
 }  // namespace velmora

@@ -8,8 +8,11 @@
 
 #include <deque>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "query/engine_build.h"
+#include "query/engine_image.h"
 #include "query/query_action.h"
 #include "query/script_modules.h"
 #include "query/text_codec.h"
@@ -207,6 +210,68 @@ TEST(ScriptHost, NothingCarriesOverFromOneCallToTheNext) {
   std::vector<std::string> plain;
   for (const std::u16string& line : ResultLines(RunQuery(input).text)) plain.push_back(Utf16ToUtf8(line));
   EXPECT_EQ(Ask(input, options).lines, plain);
+}
+
+// The engines put back from the images made when the program was built
+// answer as engines built in the process do: every imaged set of programs,
+// over births across the range, as text and as facts. Each side runs on a
+// thread of its own, so that neither reuses the other's images.
+TEST(ScriptHost, EnginesFromTheBuildsImagesAnswerAsEnginesBuiltHere) {
+#if VELMORA_ENGINE_IMAGES
+  EXPECT_FALSE(EmbeddedEngineImages().empty());
+#endif
+  for (const EmbeddedEngineImage& image : EmbeddedEngineImages()) EXPECT_EQ(ImageChecksum(image), image.checksum);
+  QueryOptions chart;
+  chart.chart = true;
+  chart.sex = Sex::kFemale;
+  QueryOptions readings = chart;
+  readings.relations = true;
+  readings.shensha_set = std::string(kDefaultShenshaSet);
+  const QueryOptions option_sets[] = {QueryOptions{}, chart, readings};
+  const QueryInput births[] = {{u"1985", u"2", u"23", u"15"},
+                               {u"1901", u"1", u"1", u"0"},
+                               {u"2050", u"12", u"31", u"23"},
+                               {u"1984", u"2", u"4", u"23"}};
+  const auto answers = [&](bool from_images) {
+    std::vector<std::string> all;
+    std::thread([&] {
+      UseEmbeddedEngineImages(from_images);
+      for (const QueryOptions& options : option_sets) {
+        for (const bool facts : {false, true}) {
+          // Twice each: the second call runs in the thread's own image.
+          for (int call = 0; call < 2; ++call) {
+            for (const QueryInput& birth : births) {
+              const QueryAnswer answer = Ask(birth, options, facts);
+              std::string text = answer.message;
+              for (const std::string& line : answer.lines) text += line + "\n";
+              for (const std::string& line : answer.chart_lines) text += line + "\n";
+              if (facts) text += ToJson(answer.facts);
+              all.push_back(std::move(text));
+            }
+          }
+        }
+      }
+      // Each set of programs (three option sets, as text and as facts) is
+      // put back from the build's image at its first and second calls; the
+      // second is imaged in the thread, which the later calls use.
+      EXPECT_EQ(EnginesFromBuildImages(), from_images && VELMORA_ENGINE_IMAGES ? 4 * std::size(option_sets) : 0);
+      UseEmbeddedEngineImages(true);
+    }).join();
+    return all;
+  };
+  const std::vector<std::string> built = answers(false);
+  EXPECT_EQ(answers(true), built);
+  EXPECT_FALSE(built.front().empty());
+}
+
+// An image is put back only where it was built, moved by whole multiples of
+// 4 GiB; into any other arena it is refused, and the host builds the engine.
+TEST(ScriptHost, AnImageIsRefusedWhereItCannotBePutBack) {
+  for (const EmbeddedEngineImage& image : EmbeddedEngineImages()) {
+    std::vector<std::byte> memory(image.used + 4096 + 8);
+    EngineArena misplaced(memory.data() + 8, image.used + 4096);
+    EXPECT_EQ(PutBackImage(image, misplaced, EngineNatives()), nullptr);
+  }
 }
 
 // An input too large for the engines' arena is answered as any other: the
