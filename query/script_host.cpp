@@ -52,6 +52,10 @@ struct HostContext {
   std::string module;                                   // "" for a global function
   std::string function;                                 // called with the request
   const Value* request = nullptr;                       // texts in the engine's encoding
+  // Set as globals before `function` is called without arguments, when
+  // `call_global` (CallWithGlobals); texts in the engine's encoding.
+  std::vector<std::pair<std::string, std::string>> globals;
+  bool call_global = false;
   std::u16string message;
   // The function's answer; false when keeping it ran out of memory or it
   // was nested too deep.
@@ -270,6 +274,16 @@ duk_ret_t LoadPrograms(duk_context* ctx, void* udata) {
 // request and reads what it returned into the host's answer.
 duk_ret_t RunQuery(duk_context* ctx, void* udata) {
   auto& host = *static_cast<HostContext*>(udata);
+  if (host.call_global) {
+    for (const auto& [name, text] : host.globals) {
+      duk_push_lstring(ctx, text.data(), text.size());
+      duk_put_global_lstring(ctx, name.data(), name.size());
+    }
+    duk_get_global_lstring(ctx, host.function.data(), host.function.size());
+    duk_call(ctx, 0);
+    if (!duk_is_null_or_undefined(ctx, -1)) duk_to_string(ctx, -1);
+    return 1;
+  }
   if (!host.code.empty()) {
     duk_push_lstring(ctx, host.code.data(), host.code.size());
     duk_push_string(ctx, "code");
@@ -601,6 +615,7 @@ ScriptResult RunScript(std::span<const std::string_view> prelude_bytecodes, std:
   host.code = Utf8ToEngine(code);
   host.expression = Utf8ToEngine(expression);
   host.request = nullptr;
+  host.call_global = false;
   ScriptResult result;
   Run(engines, result.error, [&result](duk_context* ctx) {
     if (!duk_is_string(ctx, -1)) return;
@@ -612,6 +627,34 @@ ScriptResult RunScript(std::span<const std::string_view> prelude_bytecodes, std:
   return result;
 }
 
+std::optional<ScriptResult> CallWithGlobals(std::span<const std::string_view> prelude_bytecodes,
+                                            std::span<const GlobalText> globals, std::string_view function) {
+  ThreadEngines& engines = Engines();
+  HostContext& host = engines.host;
+  host.Clear();
+  host.prelude_bytecodes = prelude_bytecodes;
+  host.code.clear();
+  host.request = nullptr;
+  host.globals.resize(globals.size());
+  for (std::size_t i = 0; i < globals.size(); ++i) {
+    host.globals[i].first.assign(globals[i].name);
+    host.globals[i].second = Utf16ToEngine(globals[i].text);
+  }
+  host.function.assign(function);
+  host.call_global = true;
+  ScriptResult result;
+  const bool done = Run(engines, result.error, [&result](duk_context* ctx) {
+    if (!duk_is_string(ctx, -1)) return;
+    duk_size_t length = 0;
+    const char* text = duk_get_lstring(ctx, -1, &length);
+    result.text = EngineToUtf16({text, length});
+  });
+  host.call_global = false;
+  if (!done) return std::nullopt;
+  result.message = std::move(host.message);
+  return result;
+}
+
 ScriptCall CallScript(std::span<const std::string_view> programs, std::string_view function, const Value& request) {
   const Value engine_request = EngineForm(request);
   ThreadEngines& engines = Engines();
@@ -619,6 +662,7 @@ ScriptCall CallScript(std::span<const std::string_view> programs, std::string_vi
   host.Clear();
   host.prelude_bytecodes = programs;
   host.code.clear();
+  host.call_global = false;
   const std::size_t dot = function.find('.');
   host.module = dot == std::string_view::npos ? std::string() : std::string(function.substr(0, dot));
   host.function = dot == std::string_view::npos ? function : function.substr(dot + 1);

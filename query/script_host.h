@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -44,6 +45,20 @@ ScriptResult RunScript(std::span<const std::string_view> prelude_bytecodes, std:
                        std::string_view expression);
 ScriptResult RunScript(std::initializer_list<std::string_view> prelude_bytecodes, std::string_view code,
                        std::string_view expression);
+
+// What RunScript(prelude_bytecodes, code, expression) gives where `code`
+// only assigns texts to global variables and `expression` only calls a
+// global function without arguments (`y="…";…` then `inq()`), without
+// compiling either: each global is set to its text (UTF-16, every unit as it
+// is) and the function called. None when the call failed: the caller then
+// runs the code and the expression as written, so that the error reads as
+// theirs.
+struct GlobalText {
+  std::string_view name;
+  std::u16string_view text;
+};
+std::optional<ScriptResult> CallWithGlobals(std::span<const std::string_view> prelude_bytecodes,
+                                            std::span<const GlobalText> globals, std::string_view function);
 
 // What a script function answered: its return value, read through the
 // engine's API into a value (as JSON.stringify would see it: members whose

@@ -264,6 +264,34 @@ TEST(ScriptHost, EnginesFromTheBuildsImagesAnswerAsEnginesBuiltHere) {
   EXPECT_FALSE(built.front().empty());
 }
 
+// The default query sets its four globals and calls inq() without
+// compiling the assignment lines; its answers and messages are those of the
+// lines compiled, whatever the texts hold (quotes, backslashes, line breaks,
+// control characters, unpaired surrogates, characters above U+FFFF).
+TEST(ScriptHost, GlobalsSetDirectlyAnswerAsTheAssignmentLines) {
+  const QueryInput inputs[] = {{u"1985", u"2", u"23", u"15"},
+                               {u"19\"85", u"2", u"23", u"15"},
+                               {u"19\\85", u"2", u"23", u"15"},
+                               {u"1985\r\n", u"2", u"23", u"15"},
+                               {std::u16string(u"19\0"
+                                               u"85",
+                                               5),
+                                u"1", u"1", u"1"},
+                               {u"\xD800", u"1", u"1", u"1"},
+                               {u"\U0001F600", u"2", u"2", u"2"},
+                               {u" 1985 ", u"02", u"023", u"15.0"},
+                               {u"1985", u"13", u"1", u"1"},
+                               {u"", u"", u"", u""},
+                               {u"\u2028", u"\u2029", u"\x7F", u"\t"}};
+  for (const QueryInput& input : inputs) {
+    const ScriptResult direct = RunQuery(input);
+    const ScriptResult compiled = RunScript({QueryTemplateBytecode()}, BuildAssignments(input), "inq()");
+    EXPECT_EQ(direct.text, compiled.text);
+    EXPECT_EQ(direct.message, compiled.message);
+    EXPECT_EQ(direct.error, compiled.error);
+  }
+}
+
 // An image is put back only where it was built, moved by whole multiples of
 // 4 GiB; into any other arena it is refused, and the host builds the engine.
 TEST(ScriptHost, AnImageIsRefusedWhereItCannotBePutBack) {
