@@ -56,3 +56,66 @@ uint64_t velmora_engine_layout(void) {
   for (size_t i = 0; i < sizeof(sizes) / sizeof(sizes[0]); i++) layout = layout * 1000003u + sizes[i];
   return layout;
 }
+
+/* The object at idx when its own enumerable properties can be read straight
+ * from its property table, in the order the engine's enumerator gives them:
+ * a plain object (class Object, no exotic behaviour, so no proxy), without
+ * an array part, whose enumerable string keys include no array index (which
+ * the enumerator would sort first) and no accessor (whose getter would have
+ * to run). NULL otherwise. */
+static duk_hobject* velmora__plain_object(duk_hthread* thr, duk_idx_t idx) {
+  duk_hobject* h = duk_get_hobject(thr, idx);
+  duk_uint_fast32_t i;
+  if (h == NULL || DUK_HOBJECT_GET_CLASS_NUMBER(h) != DUK_HOBJECT_CLASS_OBJECT || DUK_HOBJECT_HAS_EXOTIC_BEHAVIOR(h) ||
+      DUK_HOBJECT_IS_PROXY(h) || DUK_HOBJECT_GET_ASIZE(h) != 0) {
+    return NULL;
+  }
+  for (i = 0; i < (duk_uint_fast32_t)DUK_HOBJECT_GET_ENEXT(h); i++) {
+    duk_hstring* k = DUK_HOBJECT_E_GET_KEY(thr->heap, h, i);
+    if (k == NULL || !DUK_HOBJECT_E_SLOT_IS_ENUMERABLE(thr->heap, h, i) || DUK_HSTRING_HAS_SYMBOL(k)) {
+      continue;
+    }
+    if (DUK_HSTRING_HAS_ARRIDX(k) || DUK_HOBJECT_E_SLOT_IS_ACCESSOR(thr->heap, h, i)) {
+      return NULL;
+    }
+  }
+  return h;
+}
+
+duk_int_t velmora_engine_plain_slots(duk_context* ctx, duk_idx_t idx) {
+  duk_hobject* h = velmora__plain_object((duk_hthread*)ctx, idx);
+  return h == NULL ? -1 : (duk_int_t)DUK_HOBJECT_GET_ENEXT(h);
+}
+
+const char* velmora_engine_plain_entry(duk_context* ctx, duk_idx_t idx, duk_int_t slot, duk_size_t* key_length) {
+  duk_hthread* thr = (duk_hthread*)ctx;
+  duk_hobject* h = duk_require_hobject(thr, idx);
+  duk_hstring* k;
+  if (slot < 0 || (duk_uint_fast32_t)slot >= (duk_uint_fast32_t)DUK_HOBJECT_GET_ENEXT(h)) {
+    return NULL;
+  }
+  k = DUK_HOBJECT_E_GET_KEY(thr->heap, h, slot);
+  if (k == NULL || !DUK_HOBJECT_E_SLOT_IS_ENUMERABLE(thr->heap, h, slot) || DUK_HSTRING_HAS_SYMBOL(k) ||
+      DUK_HOBJECT_E_SLOT_IS_ACCESSOR(thr->heap, h, slot)) {
+    return NULL;
+  }
+  duk_push_tval(thr, DUK_HOBJECT_E_GET_VALUE_TVAL_PTR(thr->heap, h, slot));
+  *key_length = DUK_HSTRING_GET_BYTELEN(k);
+  return (const char*)DUK_HSTRING_GET_DATA(k);
+}
+
+duk_bool_t velmora_engine_push_array_item(duk_context* ctx, duk_idx_t idx, duk_uarridx_t i) {
+  duk_hthread* thr = (duk_hthread*)ctx;
+  duk_hobject* h = duk_get_hobject(thr, idx);
+  duk_tval* tv;
+  if (h == NULL || !DUK_HOBJECT_HAS_EXOTIC_ARRAY(h) || DUK_HOBJECT_IS_PROXY(h) || !DUK_HOBJECT_HAS_ARRAY_PART(h) ||
+      i >= DUK_HOBJECT_GET_ASIZE(h)) {
+    return 0;
+  }
+  tv = DUK_HOBJECT_A_GET_VALUE_PTR(thr->heap, h, i);
+  if (DUK_TVAL_IS_UNUSED(tv)) {
+    return 0;
+  }
+  duk_push_tval(thr, tv);
+  return 1;
+}

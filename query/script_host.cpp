@@ -214,7 +214,8 @@ bool ReadValue(duk_context* ctx, duk_idx_t index, Value& out, HostContext& host,
       return false;
     }
     for (duk_size_t i = 0; i < count; ++i) {
-      duk_get_prop_index(ctx, index, static_cast<duk_uarridx_t>(i));
+      if (!velmora_engine_push_array_item(ctx, index, static_cast<duk_uarridx_t>(i)))
+        duk_get_prop_index(ctx, index, static_cast<duk_uarridx_t>(i));
       try {
         child = &out.Append(Value());
       } catch (...) {
@@ -231,6 +232,26 @@ bool ReadValue(duk_context* ctx, duk_idx_t index, Value& out, HostContext& host,
   } catch (...) {
     host.kept = false;
     return false;
+  }
+  // A plain object's properties straight from its table, in the order the
+  // enumerator gives them, without building the enumerator's object of keys.
+  if (const duk_int_t slots = velmora_engine_plain_slots(ctx, index); slots >= 0) {
+    for (duk_int_t slot = 0; slot < slots; ++slot) {
+      duk_size_t length = 0;
+      const char* key = velmora_engine_plain_entry(ctx, index, slot, &length);
+      if (!key) continue;
+      if (!Unwritten(ctx, -1)) {
+        try {
+          child = &out.Add(EngineToUtf8({key, length}), Value());
+        } catch (...) {
+          host.kept = false;
+          return false;
+        }
+        if (!ReadValue(ctx, -1, *child, host, depth + 1)) return false;
+      }
+      duk_pop(ctx);
+    }
+    return true;
   }
   duk_enum(ctx, index, DUK_ENUM_OWN_PROPERTIES_ONLY);
   while (duk_next(ctx, -1, 1)) {

@@ -105,6 +105,29 @@ std::string_view Compiled(const char* code) {
   return program;
 }
 
+// An answer is read member by member in the order JSON.stringify writes
+// them, whether the host reads an object straight from its property table or
+// through the engine's enumerator: array-index keys first, deleted,
+// non-enumerable, symbol and inherited members left out, getters run, an
+// array's holes read through its prototype.
+TEST(ScriptHost, AnswersAreReadInTheOrderJsonWritesThem) {
+  const std::string_view program = Compiled(
+      "function f(){var o={b:1,a:2};o['2']=3;o['1']=4;"
+      "var d={a:1,b:2,c:3};delete d.b;d.d=4;"
+      "var h={x:1};Object.defineProperty(h,'hid',{value:1,enumerable:false});h[Symbol('s')]=2;h.y='乙';"
+      "var g={p:1};Object.defineProperty(g,'got',{get:function(){return 'got'},enumerable:true});g.q=2;"
+      "var c=Object.create({inherited:1});c.own=1;"
+      "Array.prototype[1]='from the prototype';var a=[1,,3];var s=[];s[5]=1;"
+      "var p=new Proxy({t:1,u:[2]},{});"
+      "var all={o:o,d:d,h:h,g:g,c:c,a:a,s:s,p:p,nested:[{z:1,y:[{x:'甲'}]}]};"
+      "return {all:all,text:JSON.stringify(all)};}");
+  const std::string_view programs[] = {program};
+  const ScriptCall call = CallScript(programs, "f", Value());
+  ASSERT_TRUE(call.error.empty()) << call.error;
+  EXPECT_EQ(ToJson(call.answer["all"]), call.answer["text"].Text());
+  EXPECT_TRUE(call.answer["text"].Text().starts_with("{\"o\":{\"1\":4,\"2\":3,\"b\":1,\"a\":2}"));
+}
+
 // The request reaches the function as the script's own values, and its
 // answer comes back as JSON.stringify sees it, members in their order.
 TEST(ScriptHost, CallsAFunctionWithARequestAndReadsItsAnswer) {
