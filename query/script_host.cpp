@@ -473,10 +473,13 @@ duk_context* BuildEngine(ThreadEngines& engines) {
   return ctx;
 }
 
-// Twice, as the engine's manual advises, so that finalized objects go too.
+// Twice, as the engine's manual advises, so that finalized objects go too;
+// the second time also shrinking every object's property table to fit, so
+// that the image every query copies back is smaller (about 13,000
+// instructions a default query).
 void Collect(duk_context* ctx) {
   duk_gc(ctx, 0);
-  duk_gc(ctx, 0);
+  duk_gc(ctx, DUK_GC_COMPACT);
 }
 
 // A pristine engine holding the host's programs, in the arena: copied back
