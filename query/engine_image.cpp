@@ -37,19 +37,38 @@ const EmbeddedEngineImage* FindEmbeddedImage(std::span<const std::string_view> p
   return nullptr;
 }
 
-std::uint64_t ImageChecksum(const EmbeddedEngineImage& image) {
-  // Sums of the words: cheap enough to take in every process that uses an
-  // image, and enough to catch an image that is not the one made.
+namespace {
+
+// The sum of the words of `length` bytes at `from`, copied to `to` on the
+// way when it is given: one pass both puts an image back and sums it. Spans
+// are whole words; they are read as words copied out, as the bytes may alias
+// anything.
+std::uint64_t SumWords(const std::byte* from, std::size_t length, std::byte* to) {
+  std::uint64_t sum = 0;
+  if (to) {
+    for (std::size_t at = 0; at + 8 <= length; at += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, from + at, 8);
+      std::memcpy(to + at, &word, 8);
+      sum += word;
+    }
+  } else {
+    for (std::size_t at = 0; at + 8 <= length; at += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, from + at, 8);
+      sum += word;
+    }
+  }
+  return sum;
+}
+
+// The sum of an image's spans (copied to `block` on the way when it is
+// given) and of its tables.
+std::uint64_t Sum(const EmbeddedEngineImage& image, std::byte* block) {
   std::uint64_t sum = image.used ^ image.base ^ image.context ^ image.layout;
   for (std::size_t i = 0; i + 1 < image.spans.size(); i += 2) {
-    const std::byte* span = image.bytes + image.spans[i];
-    std::uint64_t words = 0;
-    for (std::size_t at = 0; at + 8 <= image.spans[i + 1]; at += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, span + at, 8);
-      words += word;
-    }
-    sum += words + image.spans[i] * 3 + image.spans[i + 1];
+    const std::size_t offset = image.spans[i], length = image.spans[i + 1];
+    sum += SumWords(image.bytes + offset, length, block ? block + offset : nullptr) + offset * 3 + length;
   }
   for (const std::uint32_t offset : image.pointers) sum += offset * 5u + 1;
   for (const std::uint32_t entry : image.natives) sum += entry * 7u + 2;
@@ -57,7 +76,12 @@ std::uint64_t ImageChecksum(const EmbeddedEngineImage& image) {
   return sum + image.last;
 }
 
-void* PutBackImage(const EmbeddedEngineImage& image, EngineArena& arena, std::span<const void* const> natives) {
+}  // namespace
+
+std::uint64_t ImageChecksum(const EmbeddedEngineImage& image) { return Sum(image, nullptr); }
+
+void* PutBackImage(const EmbeddedEngineImage& image, EngineArena& arena, std::span<const void* const> natives,
+                   bool check_sum) {
   arena.Reset();
   if (image.layout != velmora_engine_layout() || image.native_count != natives.size() ||
       image.used > arena.Capacity() || image.freed.size() != EngineArena::kListedSizes + 1)
@@ -65,8 +89,15 @@ void* PutBackImage(const EmbeddedEngineImage& image, EngineArena& arena, std::sp
   std::byte* block = arena.Block();
   // Moved by whole multiples of 4 GiB only (engine_image.h).
   if ((reinterpret_cast<std::uintptr_t>(block) - image.base) % EngineArena::kAlignment != 0) return nullptr;
-  for (std::size_t i = 0; i + 1 < image.spans.size(); i += 2)
-    std::memcpy(block + image.spans[i], image.bytes + image.spans[i], image.spans[i + 1]);
+  if (check_sum) {
+    if (Sum(image, block) != image.checksum) {
+      arena.Reset();
+      return nullptr;
+    }
+  } else {
+    for (std::size_t i = 0; i + 1 < image.spans.size(); i += 2)
+      std::memcpy(block + image.spans[i], image.bytes + image.spans[i], image.spans[i + 1]);
+  }
   const std::uint64_t delta = reinterpret_cast<std::uintptr_t>(block) - image.base;
   for (const std::uint32_t offset : image.pointers) {
     std::uint64_t word;

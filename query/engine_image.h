@@ -75,8 +75,9 @@ std::uint64_t ImageChecksum(const EmbeddedEngineImage& image);
 // Puts `image` into `arena`'s block at the block's address, with the natives
 // table's addresses (natives[0] is the host context the heap points to), and
 // sets the arena's state. Returns the engine's context; null when the image
-// is not for this engine build or does not fit, the arena then untouched
-// but for its being reset.
-void* PutBackImage(const EmbeddedEngineImage& image, EngineArena& arena, std::span<const void* const> natives);
+// is not for this engine build, does not fit or (with `check_sum`) its bytes
+// and tables do not add up to its checksum, the arena then reset.
+void* PutBackImage(const EmbeddedEngineImage& image, EngineArena& arena, std::span<const void* const> natives,
+                   bool check_sum = false);
 
 }  // namespace velmora

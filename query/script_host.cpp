@@ -382,7 +382,8 @@ struct ThreadEngines {
   std::deque<EngineImage> images;
   std::deque<std::vector<std::string_view>> asked_once;
   // The images made at build time: whether each passed its checks in this
-  // thread (0 not yet checked, 1 its sum, 2 its probe too, -1 failed), and
+  // thread (0 not yet checked, 1 its sum, 2 its probe too, -1 failed or
+  // not for this arena), and
   // the natives' addresses they are put back with.
   std::vector<char> embedded_checked;
   std::vector<const void*> natives;
@@ -429,7 +430,8 @@ duk_ret_t ProbeAlert(duk_context* ctx, void*) {
 
 // A pristine engine for the host's programs from an image made at build
 // time, put into the arena; null when there is none for them, or it fails
-// its checks (the sum of its bytes once per thread, then the probe).
+// its checks (the sum of its bytes, taken as they are copied, and the probe,
+// the first time in each thread).
 duk_context* EmbeddedEngine(ThreadEngines& engines) {
   if (!use_embedded_images.load(std::memory_order_relaxed)) return nullptr;
   const EmbeddedEngineImage* image = FindEmbeddedImage(engines.host.prelude_bytecodes);
@@ -437,11 +439,14 @@ duk_context* EmbeddedEngine(ThreadEngines& engines) {
   const std::size_t index = std::size_t(image - EmbeddedEngineImages().data());
   if (engines.embedded_checked.size() <= index) engines.embedded_checked.resize(index + 1, 0);
   char& checked = engines.embedded_checked[index];
-  if (checked == 0) checked = ImageChecksum(*image) == image->checksum ? 1 : -1;
   if (checked < 0) return nullptr;
   if (engines.natives.empty()) engines.natives = NativesOf(engines.host);
-  auto* ctx = static_cast<duk_context*>(PutBackImage(*image, engines.arena, engines.natives));
-  if (!ctx) return nullptr;
+  auto* ctx = static_cast<duk_context*>(PutBackImage(*image, engines.arena, engines.natives, checked == 0));
+  if (!ctx) {
+    checked = -1;
+    return nullptr;
+  }
+  if (checked == 0) checked = 1;
   const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
   velmora_engine_seed_random(ctx, std::uint64_t(now) ^ reinterpret_cast<std::uintptr_t>(ctx));
   if (checked == 1) {
