@@ -478,13 +478,12 @@ duk_context* BuildEngine(ThreadEngines& engines) {
   return ctx;
 }
 
-// Twice, as the engine's manual advises, so that finalized objects go too;
-// the second time also shrinking every object's property table to fit, so
-// that the image every query copies back is smaller (about 13,000
-// instructions a default query).
+// Twice, as the engine's manual advises, so that finalized objects go too.
+// (Compacting the objects' property tables as well was tried: 13,000
+// instructions less a default query, 47,000 more an almanac day.)
 void Collect(duk_context* ctx) {
   duk_gc(ctx, 0);
-  duk_gc(ctx, DUK_GC_COMPACT);
+  duk_gc(ctx, 0);
 }
 
 // A pristine engine holding the host's programs, in the arena: copied back
