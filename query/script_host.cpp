@@ -382,9 +382,8 @@ struct ThreadEngines {
   std::deque<EngineImage> images;
   std::deque<std::vector<std::string_view>> asked_once;
   // The images made at build time: whether each passed its checks in this
-  // thread (0 not yet checked, 1 its sum, 2 its probe too, -1 failed or
-  // not for this arena), and
-  // the natives' addresses they are put back with.
+  // thread (0 not yet checked, 1 its sum, 2 its probe too, -1 failed or not
+  // for this arena), and the natives' addresses they are put back with.
   std::vector<char> embedded_checked;
   std::vector<const void*> natives;
   std::size_t from_build_images = 0;  // engines put back from them
