@@ -5,19 +5,16 @@
 // month by the 节: it begins on the day of its 节 (whole days), and the year
 // of its year pillar and stars on the day of 立春.
 // The days run from 1645-01-28 to 2200-12-31. Those of 1901–2050 read the
-// base tables alone; the others the wide range's lunar months, solar terms
-// and Moon phases (wide_calendar.js, solar_terms_wide.js,
-// moon_phases_wide.js), which the host loads only for them, and the
-// uncertainty of ΔT (sky_uncertainty.js), which leaves some of their days
-// open. No day of 1901–2050 is open: no lunar date, and no Moon phase or
-// solar term within its uncertainty of midnight (velmora_astro open-events).
+// base tables alone; the others the wide range's as almanac_wide.js gives
+// them, which the host loads only for them, with what the uncertainty of ΔT
+// leaves open. No day of 1901–2050 is open: no lunar date, and no Moon phase
+// or solar term within its uncertainty of midnight (velmora_astro open-events).
 define("almanac", ["calendar", "stems_branches", "conventions", "almanac_names", "almanac_sets", "solar_term_table",
-  "moon_phase_table", "time_formats"], ["almanac_text", "wide_calendar", "solar_term_table_wide", "moon_phase_table_wide",
-  "sky_uncertainty"], function (calendar, stemsBranches, conventions, names, sets, termTable, moonTable, formats) {
+  "moon_phase_table", "time_formats"], ["almanac_text", "almanac_wide"], function (calendar, stemsBranches, conventions,
+  names, sets, termTable, moonTable, formats) {
   "use strict";
   var tg = calendar.tg, dz = calendar.dz, sx = calendar.sx;
-  // The base years, and the range's first and last days.
-  var first = 1901, last = 2050;
+  // The range's first and last days.
   var firstDay = Date.UTC(1645, 0, 28) / 86400000, lastDay = Date.UTC(2200, 11, 31) / 86400000;
   var termNames = ["小寒", "大寒", "立春", "雨水", "惊蛰", "春分", "清明", "谷雨", "立夏", "小满", "芒种", "夏至", "小暑",
     "大暑", "立秋", "处暑", "白露", "秋分", "寒露", "霜降", "立冬", "小雪", "大雪", "冬至"];
@@ -73,19 +70,12 @@ define("almanac", ["calendar", "stems_branches", "conventions", "almanac_names",
   // the last day of the lunar year (除夕); outside the base years from the
   // wide range's lunar months.
   function lunarOf(n, wide) {
-    if (wide) return wideLunarOf(n);
+    if (wide) return need("almanac_wide").lunarOf(n);
     var k = monthIndex(n), x = months[k] & 8191, year = (x >> 5) + 1900, month = (x >> 1) & 15, ri = n - monthStart(k);
     var next = months[k + 1] & 31;
     return {year_name: tg[(year - 1901 + 67) % 10] + dz[(year - 1901 + 61) % 12], month: month,
       month_name: calendar.yn[month - 1][0] + "月", leap: (x & 1) == 1, day: ri + 1,
       day_name: ri < 10 ? "初" + calendar.sz[ri] : calendar.sz[ri], yearEnd: n + 1 == monthStart(k + 1) && next == 2};
-  }
-
-  function wideLunarOf(n) {
-    var w = need("wide_calendar"), L = w.lunarOf(n), year = L.year, month = L.month.number, ri = L.day - 1;
-    return {year_name: tg[mod(year - 4, 10)] + dz[mod(year - 4, 12)], month: month, month_name: calendar.yn[month - 1][0] + "月",
-      leap: L.month.leap, day: L.day, day_name: ri < 10 ? "初" + calendar.sz[ri] : calendar.sz[ri],
-      yearEnd: L.day == L.month.days && w.lunarOf(n + 1).year != year};
   }
 
   function dayOfMs(ms) { return Math.floor(ms / 86400000); }
@@ -105,25 +95,26 @@ define("almanac", ["calendar", "stems_branches", "conventions", "almanac_names",
   // it, as the terms are shown), and its day (that of the instant itself).
   // Each is read once in a query, when first asked for. The years outside
   // the base table come from the wide range's, to the second.
-  var termCache = {}, termLast = termTable.first + termTable.minutes.length - 1;
-  function wideTermSecond(yr, k) {
-    var w = need("solar_term_table_wide"), i = yr < termTable.first ? yr - w.early : termTable.first - w.early + yr - w.late;
-    return b36(w.years, 120 * i + 5 * k, 5);
-  }
+  var termCache = {};
   function termMinute(yr, k) {
-    if (yr < termTable.first || yr > termLast) return Date.UTC(yr, 0, 1) / 60000 + Math.ceil(wideTermSecond(yr, k) / 60);
-    return Date.UTC(yr, 0, 1) / 60000 + b36(termTable.minutes[yr - termTable.first], 4 * k, 4);
-  }
-  // Its China civil second since 1970.
-  function termSecond(yr, k) {
-    if (yr < termTable.first || yr > termLast) return Date.UTC(yr, 0, 1) / 1000 + wideTermSecond(yr, k);
-    return termMinute(yr, k) * 60 - b36(termTable.seconds[yr - termTable.first], 2 * k, 2);
+    var row = termTable.minutes[yr - termTable.first];
+    if (!row) return Math.ceil(need("almanac_wide").termSecond(yr, k) / 60);
+    return Date.UTC(yr, 0, 1) / 60000 + b36(row, 4 * k, 4);
   }
   function termDay(yr, k) {
     var key = 24 * yr + k, d = termCache[key];
-    if (d != undefined) return d;
-    return termCache[key] = Math.floor(termSecond(yr, k) / 86400);
+    if (d != null) return d;
+    var row = termTable.seconds[yr - termTable.first];
+    if (!row) return termCache[key] = Math.floor(need("almanac_wide").termSecond(yr, k) / 86400);
+    return termCache[key] = Math.floor((termMinute(yr, k) - b36(row, 2 * k, 2) / 60) / 1440);
   }
+  // Its China civil second since 1970, for what the uncertainty leaves open.
+  function termSecond(yr, k) {
+    var row = termTable.seconds[yr - termTable.first];
+    if (!row) return need("almanac_wide").termSecond(yr, k);
+    return termMinute(yr, k) * 60 - b36(row, 2 * k, 2);
+  }
+  var termsRead = {second: termSecond, minute: termMinute, names: termNames};
 
   // The last term at or before day n: {year, k, day}. The terms fall about
   // 15.2 days apart from about 5 January, so the search starts near it.
@@ -170,50 +161,12 @@ define("almanac", ["calendar", "stems_branches", "conventions", "almanac_names",
     return {name: g[0], kind: g[1] ? "黄道" : "黑道"};
   }
 
-  // The Moon's events (朔, 上弦, 望, 下弦) of year yr outside the base table,
-  // from the wide range's table, each {kind, second (China civil seconds
-  // since 1970)}; read once in a query.
-  var wideMoonCache = {};
-  function wideMoonYear(yr) {
-    var events = wideMoonCache[yr];
-    if (events != undefined) return events;
-    var w = need("moon_phase_table_wide"), row = w.years[yr < moonTable.first ? yr - w.early : yr - w.late + moonTable.first - w.early];
-    var kind = Number(row.charAt(0)), at = Date.UTC(yr, 0, 1) / 1000 + b36(row, 1, 5);
-    events = [{kind: kind, second: at}];
-    for (var i = 6; i < row.length; i += 3) {
-      at += w.least + (w.digits.indexOf(row.charAt(i)) * 64 + w.digits.indexOf(row.charAt(i + 1))) * 64 +
-        w.digits.indexOf(row.charAt(i + 2));
-      kind = (kind + 1) % 4;
-      events.push({kind: kind, second: at});
-    }
-    return wideMoonCache[yr] = events;
-  }
-
-  // The Moon on day n of a year outside the base table, as moonOf().
-  function wideMoonOf(n, yr) {
-    var events = wideMoonYear(yr), list = [], lastKind = (events[0].kind + 3) % 4;
-    for (var i = 0; i < events.length; i++) {
-      // Shown, and placed on a day, by its nearest whole minute.
-      var m = Math.floor((events[i].second + 30) / 60), d = Math.floor(m / 1440);
-      if (d < n) lastKind = events[i].kind;
-      else if (d == n) list.push({name: names.moonEvents[events[i].kind], time: formats.isoText(m)});
-      else break;
-    }
-    return phaseOf(list, lastKind);
-  }
-
-  function phaseOf(events, lastKind) {
-    var phase = events.length ? names.moonOnEvent[names.moonEvents.indexOf(events[events.length - 1].name)] :
-      names.moonAfterEvent[lastKind];
-    return {phase: phase, events: events};
-  }
-
   // The Moon on day n: the events (朔, 上弦, 望, 下弦) on it to the minute,
   // and its phase.
   function moonOf(n) {
     var yr = new Date(n * 86400000).getUTCFullYear(), jan1 = Date.UTC(yr, 0, 1) / 60000;
-    if (yr < moonTable.first || yr >= moonTable.first + moonTable.years.length) return wideMoonOf(n, yr);
     var row = moonTable.years[yr - moonTable.first], events = [];
+    if (!row) return need("almanac_wide").moonOf(n, yr);
     // The events come about 7.38 days apart and never stray two days from
     // that pace: the search starts two events before the day's place. The
     // event before the year's first is the phase before it.
@@ -225,55 +178,9 @@ define("almanac", ["calendar", "stems_branches", "conventions", "almanac_names",
       else if (d == n) events.push({name: names.moonEvents[kind], time: formats.isoText(m)});
       else break;
     }
-    return phaseOf(events, lastKind);
-  }
-
-  // The day of the second s of an instant, as "2150年3月4日".
-  function dateText(s) {
-    var g = new Date(s * 1000);
-    return g.getUTCFullYear() + "年" + (g.getUTCMonth() + 1) + "月" + g.getUTCDate() + "日";
-  }
-
-  // Why items of day n (outside the base years) could be another's: the
-  // reasons in order, or none. The lunar date by wide_calendar's marks; a
-  // Moon phase or a solar term whose instant lies within the uncertainty of
-  // ΔT of a midnight may fall on either day beside it, and so is said on
-  // both; a 节 carries the month by the 节 with it (its duty, gods, 宜忌 and
-  // stars), and every term its 候 and the seasons counted from it.
-  function openOf(n) {
-    var reasons = [], lunar = need("wide_calendar").uncertainReason(n), u = need("sky_uncertainty");
-    if (lunar != null) reasons.push("农历日期：" + lunar);
-    // s: the instant's second; whether it is open, and n one of its days.
-    var near = function (s) {
-      var sigma = u.seconds(1970 + s / (86400 * 365.2425)), of = s - Math.floor(s / 86400) * 86400, d = Math.floor(s / 86400);
-      if (of < sigma) return (n == d || n == d - 1) && [d - 1, d, sigma];
-      if (86400 - of <= sigma) return (n == d || n == d + 1) && [d, d + 1, sigma];
-      return false;
-    };
-    // As shown: a phase at its nearest minute, a term at the first whole minute at or after it.
-    var why = function (what, shown, s, o, then) {
-      return [what, "在", formats.isoText(shown), "，距子夜不及其时刻的不确定度（ΔT，",
-        u.text(1970 + s / (86400 * 365.2425)), "），可能在", dateText(o[0] * 86400), "或", dateText(o[1] * 86400), then].join("");
-    };
-    var years = [new Date((n - 1) * 86400000).getUTCFullYear(), new Date((n + 1) * 86400000).getUTCFullYear()];
-    if (years[1] == years[0]) years.pop();
-    for (var y = 0; y < years.length; y++) {
-      var yr = years[y], k, o, events = [];
-      // The base table's years have no phase so near midnight.
-      if (yr < moonTable.first || yr >= moonTable.first + moonTable.years.length) events = wideMoonYear(yr);
-      for (k = 0; k < events.length; k++) {
-        var e = events[k];
-        if ((o = near(e.second))) reasons.push(why("月相：" + names.moonEvents[e.kind], Math.floor((e.second + 30) / 60), e.second, o, ""));
-      }
-      for (k = 0; k < 24; k++) {
-        var s = termSecond(yr, k);
-        if ((o = near(s))) {
-          reasons.push(why("节气：" + termNames[k], termMinute(yr, k), s, o, k % 2 ? "，物候与时令随之而变" :
-            "，按节而定的月份及其建除、神煞、宜忌、九星与物候、时令随之而变"));
-        }
-      }
-    }
-    return reasons;
+    var phase = events.length ? names.moonOnEvent[names.moonEvents.indexOf(events[events.length - 1].name)] :
+      names.moonAfterEvent[lastKind];
+    return {phase: phase, events: events};
   }
 
   // 数九 from 冬至's day, 三伏 by the 庚 days from 夏至 and 立秋, 梅雨 from the
@@ -320,7 +227,8 @@ define("almanac", ["calendar", "stems_branches", "conventions", "almanac_names",
     var wd = date.getUTCDay();
     var g = {year: date.getUTCFullYear(), month: date.getUTCMonth() + 1, day: date.getUTCDate(),
       weekday: "星期" + (wd == 0 ? "日" : calendar.sz[wd - 1])};
-    var wide = g.year < first || g.year > last, l = lunarOf(n, wide), open = wide ? openOf(n) : [];
+    // Outside the base years: from the wide range's tables, with what is open.
+    var wide = g.year < 1901 || g.year > 2050, l = lunarOf(n, wide), open = wide ? need("almanac_wide").openOf(n, termsRead) : null;
     var dp = mod(n + 17, 60), ds = dp % 10, db = dp % 12;
     // The month by its 节 (the even terms) and the year by 立春, in whole days.
     var term = termBefore(n), jie = term.k % 2 ? {year: term.year, k: term.k - 1} : term;
@@ -355,8 +263,8 @@ define("almanac", ["calendar", "stems_branches", "conventions", "almanac_names",
       bad: day.bad,
       gods: {good: gods.good, bad: gods.bad},
       set: set.name,
-      uncertain: open.length > 0,
-      uncertain_reason: open.length ? open.join("；") : null
+      uncertain: open != null && open.length > 0,
+      uncertain_reason: open != null && open.length ? open.join("；") : null
     };
     return {gregorian: g,
       lunar: {year_name: l.year_name, month: l.month, month_name: l.month_name, leap: l.leap, day: l.day, day_name: l.day_name},
@@ -376,9 +284,9 @@ define("almanac", ["calendar", "stems_branches", "conventions", "almanac_names",
     var length = new Date(Date.UTC(y, m, 0)).getUTCDate(), d = whole ? 1 : Number(q.day);
     if (!(d >= 1 && d <= length && Math.floor(d) == d)) return {rejected: y + "年" + m + "月只有" + length + "天。"};
     var c = conventions.chooseAlmanac(q);
-    if (c.rejected != undefined) return c;
+    if (c.rejected != null) return c;
     var set = sets.setNamed(q.set);
-    if (set.rejected != undefined) return set;
+    if (set.rejected != null) return set;
     // A month the range's first day falls in is given from that day.
     var n0 = dayOfMs(Date.UTC(y, m - 1, d)), n1 = n0 + (whole ? length : 1), days = [];
     if (whole) n0 = Math.max(n0, firstDay);
