@@ -114,7 +114,7 @@ define("almanac", ["calendar", "stems_branches", "conventions", "almanac_names",
     if (!row) return need("almanac_wide").termSecond(yr, k);
     return termMinute(yr, k) * 60 - b36(row, 2 * k, 2);
   }
-  var termsRead = {second: termSecond, minute: termMinute, names: termNames};
+  var termsRead = {second: termSecond, names: termNames};
 
   // The last term at or before day n: {year, k, day}. The terms fall about
   // 15.2 days apart from about 5 January, so the search starts near it.

@@ -41,7 +41,8 @@ define("almanac_wide", ["calendar", "almanac_names", "time_formats", "wide_calen
   // The Moon's events (朔, 上弦, 望, 下弦) of year yr outside the base table,
   // each {kind (0 朔 … 3 下弦), second (China civil seconds since 1970)};
   // read once in a query.
-  var moonCache = {};
+  var moonCache = {}, digit = [];
+  for (var i = 0; i < 64; i++) digit[wideMoon.digits.charCodeAt(i)] = i;
   function moonYear(yr) {
     var events = moonCache[yr];
     if (events != null) return events;
@@ -49,8 +50,7 @@ define("almanac_wide", ["calendar", "almanac_names", "time_formats", "wide_calen
     var kind = Number(row.charAt(0)), at = Date.UTC(yr, 0, 1) / 1000 + b36(row, 1, 5);
     events = [{kind: kind, second: at}];
     for (var i = 6; i < row.length; i += 3) {
-      at += w.least + (w.digits.indexOf(row.charAt(i)) * 64 + w.digits.indexOf(row.charAt(i + 1))) * 64 +
-        w.digits.indexOf(row.charAt(i + 2));
+      at += w.least + (digit[row.charCodeAt(i)] * 64 + digit[row.charCodeAt(i + 1)]) * 64 + digit[row.charCodeAt(i + 2)];
       kind = (kind + 1) % 4;
       events.push({kind: kind, second: at});
     }
@@ -88,7 +88,7 @@ define("almanac_wide", ["calendar", "almanac_names", "time_formats", "wide_calen
   // fall on either day beside it, and is said on both: a 节 carries with it
   // the month by the 节 (its duty, gods, 宜忌 and stars), every term its 候
   // and the seasons counted from it. terms gives the almanac's terms of any
-  // year: {second(yr, k), minute(yr, k) (as shown), names}.
+  // year: {second(yr, k), names}. The reason gives the instant to the second.
   function openOf(n, terms) {
     var reasons = [], lunar = wide.uncertainReason(n);
     if (lunar != null) reasons.push("农历日期：" + lunar);
@@ -99,8 +99,8 @@ define("almanac_wide", ["calendar", "almanac_names", "time_formats", "wide_calen
       if (86400 - of <= sigma) return (n == d || n == d + 1) && [d, d + 1];
       return false;
     };
-    var why = function (what, shown, s, days, then) {
-      return [what, "在", formats.isoText(shown), "，距子夜不及其时刻的不确定度（ΔT，", uncertainty.text(yearOf(s)), "），可能在",
+    var why = function (what, s, days, then) {
+      return [what, "在", formats.isoText(s / 60, true), "，距子夜不及其时刻的不确定度（ΔT，", uncertainty.text(yearOf(s)), "），可能在",
         dateText(days[0] * 86400), "或", dateText(days[1] * 86400), then].join("");
     };
     var years = [new Date((n - 1) * 86400000).getUTCFullYear(), new Date((n + 1) * 86400000).getUTCFullYear()];
@@ -111,13 +111,16 @@ define("almanac_wide", ["calendar", "almanac_names", "time_formats", "wide_calen
       if (yr < moonTable.first || yr >= moonTable.first + moonTable.years.length) events = moonYear(yr);
       for (k = 0; k < events.length; k++) {
         var e = events[k];
-        if ((days = near(e.second)))
-          reasons.push(why("月相：" + names.moonEvents[e.kind], Math.floor((e.second + 30) / 60), e.second, days, ""));
+        if (Math.abs(e.second / 86400 - n) < 2 && (days = near(e.second)))
+          reasons.push(why("月相：" + names.moonEvents[e.kind], e.second, days, ""));
       }
-      for (k = 0; k < 24; k++) {
+      // The terms fall about 15.2 days apart from about 5 January: those
+      // beside day n are the one at its place in the year and the two around.
+      var at = Math.floor((n - Date.UTC(yr, 0, 1) / 86400000) / 15.22);
+      for (k = Math.max(0, at - 1); k <= Math.min(23, at + 1); k++) {
         var s = terms.second(yr, k);
         if ((days = near(s))) {
-          reasons.push(why("节气：" + terms.names[k], terms.minute(yr, k), s, days, k % 2 ? "，物候与时令随之而变" :
+          reasons.push(why("节气：" + terms.names[k], s, days, k % 2 ? "，物候与时令随之而变" :
             "，按节而定的月份及其建除、神煞、宜忌、九星与物候、时令随之而变"));
         }
       }
