@@ -253,6 +253,19 @@ std::string WideMoonTable(const Ephemeris& sky) {
   return out + "]};});\n";
 }
 
+std::string MoonPhases(const Ephemeris& sky, int from, int to) {
+  static const char* const kPhases[] = {"朔", "上弦", "望", "下弦"};
+  std::string out;
+  for (const MoonEvent& event : MoonEventsOf(sky, from, to)) {
+    const CivilTime t = ToChinaTime(event.jd_ut);
+    char line[64];
+    std::snprintf(line, sizeof line, "%04d-%02d-%02d %02d:%02d:%02d %s\n", t.year, t.month, t.day, t.hour, t.minute,
+                  t.second, kPhases[event.phase]);
+    out += line;
+  }
+  return out;
+}
+
 std::string OpenEvents(const Ephemeris& sky, int from, int to) {
   static const char* const kPhases[] = {"朔", "上弦", "望", "下弦"};
   static const std::vector<std::string> terms = script_data::TermNames();

@@ -24,6 +24,10 @@ std::string LunarMonthTable(const Ephemeris& sky, const std::string& qing_tsv);
 // to the second.
 std::string WideMoonTable(const Ephemeris& sky);
 
+// Every Moon phase of Gregorian `from` … `to`, one line each: its China
+// civil time to the second and its name.
+std::string MoonPhases(const Ephemeris& sky, int from, int to);
+
 // Every Moon phase and solar term of Gregorian `from` … `to` whose civil day
 // the uncertainty of ΔT leaves open (within it of a China civil midnight),
 // one line each: its China civil time to the second, its name, the seconds
