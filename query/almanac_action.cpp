@@ -13,8 +13,8 @@ namespace velmora {
 AlmanacAnswer Almanac(const AlmanacRequest& request, AlmanacParts parts) {
   thread_local const std::vector<std::string_view> base =
       ModulePrograms({ModuleId::kAlmanac, ModuleId::kAlmanacText, ModuleId::kAlmanacSetXieji});
-  thread_local const std::vector<std::string_view> wide = ModulePrograms(
-      {ModuleId::kAlmanac, ModuleId::kAlmanacText, ModuleId::kAlmanacSetXieji, ModuleId::kAlmanacWide});
+  thread_local const std::vector<std::string_view> wide =
+      ModulePrograms({ModuleId::kAlmanac, ModuleId::kAlmanacText, ModuleId::kAlmanacSetXieji, ModuleId::kAlmanacWide});
   static_assert(MayNeed(ModuleId::kAlmanac, ModuleId::kAlmanacWide));
   const std::vector<std::string_view>& programs = request.year < 1901 || request.year > 2050 ? wide : base;
   Value q;

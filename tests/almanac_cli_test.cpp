@@ -49,7 +49,9 @@ TEST(AlmanacCli, TheWideRangeInABatch) {
   EXPECT_EQ(json::parse(objects[3])["error"], "日期应在1645年1月28日至2200年12月31日之间。");
   const CliRun text = RunCli({"--almanac", "2150", "3", "21"});
   ASSERT_EQ(text.exit_code, 0) << text.err;
-  EXPECT_EQ(Lines(text.out)[2].rfind("存疑：节气：春分在2150-03-21 00:04:17，距子夜不及其时刻的不确定度（ΔT，±6分钟）", 0), 0u)
+  EXPECT_EQ(
+      Lines(text.out)[2].rfind("存疑：节气：春分在2150-03-21 00:04:17，距子夜不及其时刻的不确定度（ΔT，±6分钟）", 0),
+      0u)
       << Lines(text.out)[2];
 }
 

@@ -49,7 +49,8 @@ TEST(Almanac, WideRangeLunarDateAgreesWithTheCalendar) {
       for (int day : {first ? 28 : 1, first ? 31 : 15}) {
         const velmora::AlmanacAnswer answer = velmora::Almanac({year, month, day}, {.lines = false, .facts = true});
         ASSERT_TRUE(answer.HasResult()) << year << "-" << month << "-" << day << answer.message << answer.error;
-        const velmora::QueryAnswer calendar = velmora::Ask({Digits(year), Digits(month), Digits(day), u"12"}, wide, true);
+        const velmora::QueryAnswer calendar =
+            velmora::Ask({Digits(year), Digits(month), Digits(day), u"12"}, wide, true);
         const velmora::Value& lunar = calendar.facts["lunar"];
         const velmora::Value& ours = answer.days[0]["lunar"];
         ASSERT_EQ(ours["day_name"].Text(), lunar["day_name"].Text()) << year << "-" << month << "-" << day;

@@ -162,13 +162,15 @@ const Item kWideItems[] = {
     // line, 1645-01-28), before 立春 (1645-02-03) and in 小寒's month; the
     // new moon at 03:02:12; 冬至 1644-12-21, 38 days before.
     {1645, 1, 28, "/pillars", R"({"year":"甲申","month":"丁丑","day":"乙酉"})"},
-    {1645, 1, 28, "/lunar", R"({"year_name":"乙酉","month":1,"month_name":"正月","leap":false,"day":1,"day_name":"初一"})"},
+    {1645, 1, 28, "/lunar",
+     R"({"year_name":"乙酉","month":1,"month_name":"正月","leap":false,"day":1,"day_name":"初一"})"},
     {1645, 1, 28, "/almanac/festivals", R"([{"name":"春节","kind":"农历"}])"},
     {1645, 1, 28, "/almanac/moon", R"({"phase":"新月","events":[{"name":"朔","time":"1645-01-28 03:02"}]})"},
     {1645, 1, 28, "/almanac/season/nine", R"("五九第3天")"},
     {1645, 1, 28, "/almanac/uncertain", "false"},
     // A Qing leap month as issued: 闰六月 from 1645-07-23; 小暑 1645-07-07 gives 未.
-    {1645, 8, 1, "/lunar", R"({"year_name":"乙酉","month":6,"month_name":"六月","leap":true,"day":10,"day_name":"初十"})"},
+    {1645, 8, 1, "/lunar",
+     R"({"year_name":"乙酉","month":6,"month_name":"六月","leap":true,"day":10,"day_name":"初十"})"},
     {1645, 8, 1, "/pillars", R"({"year":"乙酉","month":"癸未","day":"庚寅"})"},
     // 1750: 冬至 1749-12-21, 夏至 1750-06-21 and 立秋 1750-08-08; the 庚 days
     // from 夏至's day are 06-22, 07-02, 07-12 …, from 立秋's 08-11.
@@ -190,12 +192,14 @@ const Item kWideItems[] = {
     {2150, 3, 21, "/almanac/uncertain", "true"},
     {2150, 3, 20, "/almanac/uncertain", "true"},
     {2150, 3, 22, "/almanac/uncertain", "false"},
-    {2150, 8, 1, "/lunar", R"({"year_name":"庚戌","month":6,"month_name":"六月","leap":true,"day":9,"day_name":"初九"})"},
+    {2150, 8, 1, "/lunar",
+     R"({"year_name":"庚戌","month":6,"month_name":"六月","leap":true,"day":9,"day_name":"初九"})"},
     {2150, 8, 1, "/pillars/day", R"("丁酉")"},
     // The last day: 十一月廿五 (十一月 from 2200-12-07), 冬至 2200-12-22, the
     // last phase 下弦 on 12-29.
     {2200, 12, 31, "/pillars", R"({"year":"庚子","month":"戊子","day":"辛卯"})"},
-    {2200, 12, 31, "/lunar", R"({"year_name":"庚子","month":11,"month_name":"十一月","leap":false,"day":25,"day_name":"廿五"})"},
+    {2200, 12, 31, "/lunar",
+     R"({"year_name":"庚子","month":11,"month_name":"十一月","leap":false,"day":25,"day_name":"廿五"})"},
     {2200, 12, 31, "/almanac/season/nine", R"("二九第1天")"},
     {2200, 12, 31, "/almanac/moon", R"({"phase":"残月","events":[]})"},
     // A lunar date the uncertainty of ΔT leaves open (the new moon of
@@ -211,10 +215,13 @@ TEST(Almanac, TheWideRangesDaysItemByItem) {
         << item.year << "-" << item.month << "-" << item.day << " " << item.path;
   }
   const std::string reason = DayFacts(2057, 9, 28)["almanac"]["uncertain_reason"];
-  EXPECT_EQ(reason.rfind("农历日期：朔（新月）距子夜不及其时刻的不确定度（ΔT），这个月的初一可能是2057年9月28日或2057年9月29日", 0),
-            0u)
+  EXPECT_EQ(
+      reason.rfind(
+          "农历日期：朔（新月）距子夜不及其时刻的不确定度（ΔT），这个月的初一可能是2057年9月28日或2057年9月29日", 0),
+      0u)
       << reason;
-  EXPECT_NE(reason.find("；月相：朔在2057-09-29 00:00:36，距子夜不及其时刻的不确定度（ΔT，±61秒），可能在2057年9月28日或2057年9月29日"),
+  EXPECT_NE(reason.find("；月相：朔在2057-09-29 "
+                        "00:00:36，距子夜不及其时刻的不确定度（ΔT，±61秒），可能在2057年9月28日或2057年9月29日"),
             std::string::npos)
       << reason;
 }
@@ -240,7 +247,8 @@ TEST(Almanac, EveryOpenPhaseAndTermIsSaidOnBothItsDays) {
     const std::chrono::sys_days other = day + std::chrono::days{hh < 12 ? -1 : 1};
     for (const std::chrono::sys_days on : {day, other}) {
       const std::chrono::year_month_day date{on};
-      const json almanac = DayFacts(int(date.year()), int(unsigned(date.month())), int(unsigned(date.day())))["almanac"];
+      const json almanac =
+          DayFacts(int(date.year()), int(unsigned(date.month())), int(unsigned(date.day())))["almanac"];
       EXPECT_EQ(almanac["uncertain"], true) << line;
       EXPECT_NE(almanac["uncertain_reason"].get<std::string>().find(said), std::string::npos)
           << line << " on " << int(date.year()) << "-" << unsigned(date.month()) << "-" << unsigned(date.day()) << ": "
@@ -248,8 +256,10 @@ TEST(Almanac, EveryOpenPhaseAndTermIsSaidOnBothItsDays) {
     }
     const std::chrono::year_month_day away{day + std::chrono::days{hh < 12 ? 1 : -1}};
     if (away >= std::chrono::year{1645} / 1 / 28 && away <= std::chrono::year{2200} / 12 / 31) {
-      const json almanac = DayFacts(int(away.year()), int(unsigned(away.month())), int(unsigned(away.day())))["almanac"];
-      const std::string reason = almanac["uncertain_reason"].is_string() ? almanac["uncertain_reason"].get<std::string>() : "";
+      const json almanac =
+          DayFacts(int(away.year()), int(unsigned(away.month())), int(unsigned(away.day())))["almanac"];
+      const std::string reason =
+          almanac["uncertain_reason"].is_string() ? almanac["uncertain_reason"].get<std::string>() : "";
       EXPECT_EQ(reason.find(said), std::string::npos) << line << " said two days away";
     }
   }
@@ -281,7 +291,8 @@ TEST(Almanac, NamedChoicesAndRefusals) {
   // A month the range begins in is given from its first day.
   const velmora::AlmanacAnswer january = velmora::Almanac({1645, 1});
   ASSERT_EQ(january.lines.size(), 4u);
-  EXPECT_EQ(january.lines[0].substr(0, january.lines[0].find("　宜")), "1月28日　正月初一　乙酉日　成　勾陈（黑道）　春节");
+  EXPECT_EQ(january.lines[0].substr(0, january.lines[0].find("　宜")),
+            "1月28日　正月初一　乙酉日　成　勾陈（黑道）　春节");
   EXPECT_EQ(velmora::Almanac({2200, 12}).lines.size(), 31u);
   EXPECT_EQ(refused({2026, 2, 29}), "2026年2月只有28天。");
   EXPECT_EQ(refused({2026, 13}), "月应在1与12之间。");
@@ -305,7 +316,8 @@ TEST(Almanac, LinesOfADayAndOfAMonth) {
   const velmora::AlmanacAnswer open = velmora::Almanac({2072, 8, 29});
   ASSERT_EQ(open.lines.size(), 32u);
   EXPECT_EQ(open.lines[2],
-            "存疑：月相：望在2072-08-29 00:00:04，距子夜不及其时刻的不确定度（ΔT，±96秒），可能在2072年8月28日或2072年8月29日");
+            "存疑：月相：望在2072-08-29 "
+            "00:00:04，距子夜不及其时刻的不确定度（ΔT，±96秒），可能在2072年8月28日或2072年8月29日");
   EXPECT_EQ(open.lines[12], "月相：满月　望 2072-08-29 00:00");
   const velmora::AlmanacAnswer august = velmora::Almanac({2072, 8});
   EXPECT_TRUE(august.lines[27].ends_with("　存疑")) << august.lines[27];

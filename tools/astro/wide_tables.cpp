@@ -272,7 +272,8 @@ std::string OpenEvents(const Ephemeris& sky, int from, int to) {
   std::vector<std::pair<double, std::string>> events;
   for (const MoonEvent& event : MoonEventsOf(sky, from, to)) events.emplace_back(event.jd_ut, kPhases[event.phase]);
   for (int year = from; year <= to; ++year) {
-    for (const SolarTerm& term : TermsOfYear(sky, year)) events.emplace_back(term.jd_ut, terms.at(std::size_t(term.index)));
+    for (const SolarTerm& term : TermsOfYear(sky, year))
+      events.emplace_back(term.jd_ut, terms.at(std::size_t(term.index)));
   }
   std::sort(events.begin(), events.end());
   std::string out;
@@ -284,8 +285,8 @@ std::string OpenEvents(const Ephemeris& sky, int from, int to) {
     if (double(of_day) >= sigma && double(86400 - of_day) > sigma) continue;
     const CivilTime t = ToChinaTime(jd);
     char line[96];
-    std::snprintf(line, sizeof line, "%04d-%02d-%02d %02d:%02d:%02d %s %.0f\n", t.year, t.month, t.day, t.hour, t.minute,
-                  t.second, name.c_str(), sigma);
+    std::snprintf(line, sizeof line, "%04d-%02d-%02d %02d:%02d:%02d %s %.0f\n", t.year, t.month, t.day, t.hour,
+                  t.minute, t.second, name.c_str(), sigma);
     out += line;
   }
   return out;
