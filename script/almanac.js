@@ -228,7 +228,8 @@ define("almanac", ["calendar", "stems_branches", "conventions", "almanac_names",
     var g = {year: date.getUTCFullYear(), month: date.getUTCMonth() + 1, day: date.getUTCDate(),
       weekday: "星期" + (wd == 0 ? "日" : calendar.sz[wd - 1])};
     // Outside the base years: from the wide range's tables, with what is open.
-    var wide = g.year < 1901 || g.year > 2050, l = lunarOf(n, wide), open = wide ? need("almanac_wide").openOf(n, termsRead) : null;
+    var wide = g.year < 1901 || g.year > 2050, l = lunarOf(n, wide);
+    var open = wide ? need("almanac_wide").openOf(n, termsRead) : null;
     var dp = mod(n + 17, 60), ds = dp % 10, db = dp % 12;
     // The month by its 节 (the even terms) and the year by 立春, in whole days.
     var term = termBefore(n), jie = term.k % 2 ? {year: term.year, k: term.k - 1} : term;
