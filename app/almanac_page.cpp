@@ -4,44 +4,43 @@
 #include <QStringList>
 
 #include "ui_almanac_page.h"
+#include "velmora/facts.h"
 
 namespace {
 
-QString Text(const velmora::Value& value) { return QString::fromStdString(value.Text()); }
+QString Text(const std::string& text) { return QString::fromStdString(text); }
 
 // A list as the lines write it: joined by 、, or 无 when empty.
-QString ListText(const velmora::Value& list) {
+QString ListText(const std::vector<std::string>& list) {
   QStringList items;
-  for (const velmora::Value& item : list.Items()) items << Text(item);
+  for (const std::string& item : list) items << Text(item);
   return items.isEmpty() ? QStringLiteral("无") : items.join(QStringLiteral("、"));
 }
 
 // A grid cell's text: the day; its first festival or its solar term, else
 // its lunar day (the month's name on its first day); a hint of 宜 or 忌.
-QString CellText(const velmora::Value& day) {
-  const velmora::Value& lunar = day["lunar"];
-  const velmora::Value& almanac = day["almanac"];
-  const velmora::Value& festivals = almanac["festivals"];
-  const QString lunar_day = festivals.size() ? Text(festivals[0]["name"])
-                            : lunar["day"].Int() == 1
-                                ? (lunar["leap"].Bool() ? QStringLiteral("闰") : QString()) + Text(lunar["month_name"])
-                                : Text(lunar["day_name"]);
-  const velmora::Value& good = almanac["good"];
-  const QString hint =
-      good.size() ? QStringLiteral("宜") + Text(good[0]) : QStringLiteral("忌") + Text(almanac["bad"][0]);
-  return QStringList{QString::number(day["gregorian"]["day"].Int()), lunar_day, hint}.join(QLatin1Char('\n'));
+QString CellText(const velmora::AlmanacDay& day) {
+  const velmora::AlmanacLunar& lunar = day.lunar;
+  const velmora::AlmanacItems& almanac = day.almanac;
+  const QString lunar_day = !almanac.festivals.empty() ? Text(almanac.festivals[0].name)
+                            : lunar.day == 1 ? (lunar.leap ? QStringLiteral("闰") : QString()) + Text(lunar.month_name)
+                                             : Text(lunar.day_name);
+  const QString hint = !almanac.good.empty()
+                           ? QStringLiteral("宜") + Text(almanac.good[0])
+                           : QStringLiteral("忌") + (almanac.bad.empty() ? QString() : Text(almanac.bad[0]));
+  return QStringList{QString::number(day.day), lunar_day, hint}.join(QLatin1Char('\n'));
 }
 
 // The cell's tip: the lunar date, every festival, 宜 and 忌 in full.
-QString CellTip(const velmora::Value& day) {
-  const velmora::Value& lunar = day["lunar"];
-  const velmora::Value& almanac = day["almanac"];
+QString CellTip(const velmora::AlmanacDay& day) {
+  const velmora::AlmanacLunar& lunar = day.lunar;
+  const velmora::AlmanacItems& almanac = day.almanac;
   QStringList festivals;
-  for (const velmora::Value& f : almanac["festivals"].Items()) festivals << Text(f["name"]);
-  QStringList lines{QStringLiteral("农历") + (lunar["leap"].Bool() ? QStringLiteral("闰") : QString()) +
-                    Text(lunar["month_name"]) + Text(lunar["day_name"])};
+  for (const velmora::AlmanacFestival& f : almanac.festivals) festivals << Text(f.name);
+  QStringList lines{QStringLiteral("农历") + (lunar.leap ? QStringLiteral("闰") : QString()) + Text(lunar.month_name) +
+                    Text(lunar.day_name)};
   if (!festivals.isEmpty()) lines << festivals.join(QStringLiteral("、"));
-  lines << QStringLiteral("宜：") + ListText(almanac["good"]) << QStringLiteral("忌：") + ListText(almanac["bad"]);
+  lines << QStringLiteral("宜：") + ListText(almanac.good) << QStringLiteral("忌：") + ListText(almanac.bad);
   return lines.join(QLatin1Char('\n'));
 }
 
@@ -122,13 +121,14 @@ void AlmanacPage::FillMonth() {
   first_cell_ = QDate(chosen_.year(), chosen_.month(), 1).dayOfWeek() % 7;  // 日 first
   // As many weeks as the month spans, so that each has room for its three lines.
   ui->Grid_Days->setRowCount((first_cell_ + chosen_.daysInMonth() + 6) / 7);
+  const std::vector<velmora::AlmanacDay> days = velmora::ReadAlmanacDays(answer.days);
   // The answer begins at the range's first day in its month (1645-01-28).
-  const int skipped = answer.days.size() ? int(answer.days[0]["gregorian"]["day"].Int()) - 1 : 0;
-  for (std::size_t i = 0; i < answer.days.size(); ++i) {
+  const int skipped = days.empty() ? 0 : days[0].day - 1;
+  for (std::size_t i = 0; i < days.size(); ++i) {
     const int cell = first_cell_ + skipped + int(i);
-    auto* item = new QTableWidgetItem(CellText(answer.days[i]));
+    auto* item = new QTableWidgetItem(CellText(days[i]));
     item->setTextAlignment(Qt::AlignCenter);
-    item->setToolTip(CellTip(answer.days[i]));
+    item->setToolTip(CellTip(days[i]));
     ui->Grid_Days->setItem(cell / 7, cell % 7, item);
   }
   FillDay();
@@ -149,16 +149,17 @@ void AlmanacPage::FillDay() {
   ui->Text_Day->setPlainText(answer.HasResult() ? lines.join(QLatin1Char('\n'))
                                                 : QString::fromStdString(answer.message));
   ui->Table_Hours->clearContents();
-  const velmora::Value& hours = answer.days[0]["almanac"]["hours"];
+  const std::vector<velmora::AlmanacDay> days = velmora::ReadAlmanacDays(answer.days);
+  if (days.empty()) return;
+  const std::vector<velmora::AlmanacHour>& hours = days[0].almanac.hours;
   for (std::size_t h = 0; h < hours.size(); ++h) {
-    const velmora::Value& hour = hours[h];
-    const velmora::Value& clash = hour["clash"];
-    const QStringList cells{
-        Text(hour["branch"]) + QStringLiteral("时 ") + Text(hour["pillar"]),
-        Text(hour["god"]["name"]) + QStringLiteral("（") + Text(hour["god"]["kind"]) + QStringLiteral("）"),
-        QStringLiteral("冲") + Text(clash["animal"]) + QStringLiteral("（") + Text(clash["pillar"]) +
-            QStringLiteral("）煞") + Text(clash["sha"]),
-        ListText(hour["good"]), ListText(hour["bad"])};
+    const velmora::AlmanacHour& hour = hours[h];
+    const velmora::AlmanacClash& clash = hour.clash;
+    const QStringList cells{Text(hour.branch) + QStringLiteral("时 ") + Text(hour.pillar),
+                            Text(hour.god.name) + QStringLiteral("（") + Text(hour.god.kind) + QStringLiteral("）"),
+                            QStringLiteral("冲") + Text(clash.animal) + QStringLiteral("（") + Text(clash.pillar) +
+                                QStringLiteral("）煞") + Text(clash.sha),
+                            ListText(hour.good), ListText(hour.bad)};
     for (int c = 0; c < cells.size(); ++c) ui->Table_Hours->setItem(int(h), c, new QTableWidgetItem(cells[c]));
   }
 }

@@ -137,6 +137,25 @@ void FillOptionLists(Ui::TForm1& ui) {
         list->setItemData(item++, QString::fromUtf8(row.words[i].word.data(), qsizetype(row.words[i].word.size())));
     }
   }
+  // A list of numbers (大运步数) gives each item that is one in the row's
+  // range its number; the item that is not (10（默认）) gives none.
+  for (const velmora::OptionRow& row : velmora::OptionRows()) {
+    auto* list = qobject_cast<QComboBox*>(ControlOf(ui, row));
+    if (!list || row.form != velmora::OptionForm::kNumber) continue;
+    for (int i = 0; i < list->count(); ++i) {
+      if (velmora::OptionNumber(row, list->itemText(i).toStdString())) list->setItemData(i, list->itemText(i));
+    }
+  }
+  // The sets of relations, in the calendar's order (常用 first), under the
+  // form's captions; a set the form does not name, by its name.
+  const std::vector<std::string>& relation_sets = velmora::RelationSetNames();
+  for (std::size_t i = 0; i < relation_sets.size(); ++i) {
+    const QString name = QString::fromStdString(relation_sets[i]);
+    if (int(i) < ui.ComboBox_Relations->count())
+      ui.ComboBox_Relations->setItemData(int(i), name);
+    else
+      ui.ComboBox_Relations->addItem(name, name);
+  }
   // The 神煞 sets, the default first, then none.
   for (const std::string& name : velmora::ShenshaSetNames()) {
     ui.ComboBox_Shensha->addItem(QString::fromStdString(name), QString::fromStdString(name));

@@ -15,7 +15,8 @@ class TForm1;
 }
 
 // Gives the lists of the options page their values: a list of an option's
-// words (子时) each item's word, the 神煞 list the calendar's sets.
+// words (子时) each item's word, a list of numbers (大运步数) each number,
+// the lists of sets (刑冲合会, 神煞) the calendar's sets.
 void FillOptionLists(Ui::TForm1& ui);
 
 // The options page, read as one value; its defaults give the plain query.

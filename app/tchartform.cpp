@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QStyle>
 #include <algorithm>
 
 #include "app/chart_text.h"
@@ -160,6 +161,7 @@ void TChartForm::ShowFlow() {
   relations << QStringLiteral("所选流月与命盘：") + LinesOf(drawn.month_relations).join(QStringLiteral("；"));
   ui->Label_FlowRelations->setText(relations.join(u'\n'));
   const std::vector<velmora::FlowDay> days = flow->days.value_or(std::vector<velmora::FlowDay>());
+  ChooseFlowDay(0);
   ui->Label_FlowDays->setText(
       days.empty() ? QString()
                    : QStringLiteral("%1月 %2 的流日：%3至%4（自交节之日至下一节的前一日）")
@@ -195,9 +197,65 @@ void TChartForm::ShowFlowDays(const std::vector<velmora::FlowDay>& days) {
     const QDate date = QDate::fromString(TextOf(day.date), QStringLiteral("yyyy-MM-dd"));
     const int column = date.dayOfWeek() - 1;
     if (column == 0 && !day_cells_.isEmpty() && day_cells_.size() > 7) ++row;
-    add(QStringLiteral("%1<br>%2")
+    // The date is a link to the day's hours: its place in the month.
+    const int number = int(day_cells_.size()) - 6;
+    add(QStringLiteral("<a href=\"%1\">%2</a><br>%3")
+            .arg(number)
             .arg(date.toString(QStringLiteral("M-d")), PillarHtml(TextOf(day.pillar), kYearPoints)),
         "value", row, column);
+    QLabel* cell = day_cells_.back();
+    cell->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    connect(cell, &QLabel::linkActivated, this, [this](const QString& link) { ChooseFlowDay(link.toInt()); });
+  }
+}
+
+void TChartForm::ChooseFlowDay(int day) {
+  qDeleteAll(hour_cells_);
+  hour_cells_.clear();
+  flow_day_ = 0;
+  std::optional<velmora::FlowFacts> flow;
+  velmora::QueryAnswer answer;
+  if (query_ && day > 0 && flow_month_ > 0) {
+    velmora::QueryOptions options = query_->second;
+    options.relations = false;
+    options.shensha_set.reset();
+    options.flow_year = FlowYear();
+    options.flow_month = flow_month_;
+    options.flow_day = day;
+    answer = velmora::Ask(query_->first, options, true);
+    flow = FlowOf(answer);
+  }
+  const bool shown = flow && flow->day && flow->day->hours.size() == 12;
+  // The day's date cell is marked (after the seven weekday heads).
+  for (qsizetype i = 7; i < day_cells_.size(); ++i) {
+    QLabel* cell = day_cells_[i];
+    cell->setProperty("cell", QLatin1String(shown && i == 6 + day ? "chosen" : "value"));
+    cell->style()->unpolish(cell);
+    cell->style()->polish(cell);
+  }
+  ui->Label_FlowHours->setVisible(shown);
+  ui->FlowHourSheet->setVisible(shown);
+  ui->Label_DayRelations->setVisible(shown);
+  if (!shown) return;
+  flow_day_ = day;
+  const velmora::DayWindowTexts drawn = velmora::DrawDayWindowTexts(answer.facts);
+  ui->Label_FlowHours->setText(TextOf(drawn.caption));
+  ui->Label_DayRelations->setText(QStringLiteral("与所选流日：") + LinesOf(drawn.relations).join(QStringLiteral("；")));
+  // Two rows of six hours, each a head (the branch and its span) over the
+  // hour's pillar.
+  for (int hour = 0; hour < 12; ++hour) {
+    const int row = hour / 6 * 2, column = hour % 6;
+    const auto add = [this](const QString& text, const char* kind, Qt::TextFormat format, int row, int column) {
+      auto* cell = new QLabel(text, ui->FlowHourSheet);
+      cell->setProperty("cell", QLatin1String(kind));
+      cell->setAlignment(Qt::AlignCenter);
+      cell->setTextFormat(format);
+      ui->FlowHourGrid->addWidget(cell, row, column);
+      hour_cells_ << cell;
+    };
+    add(TextOf(drawn.hours.at(std::size_t(hour))), "head", Qt::PlainText, row, column);
+    add(PillarHtml(TextOf(flow->day->hours[std::size_t(hour)].pillar), kYearPoints), "value", Qt::RichText, row + 1,
+        column);
   }
 }
 
@@ -252,6 +310,7 @@ void TChartForm::ShowFacts(const velmora::Value& value) {
   ShowPillars(chart);
   ShowPalaces(chart);
   ui->Label_Luck->setText(TextOf(drawn.luck));
+  ui->Palace_RulingStem->setToolTip(TextOf(drawn.ruling));
   ShowLuck(chart.luck);
   SetUncertainPillars(QVector<bool>(chart.uncertain.begin(), chart.uncertain.end()));
   ShowNear(LinesOf(drawn.near));
@@ -290,6 +349,8 @@ void TChartForm::ShowPalaces(const velmora::Chart& chart) {
                                                             {ui->Palace_LifePalace, &chart.life_palace},
                                                             {ui->Palace_BodyPalace, &chart.body_palace}};
   for (const auto& [cell, pillar] : palaces) cell->setText(PillarHtml(TextOf(*pillar), kPalacePoints));
+  // 人元司令: the ruling stem; its element and day in the tooltip.
+  ui->Palace_RulingStem->setText(PillarHtml(TextOf(chart.ruling_stem.stem), kPalacePoints));
 }
 
 void TChartForm::ShowLuck(const std::optional<velmora::Luck>& luck) {

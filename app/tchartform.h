@@ -46,12 +46,18 @@ class TChartForm : public QWidget {
   // The query whose chart is shown next: the 流年, 流月 and 流日 are asked
   // with it. Without one (facts shown alone) they are not shown.
   void SetQuery(const velmora::QueryInput& input, const velmora::QueryOptions& options);
+  // The query set last, if any.
+  const std::optional<std::pair<velmora::QueryInput, velmora::QueryOptions>>& Query() const { return query_; }
   // The 流年 shown, and its 流月 (1 the 寅 month … 12; 0 none).
   int FlowYear() const;
   int FlowMonth() const { return flow_month_; }
   // Shows a year's 流月, and the days of one of them (0: the one today is
   // in for this year, else the first), as choosing them does.
   void ChooseFlow(int year, int month);
+  // Shows the hours (流时) of the 流月's day `day` (1 the day of its 节) and
+  // the relations with that day, as a click on its date does; 0 shows none.
+  void ChooseFlowDay(int day);
+  int FlowDay() const { return flow_day_; }
 
   // Replaces everything shown with one query's facts (QueryAnswer::facts,
   // with the chart); the chosen decade stays chosen when the new chart has
@@ -104,6 +110,8 @@ class TChartForm : public QWidget {
   QButtonGroup* month_group_ = nullptr;
   QList<QLabel*> day_cells_;
   int flow_month_ = 0;
+  int flow_day_ = 0;
+  QList<QLabel*> hour_cells_;
   std::vector<velmora::Decade> decades_;
   int chosen_decade_ = -1;
   QString birth_name_;

@@ -406,58 +406,19 @@ int Import(const LibraryRequest& request, const AskOptions& ask) {
 
 }  // namespace
 
-const std::string_view kLibraryUsage =
-    "\n"
-    "命例库（保存在本机的一个 SQLite 文件中，默认为 $XDG_DATA_HOME/velmora/charts.db，\n"
-    "即 ~/.local/share/velmora/charts.db）：\n"
-    "--save 姓名 [--note 备注] [--tag 标签]… [查询选项] 年 月 日 时\n"
-    "               保存一个命例（出生时间与全部查询选项，含 --relations、--shensha、--year、--month），\n"
-    "               输出“已保存命例 编号：姓名”（带 --json 时输出该命例的 JSON）。--gender 在此可不带 --chart。\n"
-    "               姓名、备注、标签以 -- 开头时须连写，如 --save=--x。\n"
-    "               例：velmora-query --save 张三 --tag 客户 --solar-terms --gender male 1985 2 23 15:30\n"
-    "--note 备注    与 --save 同用：命例的备注。\n"
-    "--tag 标签     与 --save 同用：给命例加标签，可多次给出；与 --list 同用：只列出带此标签的命例。\n"
-    "--list         列出命例，每行一个：编号、姓名、出生时间、四柱（以制表符分隔）。可加以下条件，须全部满足：\n"
-    "--search 文字  姓名、备注或标签含此文字（照字面比较，英文字母不分大小写）。\n"
-    "--pillar 干支  四柱中有此柱，如 癸巳；指定柱位写作 年:乙丑、月:戊寅、日:癸巳、时:庚申。可多次给出。\n"
-    "--born 起..止  公历出生日期在此范围内（含两端），每端写作 YYYY、YYYY-MM 或 YYYY-MM-DD，可空一端。\n"
-    "               例：velmora-query --list --pillar 日:癸巳 --born 1980..1990\n"
-    "--show 编号    按保存的选项查询该命例（另加 --chart 时附命盘）。\n"
-    "--delete 编号  删除该命例。\n"
-    "--export 文件  把全部命例导出为 JSON Lines（每行一个命例）；文件为 - 时写到标准输出。\n"
-    "--import 文件  导入 JSON Lines 文件（- 为标准输入）：报告添加、跳过的重复与拒绝的行（附行号与原因）。\n"
-    "--library 文件 使用另一个命例库文件（也可用环境变量 VELMORA_LIBRARY 指定）。\n"
-    "以上命令都可加 --json：命例以 JSON 输出（见 docs/json.md）。\n"
-    "--list、--show、--export 只读取命例库：不建立也不改动任何文件，在只读的介质上也可用。\n"
-    "命例库命令的退出码：0 成功；1 命例库或文件无法读写、没有该编号的命例；2 输入被拒绝（含导入时有被拒绝的行，\n"
-    "               命例库或导出的路径是文件夹、FIFO 或设备，导出到命例库本身）。\n";
-
-namespace {
-
-// The options whose text may be anything, given glued ("--save=--x") when
-// it starts with "--".
-constexpr std::string_view kTextOptions[] = {"--save", "--note", "--tag"};
-
-bool IsTextOption(std::string_view option) {
-  return std::find(std::begin(kTextOptions), std::end(kTextOptions), option) != std::end(kTextOptions);
+std::string LibraryUsage() {
+  return "\n"
+         "命例库（保存在本机的一个 SQLite 文件中，默认为 $XDG_DATA_HOME/velmora/charts.db，\n"
+         "即 ~/.local/share/velmora/charts.db）：\n" +
+         LibraryOptionsUsage() +
+         "以上命令都可加 --json：命例以 JSON 输出（见 docs/json.md）。\n"
+         "--list、--show、--export 只读取命例库：不建立也不改动任何文件，在只读的介质上也可用。\n"
+         "命例库命令的退出码：0 成功；1 命例库或文件无法读写、没有该编号的命例；2 输入被拒绝（含导入时有被拒绝的行，\n"
+         "               命例库或导出的路径是文件夹、FIFO 或设备，导出到命例库本身）。\n";
 }
 
-}  // namespace
-
-bool IsLibraryOption(std::string_view arg) {
-  const std::string_view option = arg.substr(0, arg.find('='));
-  if (option != arg && !IsTextOption(option)) return false;
-  for (std::string_view each : {"--save", "--note", "--tag", "--list", "--search", "--pillar", "--born", "--show",
-                                "--delete", "--export", "--import", "--library"}) {
-    if (option == each) return true;
-  }
-  return false;
-}
-
-std::string ReadLibraryOption(int argc, char** argv, int& i, LibraryRequest& request) {
-  const std::string_view whole = argv[i];
-  const std::size_t equals = whole.find('=');
-  const std::string_view arg = whole.substr(0, equals);
+std::string ReadLibraryOption(const OptionRow& row, const std::string& value, LibraryRequest& request) {
+  const std::string_view arg = row.flag;
   auto command = [&](LibraryCommand chosen) -> std::string {
     if (request.command && *request.command != chosen) {
       return std::string(CommandName(*request.command)) + " 与 " + std::string(arg) + " 不能同用。";
@@ -467,19 +428,6 @@ std::string ReadLibraryOption(int argc, char** argv, int& i, LibraryRequest& req
     return {};
   };
   if (arg == "--list") return command(LibraryCommand::kList);
-  std::string value;
-  if (equals != std::string_view::npos) {
-    value = whole.substr(equals + 1);
-  } else {
-    if (i + 1 >= argc) return std::string(arg) + " 后面应有一个值。";
-    value = argv[++i];
-    // The next word is an option forgotten its value, not a name, note or
-    // tag: one that is meant so is given glued.
-    if (IsTextOption(arg) && value.starts_with("--")) {
-      return std::string(arg) + " 后面应有一个值，而不是选项“" + value + "”；要以 -- 开头，请写作 " + std::string(arg) +
-             "=" + value + "。";
-    }
-  }
   if (arg == "--save") {
     if (value.empty()) return "--save 后面应有命例的姓名。";
     request.name = value;

@@ -11,6 +11,7 @@
 
 #include "cli/answer.h"
 #include "velmora/chart_store.h"
+#include "velmora/option_table.h"
 
 namespace velmora::cli {
 
@@ -32,12 +33,10 @@ struct LibraryRequest {
   std::string file;     // --export FILE, --import FILE ("-": standard output or input)
 };
 
-// Whether `arg` is one of the library's options.
-bool IsLibraryOption(std::string_view arg);
-
-// Reads the library option argv[i] and its value (advancing i past it) into
-// `request`; the reason when it cannot, else "".
-std::string ReadLibraryOption(int argc, char** argv, int& i, LibraryRequest& request);
+// Reads the library's option `row` (a kLibrary row of the option table)
+// with its value, as the command line gave it, into `request`; the reason
+// when it cannot, else "".
+std::string ReadLibraryOption(const OptionRow& row, const std::string& value, LibraryRequest& request);
 
 // Whether the library options go together with the rest of the command line
 // (the query's options only with --save, --chart also with --show; the four
@@ -52,7 +51,8 @@ std::string CheckLibraryRequest(const LibraryRequest& request, const AskOptions&
 int RunLibraryCommand(const LibraryRequest& request, const AskOptions& ask,
                       const std::vector<std::string_view>& positional);
 
-// The library's part of --help.
-extern const std::string_view kLibraryUsage;
+// The library's part of --help: its rows' help (velmora/option_table.h)
+// between the lines that say where the library is and what it answers.
+std::string LibraryUsage();
 
 }  // namespace velmora::cli

@@ -71,8 +71,7 @@ constexpr std::string_view kUsageTail =
 
 // The whole of --help: the program's usage, then the chart library's.
 std::string Usage() {
-  return std::string(kUsageHead) + velmora::OptionsUsage() + std::string(kUsageTail) +
-         std::string(velmora::cli::kLibraryUsage);
+  return std::string(kUsageHead) + velmora::OptionsUsage() + std::string(kUsageTail) + velmora::cli::LibraryUsage();
 }
 
 struct Options {
@@ -126,13 +125,14 @@ std::string FieldCountProblem(const std::vector<std::string_view>& typed) {
 }
 
 // The row of an option as typed, and the value glued to it with "=" (only
-// an option whose value may be left out takes one: --shensha=常用).
+// an option whose value may be left out takes one, --shensha=常用, and one
+// whose text may start with "--", --save=--x).
 const velmora::OptionRow* RowOf(std::string_view arg, std::optional<std::string_view>& glued) {
   if (const velmora::OptionRow* row = velmora::OptionNamed(arg)) return row;
   const std::size_t equals = arg.find('=');
   if (equals == std::string_view::npos) return nullptr;
   const velmora::OptionRow* row = velmora::OptionNamed(arg.substr(0, equals));
-  if (!row || row->form != velmora::OptionForm::kOptionalText) return nullptr;
+  if (!row || (row->form != velmora::OptionForm::kOptionalText && !row->glued)) return nullptr;
   glued = arg.substr(equals + 1);
   return row;
 }
@@ -171,14 +171,15 @@ int RunShenshaSets(const Options& options) {
   if (options.ask.json) {
     std::cout << velmora::ToJson(listing) << '\n';
   } else {
-    for (const velmora::Value& set : listing["sets"].Items()) {
-      std::cout << "神煞规则集 " << set["name"].Text() << "（" << set["rows"].size() << " 条）：\n";
-      for (const velmora::Value& row : set["rows"].Items())
-        std::cout << "  " << row["name"].Text() << "\t" << row["key"].Text() << "\t" << row["source"].Text() << '\n';
+    const velmora::ShenshaSetsFacts sets = velmora::ReadShenshaSets(listing);
+    for (const velmora::ShenshaSetListing& set : sets.sets) {
+      std::cout << "神煞规则集 " << set.name << "（" << set.rows.size() << " 条）：\n";
+      for (const velmora::ShenshaRule& row : set.rows)
+        std::cout << "  " << row.name << "\t" << row.key << "\t" << row.source << '\n';
     }
     std::cout << "变体（以 + 加在规则集名后，如 全+阴刃前）：\n";
-    for (const velmora::Value& variant : listing["variants"].Items())
-      std::cout << "  " << variant["name"].Text() << "\t" << variant["about"].Text() << '\n';
+    for (const velmora::ShenshaVariant& variant : sets.variants)
+      std::cout << "  " << variant.name << "\t" << variant.about << '\n';
   }
   return std::cout.flush() ? kExitOk : kExitNoResult;
 }
@@ -215,15 +216,22 @@ ArgumentProblem ParseArguments(int argc, char** argv, Options& options) {
         } else if (!row->missing_is_empty) {
           return std::string(arg) + " 后面应有一个值。";
         }
+        // The next word is an option forgotten its value, not a name, note
+        // or tag: one that is meant so is given glued.
+        if (row->glued && value.starts_with("--")) {
+          return std::string(arg) + " 后面应有一个值，而不是选项“" + std::string(value) + "”；要以 -- 开头，请写作 " +
+                 std::string(arg) + "=" + std::string(value) + "。";
+        }
       }
       if (row->scope == velmora::OptionScope::kProgram) {
         if (ArgumentProblem problem = ReadProgramOption(*row, value, options); !problem.text.empty()) return problem;
+      } else if (row->scope == velmora::OptionScope::kLibrary) {
+        if (std::string problem = velmora::cli::ReadLibraryOption(*row, std::string(value), options.library);
+            !problem.empty())
+          return problem;
       } else if (std::optional<velmora::OptionProblem> problem = velmora::ReadOptionValue(*row, value, query)) {
         return ProblemOf(std::move(*problem));
       }
-    } else if (velmora::cli::IsLibraryOption(arg)) {
-      if (std::string problem = velmora::cli::ReadLibraryOption(argc, argv, i, options.library); !problem.empty())
-        return problem;
     } else {
       return "不认识的选项“" + std::string(arg) + "”。";
     }

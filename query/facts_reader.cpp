@@ -12,7 +12,10 @@ constexpr Clock kClocks[] = {Clock::kBeijing, Clock::kUtc8, Clock::kXinjiang, Cl
 constexpr PillarConvention kConventions[] = {PillarConvention::kLunarMonths, PillarConvention::kSolarTerms};
 constexpr ZiConvention kZis[] = {ZiConvention::kAt23, ZiConvention::kSplit};
 constexpr Sex kSexes[] = {Sex::kMale, Sex::kFemale};
-constexpr LuckReckoning kReckonings[] = {LuckReckoning::kMinutes};
+constexpr LuckReckoning kReckonings[] = {LuckReckoning::kMinutes, LuckReckoning::kWholeMinutes, LuckReckoning::kChina95,
+                                         LuckReckoning::kShichen};
+constexpr LuckMonthEnd kMonthEnds[] = {LuckMonthEnd::kClamp, LuckMonthEnd::kRoll};
+constexpr WuweiElement kWuweiElements[] = {WuweiElement::kEarth, WuweiElement::kFire};
 
 std::string_view NameOf(InputCalendar calendar) { return calendar == InputCalendar::kLunar ? "lunar" : "gregorian"; }
 constexpr InputCalendar kCalendars[] = {InputCalendar::kGregorian, InputCalendar::kLunar};
@@ -187,6 +190,8 @@ Chart ReadChart(const Node& n) {
   chart.life_palace = n["life_palace"].Text();
   chart.body_palace = n["body_palace"].Text();
   if (const auto luck = n["luck"].Optional(); luck) chart.luck = ReadLuck(*luck);
+  const Node ruling = n["ruling_stem"];
+  chart.ruling_stem = {ruling["stem"].Text(), ruling["element"].Text(), ruling["day"].Int()};
   chart.uncertain = n["uncertain"].Array<kFourPillars>([](const Node& u) { return u.Bool(); });
   chart.near = n["near"].List([](const Node& c) {
     return PillarChange{c["time"].Text(), c["before"].Texts(), c["pillars"].Texts()};
@@ -219,6 +224,10 @@ BasisFacts ReadBasis(const Node& n) {
   basis.conventions.clock = c["clock"].Named(kClocks);
   basis.conventions.luck = c["luck"].Named(kReckonings);
   if (const auto set = c.Optional("shensha")) basis.conventions.shensha = set->Text();
+  basis.conventions.luck_month_end = c["luck_month_end"].Named(kMonthEnds);
+  basis.conventions.luck_decades = c["luck_decades"].Int();
+  if (const auto set = c.Optional("relations")) basis.conventions.relations = set->Text();
+  if (const auto element = c.Optional("wuwei")) basis.conventions.wuwei = element->Named(kWuweiElements);
   return basis;
 }
 
@@ -235,8 +244,81 @@ FlowFacts ReadFlow(const Node& n) {
   if (const auto days = n.Optional("days")) {
     flow.days = days->List([](const Node& d) { return FlowDay{d["date"].Text(), d["pillar"].Text()}; });
   }
+  if (const auto day = n.Optional("day")) {
+    flow.day =
+        FlowChosenDay{day->Int(), n["date"].Text(), n["daily"].Text(), n["hours"].List([](const Node& h) {
+                        return FlowHour{h["branch"].Text(), h["pillar"].Text(), h["from"].Text(), h["to"].Text()};
+                      })};
+  }
   flow.relations = ReadRelations(n["relations"]);
   return flow;
+}
+
+AlmanacGod ReadGod(const Node& n) { return {n["name"].Text(), n["kind"].Text()}; }
+
+AlmanacClash ReadClash(const Node& n) { return {n["animal"].Text(), n["pillar"].Text(), n["sha"].Text()}; }
+
+AlmanacItems ReadAlmanacItems(const Node& n) {
+  AlmanacItems items;
+  items.duty = n["duty"].Text();
+  items.day_god = ReadGod(n["day_god"]);
+  items.hours = n["hours"].List([](const Node& h) {
+    return AlmanacHour{h["branch"].Text(),    h["pillar"].Text(), ReadGod(h["god"]),
+                       ReadClash(h["clash"]), h["good"].Texts(),  h["bad"].Texts()};
+  });
+  const Node m = n["mansion"];
+  items.mansion = {m["name"].Text(), m["seven"].Text(), m["animal"].Text(), m["luck"].Text()};
+  const Node star = n["nine_star"];
+  items.nine_star = {star["year"].Text(), star["month"].Text(), star["day"].Text()};
+  items.pengzu = n["pengzu"].Texts();
+  items.clash = ReadClash(n["clash"]);
+  items.fetus = n["fetus"].Text();
+  const Node d = n["directions"];
+  items.directions = {d["joy"].Text(), d["fortune"].Text(), d["wealth"].Text(), d["yang_noble"].Text(),
+                      d["yin_noble"].Text()};
+  const Node p = n["phenology"];
+  items.phenology = {p["name"].Text(), p["term"].Text(), p["pentad"].Text()};
+  const Node moon = n["moon"];
+  items.moon = {moon["phase"].Text(), moon["events"].List([](const Node& e) {
+                  return AlmanacMoonEvent{e["name"].Text(), e["time"].Text()};
+                })};
+  const Node season = n["season"];
+  items.season = {season["nine"].TextOrNull(), season["dog"].TextOrNull(), season["plum"].TextOrNull()};
+  items.festivals = n["festivals"].List([](const Node& f) {
+    AlmanacFestival festival{f["name"].Text(), f["kind"].Text(), std::nullopt};
+    if (const auto time = f.Optional("time")) festival.time = time->Text();
+    return festival;
+  });
+  items.good = n["good"].Texts();
+  items.bad = n["bad"].Texts();
+  items.good_gods = n["gods"]["good"].Texts();
+  items.bad_gods = n["gods"]["bad"].Texts();
+  items.set = n["set"].Text();
+  items.uncertain = n["uncertain"].Bool();
+  items.uncertain_reason = n["uncertain_reason"].TextOrNull();
+  return items;
+}
+
+AlmanacDay ReadAlmanacDay(const Node& n) {
+  AlmanacDay day;
+  const Node g = n["gregorian"];
+  day.year = g["year"].Int();
+  day.month = g["month"].Int();
+  day.day = g["day"].Int();
+  day.weekday = g["weekday"].Text();
+  const Node l = n["lunar"];
+  day.lunar = {l["year_name"].Text(), l["month"].Int(), l["month_name"].Text(),
+               l["leap"].Bool(),      l["day"].Int(),   l["day_name"].Text()};
+  const Node p = n["pillars"];
+  day.year_pillar = p["year"].Text();
+  day.month_pillar = p["month"].Text();
+  day.day_pillar = p["day"].Text();
+  day.almanac = ReadAlmanacItems(n["almanac"]);
+  const Node b = n["basis"];
+  day.set = b["set"].Text();
+  day.fortune = b["fortune"].Text();
+  day.wealth = b["wealth"].Text();
+  return day;
 }
 
 }  // namespace
@@ -299,6 +381,37 @@ FindFacts ReadFindFacts(const Value& value) {
                          i["seconds"].Number()};
   });
   facts.refused = n["refused"].TextOrNull();
+  return facts;
+}
+
+std::vector<AlmanacDay> ReadAlmanacDays(const Value& value) {
+  if (value.IsNull()) return {};
+  return Node(value).List(ReadAlmanacDay);
+}
+
+ShenshaSetsFacts ReadShenshaSets(const Value& value) {
+  const Node n(value);
+  ShenshaSetsFacts listing;
+  listing.sets = n["sets"].List([](const Node& set) {
+    return ShenshaSetListing{set["name"].Text(), set["rows"].List([](const Node& r) {
+                               return ShenshaRule{r["name"].Text(), r["key"].Text(), r["source"].Text()};
+                             })};
+  });
+  listing.variants = n["variants"].List([](const Node& v) {
+    return ShenshaVariant{v["name"].Text(), v["about"].Text(), v["rows"].Texts()};
+  });
+  return listing;
+}
+
+IndexFacts ReadIndexFacts(const Value& value) {
+  const Node n(value);
+  const Node index = n["index"];
+  IndexFacts facts;
+  facts.pillars = index["pillars"].Array<kFourPillars>([](const Node& p) { return p.Text(); });
+  const std::array<int, 3> date = index["gregorian"].Array<3>([](const Node& d) { return d.Int(); });
+  facts.year = date[0];
+  facts.month = date[1];
+  facts.day = date[2];
   return facts;
 }
 

@@ -242,9 +242,9 @@ constexpr OptionRow kRows[] = {
      .kept_as = "chart.sex",
      .get = [](const QueryOptions& o) { return o.sex ? int(*o.sex) : kNotGiven; },
      .set = [](QueryOptions& o, int sex) { o.sex = Sex(sex); }},
-    // The chart window shows the relations of the usual set with every
-    // chart. The set's names are the calendar's (script/relations.js), which
-    // checks the name.
+    // The chart window shows the relations with every chart, of the set
+    // chosen on the options page. The set's names are the calendar's
+    // (script/relations.js), which checks the name.
     {.flag = "--relations", .form = OptionForm::kOptionalText,
      .help = "--relations [规则集]\n"
              "               刑冲合会：四柱之间的天干五合、相冲，地支六合、三合、半合、拱合、三会、六冲、刑、六害、六破；\n"
@@ -253,6 +253,7 @@ constexpr OptionRow kRows[] = {
              "               也可写 --relations=名字。\n",
      .fallback = kDefaultRelationSet,
      .request_key = "relations", .modules = "chart_readings relations reading_text",
+     .control = "ComboBox_Relations", .setting = "relations", .chart_only = true,
      .read = ReadRelationsOption,
      .text = [](const QueryOptions& o) {
        return o.relations ? o.relation_set.value_or(std::string(kDefaultRelationSet)) : std::string();
@@ -272,6 +273,7 @@ constexpr OptionRow kRows[] = {
      .help = "--year N       流年 N（1645 到 2200）：其干支、大运，立春起按节分的十二个流月（起止时刻精确到分钟，中国民用时）\n"
              "               及其与四柱的关系。\n",
      .request_key = "flow_year", .modules = "chart_readings relations flow reading_text",
+     .kept_as = "flow_year",
      .get = [](const QueryOptions& o) { return Given(o.flow_year); },
      .set = [](QueryOptions& o, int year) { o.flow_year = year; }},
     {.flag = "--month", .form = OptionForm::kNumber, .low = 1, .high = 12,
@@ -280,6 +282,7 @@ constexpr OptionRow kRows[] = {
              "               例：velmora-query --chart --gender male --relations --shensha --year 2026 --month 3 1985 2 23 15\n",
      .needs = "--year",
      .request_key = "flow_month",
+     .kept_as = "flow_month",
      .get = [](const QueryOptions& o) { return Given(o.flow_month); },
      .set = [](QueryOptions& o, int month) { o.flow_month = month; }},
     {.flag = "--day", .form = OptionForm::kNumber, .low = 1, .high = 31,
@@ -288,6 +291,7 @@ constexpr OptionRow kRows[] = {
              "               并列与该日的关系。\n",
      .needs = "--month",
      .request_key = "flow_day",
+     .kept_as = "flow_day",
      .get = [](const QueryOptions& o) { return Given(o.flow_day); },
      .set = [](QueryOptions& o, int day) { o.flow_day = day; }},
     {.flag = "--shensha-sets", .scope = OptionScope::kProgram,
@@ -297,18 +301,24 @@ constexpr OptionRow kRows[] = {
      .help = "--wuwei 五行   午未六合所化：土（默认）或 火。与 --relations 或 --year 同用。\n",
      .check = CheckWuweiHasRelations,
      .request_key = "wuwei",
+     .control = "ComboBox_Wuwei", .setting = "wuwei", .chart_only = true,
+     .kept_as = "wuwei",
      .get = [](const QueryOptions& o) { return o.wuwei == WuweiElement::kEarth ? kNotGiven : int(o.wuwei); },
      .set = [](QueryOptions& o, int element) { o.wuwei = WuweiElement(element); }},
     {.flag = "--luck-reckoning", .form = OptionForm::kWord, .words = kReckoningWords,
      .help = "--luck-reckoning 算法  与 --chart 同用，起运的算法（默认 minutes）：\n",
      .needs = "--chart",
      .request_key = "luck",
+     .control = "ComboBox_Reckoning", .setting = "luck_reckoning", .chart_only = true,
+     .kept_as = "luck",
      .get = [](const QueryOptions& o) { return o.luck == LuckReckoning::kMinutes ? kNotGiven : int(o.luck); },
      .set = [](QueryOptions& o, int reckoning) { o.luck = LuckReckoning(reckoning); }},
     {.flag = "--luck-month-end", .form = OptionForm::kWord, .words = kMonthEndWords,
      .help = "--luck-month-end clamp|roll  交运落在月末之后时：clamp 取该月最后一天（默认），roll 顺延到下月。\n",
      .needs = "--chart",
      .request_key = "luck_month_end",
+     .control = "ComboBox_MonthEnd", .setting = "luck_month_end", .chart_only = true,
+     .kept_as = "luck_month_end",
      .get = [](const QueryOptions& o) {
        return o.luck_month_end == LuckMonthEnd::kClamp ? kNotGiven : int(o.luck_month_end);
      },
@@ -318,12 +328,15 @@ constexpr OptionRow kRows[] = {
      .help = "--decades N    大运排几步（8 到 12，默认 10）。\n",
      .needs = "--chart",
      .request_key = "decades",
+     .control = "ComboBox_Decades", .setting = "decades", .chart_only = true,
+     .kept_as = "decades",
      .get = [](const QueryOptions& o) { return Given(o.decades); },
      .set = [](QueryOptions& o, int count) { o.decades = count; }},
     {.flag = "--ruling-stem",
      .help = "--ruling-stem  与 --chart 同用：命盘另列人元司令（出生之日当令的天干）。\n",
      .needs = "--chart",
      .request_key = "ruling_stem",
+     .kept_as = "ruling_stem",
      .get = [](const QueryOptions& o) { return Given(o.ruling_stem_line); },
      .set = [](QueryOptions& o, int on) { o.ruling_stem_line = on == 1; }},
     // The years the reverse lookup searches; --find's help and the usage's
@@ -339,10 +352,11 @@ constexpr OptionRow kRows[] = {
      .get = [](const QueryOptions& o) { return Given(o.find_to); },
      .set = [](QueryOptions& o, int year) { o.find_to = year; }},
     // The window's 年份范围: the years 1645-2200 for a query with no other
-    // option too (every option query has them).
+    // option too (every option query has them). A saved chart reads them
+    // when its year is outside 1901-2050.
     {.form = OptionForm::kWord, .words = kRangeWords, .section = 0,
      .control = "ComboBox_Range", .setting = "range",
-     .kept_as = "wide_range",
+     .kept_as = "year",
      .get = [](const QueryOptions& o) { return o.wide_range ? 1 : kNotGiven; },
      .set = [](QueryOptions& o, int wide) { o.wide_range = wide == 1; }},
     // The minute has no flag: the command line writes it in the hour (时:分).
@@ -385,6 +399,44 @@ constexpr OptionRow kRows[] = {
     // The usage's first lines name these two.
     {.flag = "--help", .alias = "-h", .scope = OptionScope::kProgram, .section = 0},
     {.flag = "--version", .scope = OptionScope::kProgram, .section = 0},
+
+    // ---- The chart library's commands (命例库) and what they take; the
+    // command line reads their values (cli/library_commands.cpp).
+    {.flag = "--save", .scope = OptionScope::kLibrary, .form = OptionForm::kText, .glued = true,
+     .help = "--save 姓名 [--note 备注] [--tag 标签]… [查询选项] 年 月 日 时\n"
+             "               保存一个命例（出生时间与全部查询选项，含 --relations、--shensha、--year、--month），\n"
+             "               输出“已保存命例 编号：姓名”（带 --json 时输出该命例的 JSON）。--gender 在此可不带 --chart。\n"
+             "               姓名、备注、标签以 -- 开头时须连写，如 --save=--x。\n"
+             "               例：velmora-query --save 张三 --tag 客户 --solar-terms --gender male 1985 2 23 15:30\n",
+     .section = 3},
+    {.flag = "--note", .scope = OptionScope::kLibrary, .form = OptionForm::kText, .glued = true,
+     .help = "--note 备注    与 --save 同用：命例的备注。\n", .section = 3},
+    {.flag = "--tag", .scope = OptionScope::kLibrary, .form = OptionForm::kText, .glued = true,
+     .help = "--tag 标签     与 --save 同用：给命例加标签，可多次给出；与 --list 同用：只列出带此标签的命例。\n",
+     .section = 3},
+    {.flag = "--list", .scope = OptionScope::kLibrary,
+     .help = "--list         列出命例，每行一个：编号、姓名、出生时间、四柱（以制表符分隔）。可加以下条件，须全部满足：\n",
+     .section = 3},
+    {.flag = "--search", .scope = OptionScope::kLibrary, .form = OptionForm::kText,
+     .help = "--search 文字  姓名、备注或标签含此文字（照字面比较，英文字母不分大小写）。\n", .section = 3},
+    {.flag = "--pillar", .scope = OptionScope::kLibrary, .form = OptionForm::kText,
+     .help = "--pillar 干支  四柱中有此柱，如 癸巳；指定柱位写作 年:乙丑、月:戊寅、日:癸巳、时:庚申。可多次给出。\n",
+     .section = 3},
+    {.flag = "--born", .scope = OptionScope::kLibrary, .form = OptionForm::kText,
+     .help = "--born 起..止  公历出生日期在此范围内（含两端），每端写作 YYYY、YYYY-MM 或 YYYY-MM-DD，可空一端。\n"
+             "               例：velmora-query --list --pillar 日:癸巳 --born 1980..1990\n",
+     .section = 3},
+    {.flag = "--show", .scope = OptionScope::kLibrary, .form = OptionForm::kText,
+     .help = "--show 编号    按保存的选项查询该命例（另加 --chart 时附命盘）。\n", .section = 3},
+    {.flag = "--delete", .scope = OptionScope::kLibrary, .form = OptionForm::kText,
+     .help = "--delete 编号  删除该命例。\n", .section = 3},
+    {.flag = "--export", .scope = OptionScope::kLibrary, .form = OptionForm::kText,
+     .help = "--export 文件  把全部命例导出为 JSON Lines（每行一个命例）；文件为 - 时写到标准输出。\n", .section = 3},
+    {.flag = "--import", .scope = OptionScope::kLibrary, .form = OptionForm::kText,
+     .help = "--import 文件  导入 JSON Lines 文件（- 为标准输入）：报告添加、跳过的重复与拒绝的行（附行号与原因）。\n",
+     .section = 3},
+    {.flag = "--library", .scope = OptionScope::kLibrary, .form = OptionForm::kText,
+     .help = "--library 文件 使用另一个命例库文件（也可用环境变量 VELMORA_LIBRARY 指定）。\n", .section = 3},
 };
 // clang-format on
 #pragma GCC diagnostic pop
@@ -502,6 +554,14 @@ std::string OptionsUsage() {
       }
       usage += row.help_more;
     }
+  }
+  return usage;
+}
+
+std::string LibraryOptionsUsage() {
+  std::string usage;
+  for (const OptionRow& row : kRows) {
+    if (row.section == 3) usage += row.help;
   }
   return usage;
 }

@@ -11,6 +11,7 @@
 #include "query/query_template.h"
 #include "query/script_modules.h"
 #include "query/text_codec.h"
+#include "velmora/facts.h"
 
 namespace velmora {
 namespace {
@@ -304,14 +305,20 @@ IndexAnswer AskIndex(const QueryInput& input, const QueryOptions& options) {
     answer.message = rejected.Text();
     return answer;
   }
-  const Value& index = reply["index"];
-  for (const Value& pillar : index["pillars"].Items()) answer.pillars.push_back(pillar.Text());
-  if (answer.pillars.size() != 4 || std::find(answer.pillars.begin(), answer.pillars.end(), "") != answer.pillars.end())
-    answer.pillars.clear();
-  const Value& date = index["gregorian"];
-  answer.year = date[0].Int();
-  answer.month = date[1].Int();
-  answer.day = date[2].Int();
+  // An engine that failed answered nothing; an answer without its index is
+  // a fault of the calendar's, told as the engine's error (the index is
+  // computed on the library's threads, which must not throw).
+  if (reply.IsNull()) return answer;
+  try {
+    const IndexFacts index = ReadIndexFacts(reply);
+    if (std::find(index.pillars.begin(), index.pillars.end(), "") == index.pillars.end())
+      answer.pillars.assign(index.pillars.begin(), index.pillars.end());
+    answer.year = index.year;
+    answer.month = index.month;
+    answer.day = index.day;
+  } catch (const FactsError& error) {
+    answer.error += error.what();
+  }
   return answer;
 }
 

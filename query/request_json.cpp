@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "query/request_json_value.h"
+#include "velmora/option_table.h"
 
 namespace velmora {
 namespace {
@@ -166,11 +167,92 @@ const BirthKey kBirthKeys[] = {
      [](const Json& v, BirthEntry& b, const char* w, const char* k) { b.flow_month = IntOf(v, w, k); }},
 };
 
+// ---- The choices kept by their option rows, after the keys above.
+
+const BirthKey* BirthKeyNamed(std::string_view key) {
+  for (const BirthKey& each : kBirthKeys) {
+    if (key == each.key) return &each;
+  }
+  return nullptr;
+}
+
+const OptionRow* RowKeeping(std::string_view key) {
+  for (const OptionRow& row : OptionRows()) {
+    if (row.kept_as == key && KeepsOwnKey(row)) return &row;
+  }
+  return nullptr;
+}
+
+// A row's value as JSON: a switch as true, a number as a number, a word or
+// a text as the command line writes it.
+void WriteKeptChoice(const OptionRow& row, const QueryOptions& choices, Json& object) {
+  const std::string key(row.kept_as);
+  switch (row.form) {
+    case OptionForm::kSwitch:
+      object[key] = true;
+      break;
+    case OptionForm::kNumber:
+      object[key] = row.get(choices);
+      break;
+    default:
+      object[key] = OptionValueText(row, choices);
+  }
+}
+
+// Reads a row's JSON value as the command line reads its value, so that the
+// row's range and words are checked.
+void ReadKeptChoice(const OptionRow& row, const Json& value, QueryOptions& choices) {
+  const std::string what = "选项 " + std::string(row.flag);
+  const std::string key(row.kept_as);
+  std::string text;
+  switch (row.form) {
+    case OptionForm::kSwitch:
+      if (!BoolOf(value, what.c_str(), key.c_str())) return;
+      break;
+    case OptionForm::kNumber:
+      text = std::to_string(IntOf(value, what.c_str(), key.c_str()));
+      break;
+    default:
+      text = TextOf(value, what.c_str(), key.c_str());
+  }
+  if (ReadOptionValue(row, text, choices)) Refuse(Field(what.c_str(), key.c_str()) + Quoted(value) + "无效");
+}
+
 }  // namespace
+
+bool KeepsOwnKey(const OptionRow& row) {
+  // Several keys, or the chart's own ("chart.sex"), or a key of the table
+  // above: kept by the birth's own fields.
+  return row.scope == OptionScope::kQuery && !row.kept_as.empty() &&
+         row.kept_as.find_first_of(" .") == std::string_view::npos && !BirthKeyNamed(row.kept_as);
+}
+
+void CopyKeptChoices(const QueryOptions& from, QueryOptions& to) {
+  for (const OptionRow& row : OptionRows()) {
+    if (!KeepsOwnKey(row) || !OptionGiven(row, from)) continue;
+    if (row.get)
+      row.set(to, row.get(from));
+    else
+      row.read(row.text(from), to);
+  }
+}
+
+std::optional<std::string> KeptChoicesProblem(const QueryOptions& choices) {
+  QueryOptions again;
+  for (const OptionRow& row : OptionRows()) {
+    if (!KeepsOwnKey(row) || !OptionGiven(row, choices)) continue;
+    if (std::optional<OptionProblem> problem = ReadOptionValue(row, OptionValueText(row, choices), again))
+      return problem->text;
+  }
+  return std::nullopt;
+}
 
 Json BirthJsonValue(const BirthEntry& birth) {
   Json object = Json::object();
   for (const BirthKey& row : kBirthKeys) row.write(birth, object, row.key);
+  for (const OptionRow& row : OptionRows()) {
+    if (KeepsOwnKey(row) && OptionGiven(row, birth.choices)) WriteKeptChoice(row, birth.choices, object);
+  }
   return object;
 }
 
@@ -179,14 +261,16 @@ BirthEntry BirthFromJsonValue(const Json& object) {
   BirthEntry birth;
   bool seen[std::size(kBirthKeys)] = {};
   for (const auto& item : object.items()) {
-    const BirthKey* row = nullptr;
-    for (const BirthKey& each : kBirthKeys) {
-      if (item.key() == each.key) row = &each;
-    }
+    const BirthKey* row = BirthKeyNamed(item.key());
+    const OptionRow* option = row ? nullptr : RowKeeping(item.key());
     // A key this build does not know may change what the birth means (an
     // option of a later version): refused rather than dropped.
-    if (row == nullptr) Refuse("出生信息含有不认识的项“" + item.key() + "”");
+    if (row == nullptr && option == nullptr) Refuse("出生信息含有不认识的项“" + item.key() + "”");
     if (item.value().is_null()) continue;
+    if (option != nullptr) {
+      ReadKeptChoice(*option, item.value(), birth.choices);
+      continue;
+    }
     seen[row - kBirthKeys] = true;
     row->read(item.value(), birth, row->what, row->key);
   }

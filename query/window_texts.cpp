@@ -21,12 +21,17 @@ Value Drawn(const char* function, const Value& facts) {
 
 ChartWindowTexts DrawChartWindowTexts(const Value& facts) {
   const Value texts = Drawn("window_text.chartTexts", facts);
-  return {texts["luck"].Text(), Lines(texts["near"]), Lines(texts["relations"])};
+  return {texts["luck"].Text(), Lines(texts["near"]), Lines(texts["relations"]), texts["ruling"].Text()};
 }
 
 FlowWindowTexts DrawFlowWindowTexts(const Value& facts) {
   const Value texts = Drawn("window_text.flowTexts", facts);
   return {Lines(texts["flow"]), Lines(texts["month"])};
+}
+
+DayWindowTexts DrawDayWindowTexts(const Value& facts) {
+  const Value texts = Drawn("window_text.dayTexts", facts);
+  return {texts["caption"].Text(), Lines(texts["hours"]), Lines(texts["relations"])};
 }
 
 }  // namespace velmora

@@ -1,7 +1,8 @@
 // The chart window's texts of a query's facts, drawn with the pieces of the
 // text modules that draw the result's lines (chart_text, reading_text): the
 // luck line, the changes near the birth, the relations of the chart and of
-// a 流年, as the window words them.
+// a 流年, the 人元司令, and a chosen 流日's hours and relations, as the
+// window words them.
 define("window_text", ["chart_text", "reading_text"], function (chartText, readingText) {
   "use strict";
 
@@ -43,7 +44,8 @@ define("window_text", ["chart_text", "reading_text"], function (chartText, readi
   function chartTexts(v) {
     var C = v.chart, near = [];
     for (var i = 0; i < C.near.length; i++) near.push(chartText.nearLine(C.near[i]));
-    return {luck: luckLine(C.luck), near: near, relations: C.relations ? chartRelationLines(v) : null};
+    return {luck: luckLine(C.luck), near: near, relations: C.relations ? chartRelationLines(v) : null,
+      ruling: chartText.rulingLine(C.ruling_stem)};
   }
 
   // What the window shows of the facts v with a 流年 and a chosen 流月: the
@@ -59,5 +61,31 @@ define("window_text", ["chart_text", "reading_text"], function (chartText, readi
     return {flow: relationLines(F.relations, texts), month: relationLines(month.relations, monthTexts)};
   }
 
-  return {chartTexts: chartTexts, flowTexts: flowTexts};
+  // What the window shows of the facts v with a chosen 流日: its caption
+  // ("第3天 2026-04-07 辛亥 的流时"), each hour's head ("子时" and its
+  // span, a line each), and the relations with that day alone, which the
+  // year's list holds among the others (the members named daily).
+  function dayTexts(v) {
+    var F = v.flow, texts = readingText.textsOf(v), heads = [], withDay = [];
+    texts.decade = F.decade || "";
+    texts.annual = F.pillar;
+    texts.monthly = F.months[F.month - 1].pillar;
+    texts.daily = F.daily;
+    for (var i = 0; i < F.hours.length; i++) {
+      heads.push(F.hours[i].branch + "时\n" + F.hours[i].from + "—" + F.hours[i].to);
+    }
+    for (i = 0; i < F.relations.length; i++) {
+      var ms = F.relations[i].members;
+      for (var j = 0; j < ms.length; j++) {
+        if (ms[j].pillar == "daily") {
+          withDay.push(F.relations[i]);
+          break;
+        }
+      }
+    }
+    return {caption: "第" + F.day + "天 " + F.date + " " + F.daily + " 的流时", hours: heads,
+      relations: relationLines(withDay, texts)};
+  }
+
+  return {chartTexts: chartTexts, flowTexts: flowTexts, dayTexts: dayTexts};
 });

@@ -79,6 +79,8 @@ std::optional<std::string> InvalidReason(const SavedChart& chart) {
   if (birth.flow_year && (*birth.flow_year < 1901 || *birth.flow_year > 2050)) return "流年应在 1901 到 2050 之间";
   if (birth.flow_month && (*birth.flow_month < 1 || *birth.flow_month > 12)) return "流月应在 1 到 12 之间";
   if (birth.flow_month && !birth.flow_year) return "流月只与流年同用";
+  // The choices kept by their option rows, as the rows read them.
+  if (std::optional<std::string> problem = KeptChoicesProblem(birth.choices)) return problem;
   return std::nullopt;
 }
 

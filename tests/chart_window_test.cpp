@@ -154,11 +154,14 @@ class ChartWindowTest : public QObject {
     } palaces[] = {{"FetalOrigin", "胎元", "己土巳火"},
                    {"FetalBreath", "胎息", "戊土申金"},
                    {"LifePalace", "命宫", "癸水未土"},
-                   {"BodyPalace", "身宫", "丁火亥水"}};
+                   {"BodyPalace", "身宫", "丁火亥水"},
+                   {"RulingStem", "司令", "甲木"}};
     for (const auto& [palace, caption, pillar] : palaces) {
       QCOMPARE(Read(QString("Row_") + palace), QString(caption));
       QCOMPARE(Read(QString("Palace_") + palace), QString(pillar));
     }
+    // 人元司令: its day from the 节 in the tip, as the text chart words it.
+    QCOMPARE(Child<QLabel>("Palace_RulingStem")->toolTip(), QString("人元司令：甲木（交节起第20天）"));
   }
 
   // Wherever a stem or branch is shown in the chart's tables, in the pillars,
@@ -182,7 +185,7 @@ class ChartWindowTest : public QObject {
         ++shown;
       }
     }
-    QCOMPARE(shown, 8 + 12 + 8 + 8 + 40 + 4);
+    QCOMPARE(shown, 8 + 12 + 8 + 8 + 40 + 4 + 1);  // … and the 人元司令's stem
     for (int column = 0; column < 4; ++column) {
       const QString stem = Read(kPillarColumns[column] + "_Stem");
       const QString colour = velmora::chart::ElementColour(velmora::chart::ElementOf(stem[0])).name();
@@ -358,7 +361,7 @@ class ChartWindowTest : public QObject {
     QCOMPARE(Read("Button_Print"), QString("打印"));
     const QList<QAbstractButton*> buttons = form->findChildren<QAbstractButton*>();
     QCOMPARE(Read("Button_SaveChart"), QString("保存命例"));
-    QCOMPARE(buttons.size(), 11 + 4);
+    QCOMPARE(buttons.size(), 13 + 4);  // 起运前 and up to 12 decades (--decades 12), the four below
     form->ChooseDecade(4);
     QStringList tab_stops;
     for (QAbstractButton* button : buttons) {

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+#include "query/script_lists.h"
+#include "velmora/almanac.h"
 #include "velmora/facts.h"
 #include "velmora/query.h"
 
@@ -57,6 +59,10 @@ TEST(FactsReader, ReadsEveryPartOfAnAnswer) {
   EXPECT_EQ(first.members[1].pillar, PillarRole::kHour);
   EXPECT_EQ(first.members[1].part, PillarPart::kStem);
   EXPECT_EQ(chart.shensha_set, "常用");
+  // 1985-02-23 is day 20 of the 寅 month, 甲's.
+  EXPECT_EQ(chart.ruling_stem.stem, "甲");
+  EXPECT_EQ(chart.ruling_stem.element, "木");
+  EXPECT_EQ(chart.ruling_stem.day, 20);
   ASSERT_TRUE(facts.basis && facts.uncertainty && facts.flow);
   EXPECT_EQ(facts.basis->clock, Clock::kBeijing);
   EXPECT_EQ(facts.basis->jie_after.term, "惊蛰");
@@ -74,6 +80,41 @@ TEST(FactsReader, ReadsEveryPartOfAnAnswer) {
   EXPECT_FALSE(plain.chart);
   ASSERT_TRUE(plain.relations && plain.shensha);
   EXPECT_EQ(plain.shensha->set, "常用");
+}
+
+// A 流日 chosen, and the school choices the answer names: every reckoning's
+// name is one the reader knows.
+TEST(FactsReader, ReadsAChosenDayAndTheSchools) {
+  QueryOptions options = AllReadings();
+  options.flow_day = 3;
+  options.luck = LuckReckoning::kShichen;
+  options.luck_month_end = LuckMonthEnd::kRoll;
+  options.decades = 8;
+  options.relation_set = "全";
+  options.wuwei = WuweiElement::kFire;
+  const Facts facts = ReadFacts(Ask({u"1985", u"2", u"23", u"15"}, options, true).facts);
+  ASSERT_TRUE(facts.flow && facts.flow->day);
+  const FlowChosenDay& day = *facts.flow->day;
+  EXPECT_EQ(day.day, 3);
+  EXPECT_EQ(day.date, "2026-04-07");
+  EXPECT_EQ(day.daily, "辛亥");
+  ASSERT_EQ(day.hours.size(), 12u);
+  EXPECT_EQ(day.hours[0].branch, "子");
+  EXPECT_EQ(day.hours[0].pillar, "戊子");
+  EXPECT_EQ(day.hours[0].from, "23:00");
+  EXPECT_EQ(day.hours[11].pillar, "己亥");
+  ASSERT_TRUE(facts.basis);
+  const ConventionsFacts& c = facts.basis->conventions;
+  EXPECT_EQ(c.luck, LuckReckoning::kShichen);
+  EXPECT_EQ(c.luck_month_end, LuckMonthEnd::kRoll);
+  EXPECT_EQ(c.luck_decades, 8);
+  EXPECT_EQ(c.relations, "全");
+  EXPECT_EQ(c.wuwei, WuweiElement::kFire);
+  // Without a day chosen, none; with the usual choices, no relation set named.
+  const Facts plain = ReadFacts(Ask({u"1985", u"2", u"23", u"15"}, AllReadings(), true).facts);
+  EXPECT_FALSE(plain.flow->day);
+  EXPECT_FALSE(plain.basis->conventions.relations || plain.basis->conventions.wuwei);
+  EXPECT_EQ(plain.basis->conventions.luck_decades, 10);
 }
 
 TEST(FactsReader, PlainQueryHasNoOptionFacts) {
@@ -125,6 +166,9 @@ TEST(FactsReader, NamesTheKeyMissingOrOfAnotherKind) {
       {{"chart", "uncertain"}, to_null, "chart.uncertain"},
       {{"basis", "conventions", "zi"}, drop, "basis.conventions.zi"},
       {{"flow", "months", "11", "to"}, drop, "flow.months[11].to"},
+      {{"chart", "ruling_stem", "day"}, drop, "chart.ruling_stem.day"},
+      {{"chart", "ruling_stem"}, to_null, "chart.ruling_stem"},
+      {{"basis", "conventions", "luck"}, to_text, "basis.conventions.luck"},
   };
   for (const auto& c : cases) {
     try {
@@ -135,6 +179,16 @@ TEST(FactsReader, NamesTheKeyMissingOrOfAnotherKind) {
       EXPECT_NE(std::string(error.what()).find(c.key), std::string::npos) << error.what();
       EXPECT_EQ(error.code(), ErrorCode::kFactsMalformed);
     }
+  }
+  // A chosen 流日's hours.
+  QueryOptions with_day = AllReadings();
+  with_day.flow_day = 3;
+  const Value day_facts = Ask({u"1985", u"2", u"23", u"15"}, with_day, true).facts;
+  try {
+    ReadFacts(Changed(day_facts, {"flow", "hours", "11", "pillar"}, drop));
+    ADD_FAILURE() << "flow.hours[11].pillar was not missed";
+  } catch (const FactsError& error) {
+    EXPECT_EQ(error.key(), "flow.hours[11].pillar");
   }
 }
 
@@ -150,6 +204,88 @@ TEST(FactsReader, ReadsAReverseLookup) {
   EXPECT_FALSE(facts.intervals[0].from_term);
   EXPECT_EQ(facts.intervals[1].seconds, 7200);
   EXPECT_FALSE(facts.refused);
+}
+
+// The error FactsError for `read`, as the key it names; "" when it read.
+template <typename Read>
+std::string MissedKey(const Read& read) {
+  try {
+    read();
+  } catch (const FactsError& error) {
+    EXPECT_NE(std::string(error.what()).find(error.key()), std::string::npos) << error.what();
+    return error.key();
+  }
+  return "";
+}
+
+TEST(FactsReader, ReadsTheAlmanacAndNamesTheKeyItMisses) {
+  AlmanacRequest day_request;
+  day_request.year = 1989;
+  day_request.month = 4;
+  day_request.day = 10;
+  const AlmanacAnswer answer = Almanac(day_request, {.lines = false, .facts = true});
+  const std::vector<AlmanacDay> days = ReadAlmanacDays(answer.days);
+  ASSERT_EQ(days.size(), 1u);
+  const AlmanacDay& day = days[0];
+  EXPECT_EQ(day.weekday, "星期一");
+  EXPECT_EQ(day.lunar.day_name, "初五");
+  EXPECT_EQ(day.day_pillar, "庚子");
+  const AlmanacItems& items = day.almanac;
+  EXPECT_EQ(items.duty, "成");
+  EXPECT_EQ(items.day_god.kind, "黑道");
+  ASSERT_EQ(items.hours.size(), 12u);
+  EXPECT_EQ(items.hours[0].branch, "子");
+  EXPECT_EQ(items.mansion.name, "毕");
+  EXPECT_EQ(items.clash.pillar, "甲午");
+  EXPECT_EQ(items.directions.wealth, "正东");
+  EXPECT_FALSE(items.season.nine);
+  EXPECT_TRUE(items.good.empty());
+  EXPECT_EQ(items.bad, std::vector<std::string>{"诸事不宜"});
+  EXPECT_EQ(items.bad_gods, (std::vector<std::string>{"归忌", "天牢"}));
+  EXPECT_EQ(day.fortune, "tongshu");
+  // A month, day by day; none without a result.
+  AlmanacRequest month_request = day_request;
+  month_request.day.reset();
+  EXPECT_EQ(ReadAlmanacDays(Almanac(month_request, {.lines = false, .facts = true}).days).size(), 30u);
+  EXPECT_TRUE(ReadAlmanacDays(Value()).empty());
+
+  const std::function<void(Value&)> drop;
+  EXPECT_EQ(MissedKey([&] {
+              ReadAlmanacDays(Changed(answer.days, {"0", "almanac", "hours", "11", "clash", "sha"}, drop));
+            }),
+            "[0].almanac.hours[11].clash.sha");
+  EXPECT_EQ(MissedKey([&] {
+              ReadAlmanacDays(Changed(answer.days, {"0", "lunar", "leap"}, [](Value& v) { v = 1; }));
+            }),
+            "[0].lunar.leap");
+}
+
+TEST(FactsReader, ReadsTheShenshaSetsAndTheIndex) {
+  const ShenshaSetsFacts listing = ReadShenshaSets(ShenshaSets());
+  ASSERT_FALSE(listing.sets.empty());
+  EXPECT_EQ(listing.sets[0].name, "常用");
+  EXPECT_EQ(listing.sets[0].rows[0].name, "天乙贵人");
+  EXPECT_EQ(listing.sets[0].rows[0].key, "year.stem day.stem");
+  ASSERT_FALSE(listing.variants.empty());
+  EXPECT_FALSE(listing.variants[0].about.empty());
+  EXPECT_EQ(MissedKey([] {
+              ReadShenshaSets(Changed(ShenshaSets(), {"sets", "1", "rows", "2", "source"}, {}));
+            }),
+            "sets[1].rows[2].source");
+
+  Value index(Value::Members{});
+  Value inner(Value::Members{});
+  inner.Add("pillars", Value::List{"乙丑", "戊寅", "癸巳", "庚申"});
+  inner.Add("gregorian", Value::List{1985, 2, 23});
+  index.Add("index", inner);
+  const IndexFacts facts = ReadIndexFacts(index);
+  EXPECT_EQ(facts.pillars[2], "癸巳");
+  EXPECT_EQ(facts.day, 23);
+  EXPECT_EQ(MissedKey([&] { ReadIndexFacts(Changed(index, {"index", "gregorian"}, {})); }), "index.gregorian");
+  EXPECT_EQ(MissedKey([&] {
+              ReadIndexFacts(Changed(index, {"index", "pillars", "3"}, [](Value& v) { v = 1; }));
+            }),
+            "index.pillars[3]");
 }
 
 }  // namespace

@@ -323,6 +323,47 @@ TEST_F(LibraryCli, SaveTakesNoOptionForAValueAndKeepsEveryChoice) {
   EXPECT_EQ(kept["birth"]["shensha"], "常用");
   EXPECT_EQ(kept["birth"]["flow_year"], 2026);
   EXPECT_EQ(kept["birth"]["flow_month"], 3);
+
+  // The schools' choices too, each kept by its option row.
+  const std::vector<std::string> schools = {
+      "--chart",   "--gender", "female",       "--relations", "--year",           "2026",    "--month",          "3",
+      "--day",     "5",        "--wuwei",      "火",          "--luck-reckoning", "shichen", "--luck-month-end", "roll",
+      "--decades", "8",        "--ruling-stem"};
+  save = {"校"};
+  save.insert(save.end(), schools.begin(), schools.end());
+  for (const char* field : {"1985", "2", "23", "15"}) save.push_back(field);
+  EXPECT_EQ(Save(save), "3");
+  direct = schools;
+  for (const char* field : {"1985", "2", "23", "15"}) direct.push_back(field);
+  EXPECT_EQ(Run({"--show", "3"}).out, "命例 3：校（女）\n" + Run(direct).out);
+  const auto schooled = nlohmann::json::parse(Lines(Run({"--list", "--json"}).out).at(2));
+  EXPECT_EQ(schooled["birth"]["luck"], "shichen");
+  EXPECT_EQ(schooled["birth"]["luck_month_end"], "roll");
+  EXPECT_EQ(schooled["birth"]["decades"], 8);
+  EXPECT_EQ(schooled["birth"]["ruling_stem"], true);
+  EXPECT_EQ(schooled["birth"]["wuwei"], "火");
+  EXPECT_EQ(schooled["birth"]["flow_day"], 5);
+}
+
+// The charts the program of commit 6ca4253 saved (schema version 2, the
+// query as one JSON value: tests/fixtures/make_v2_library.sh) read back
+// unchanged: the library exports as that program exported it, shows each
+// chart as it showed it, and its export imports into a new library that
+// exports the same bytes.
+TEST_F(LibraryCli, ChartsSavedByTheLastProgramReadBackUnchanged) {
+  const fs::path fixtures(VELMORA_FIXTURES);
+  const std::string exported = ReadFile((fixtures / "library_v2.jsonl").string());
+  fs::copy_file(fixtures / "library_v2.db", Library());
+  fs::permissions(Library(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(Run({"--export", "-"}).out, exported);
+  std::string shown;
+  for (int id = 1; id <= 11; ++id) shown += Run({"--show", std::to_string(id)}).out;
+  EXPECT_EQ(shown, ReadFile((fixtures / "library_v2_shown.txt").string()));
+
+  fs::remove(Library());
+  const CliRun imported = Run({"--import", (fixtures / "library_v2.jsonl").string()});
+  EXPECT_EQ(imported.exit_code, 0) << imported.err;
+  EXPECT_EQ(Run({"--export", "-"}).out, exported);
 }
 
 // --save says what it saved; when only printing that fails (a full disk

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the library (the component "dev") into a temporary prefix and
-# builds the example program in docs/example against it twice, through the
-# CMake package and through pkg-config; each prints the four pillars of
-# 1985-02-23 15:00.
+# builds the example programs in docs/example against it twice, through the
+# CMake package and through pkg-config: four_pillars prints the four pillars
+# of 1985-02-23 15:00; chart_library saves that birth in a new chart library
+# and finds it by its day pillar.
 set -euo pipefail
 build_dir="$(realpath "$1")"
 source_dir="$(realpath "$2")"
@@ -10,9 +11,10 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 prefix="$work/prefix"
 expected="乙丑 戊寅 癸巳 庚申"
+expected_saved="张三 $expected"
 
 cmake --install "$build_dir" --component dev --prefix "$prefix" >/dev/null
-for file in velmora.h query.h request.h value.h facts.h error.h version.h; do
+for file in velmora.h query.h request.h value.h facts.h error.h version.h chart_store.h library_glue.h; do
   [ -f "$prefix/include/velmora/$file" ] || { echo "not installed: include/velmora/$file" >&2; exit 1; }
 done
 # The installed headers state the version the project declares.
@@ -24,6 +26,8 @@ cmake -S "$source_dir/docs/example" -B "$work/cmake" -DCMAKE_PREFIX_PATH="$prefi
 cmake --build "$work/cmake" >/dev/null
 actual="$("$work/cmake/four_pillars")"
 [ "$actual" = "$expected" ] || { echo "through the CMake package: $actual" >&2; exit 1; }
+actual="$("$work/cmake/chart_library" "$work/cmake.db")"
+[ "$actual" = "$expected_saved" ] || { echo "the chart library through the CMake package: $actual" >&2; exit 1; }
 
 pc="$(find "$prefix" -name velmora.pc)"
 [ -n "$pc" ] || { echo "no velmora.pc installed" >&2; exit 1; }
@@ -34,6 +38,11 @@ flags="$(PKG_CONFIG_PATH="$(dirname "$pc")" pkg-config --cflags --libs velmora)"
 c++ -std=c++20 -o "$work/four_pillars" "$source_dir/docs/example/four_pillars.cpp" $flags
 actual="$("$work/four_pillars")"
 [ "$actual" = "$expected" ] || { echo "through pkg-config: $actual" >&2; exit 1; }
+flags="$(PKG_CONFIG_PATH="$(dirname "$pc")" pkg-config --cflags --libs velmora-store)"
+# shellcheck disable=SC2086
+c++ -std=c++20 -o "$work/chart_library" "$source_dir/docs/example/chart_library.cpp" $flags
+actual="$("$work/chart_library" "$work/pkg-config.db")"
+[ "$actual" = "$expected_saved" ] || { echo "the chart library through pkg-config: $actual" >&2; exit 1; }
 # Moved elsewhere as a whole, the install still builds.
 mv "$prefix" "$work/moved"
 pc="$(find "$work/moved" -name velmora.pc)"
@@ -46,4 +55,4 @@ esac
 c++ -std=c++20 -o "$work/four_pillars_moved" "$source_dir/docs/example/four_pillars.cpp" $flags
 actual="$("$work/four_pillars_moved")"
 [ "$actual" = "$expected" ] || { echo "through pkg-config, moved: $actual" >&2; exit 1; }
-echo "the example builds and runs against the installed library"
+echo "the examples build and run against the installed library"

@@ -24,11 +24,13 @@ using velmora::test::RunCli;
 
 const std::string kSource = VELMORA_SOURCE_DIR;
 
-// The options `text` names, each written as `dash` twice and a word.
+// The options `text` names, each written as `dash` twice and a word; not a
+// value glued to one (the name in --save=--x).
 std::set<std::string> FlagsIn(const std::string& text, const std::string& dash = "-") {
   const std::regex flag(dash + dash + "([a-z][a-z0-9]*(" + dash + "[a-z0-9]+)*)");
   std::set<std::string> flags;
   for (auto it = std::sregex_iterator(text.begin(), text.end(), flag); it != std::sregex_iterator(); ++it) {
+    if (it->position() > 0 && text[std::size_t(it->position()) - 1] == '=') continue;
     flags.insert("--" + std::regex_replace((*it)[1].str(), std::regex(dash), "-"));
   }
   return flags;
@@ -42,9 +44,18 @@ std::set<std::string> TableFlags() {
   return flags;
 }
 
-// --help in two parts: the options' (the table's) and the chart library's,
-// which keeps its own options (cli/library_commands.cpp) and names some of
-// the table's.
+// The flags of the chart library's rows, or of the others.
+std::set<std::string> LibraryFlags(bool library) {
+  std::set<std::string> flags;
+  for (const OptionRow& row : OptionRows()) {
+    if (!row.flag.empty() && (row.scope == velmora::OptionScope::kLibrary) == library)
+      flags.insert(std::string(row.flag));
+  }
+  return flags;
+}
+
+// --help in two parts: the query's and the program's options, and the chart
+// library's, whose lines also name some of the query's options.
 struct Help {
   std::string options, library;
 };
@@ -56,12 +67,12 @@ Help ReadHelp() {
   return {run.out.substr(0, library), run.out.substr(library)};
 }
 
-// The options a text names beyond the table's and the library's.
-std::set<std::string> Unknown(const std::set<std::string>& named, const std::set<std::string>& library) {
+// The options a text names that are no row's.
+std::set<std::string> Unknown(const std::set<std::string>& named) {
   std::set<std::string> unknown;
   const std::set<std::string> table = TableFlags();
   for (const std::string& flag : named) {
-    if (!table.contains(flag) && !library.contains(flag)) unknown.insert(flag);
+    if (!table.contains(flag)) unknown.insert(flag);
   }
   return unknown;
 }
@@ -76,17 +87,22 @@ std::set<std::string> Missing(const std::set<std::string>& named) {
 
 TEST(OptionTable, HelpShowsEveryRowAndNoOtherOption) {
   const Help help = ReadHelp();
-  // The rows' help, in their order, is the options' part as it is printed.
+  // The rows' help, in their order, is each part as it is printed.
   EXPECT_NE(help.options.find(velmora::OptionsUsage()), std::string::npos);
-  EXPECT_EQ(FlagsIn(help.options), TableFlags());
+  EXPECT_EQ(FlagsIn(help.options), LibraryFlags(false));
+  EXPECT_NE(help.library.find(velmora::LibraryOptionsUsage()), std::string::npos);
+  const std::set<std::string> library = FlagsIn(help.library);
+  EXPECT_EQ(Unknown(library), std::set<std::string>{});
+  for (const std::string& flag : LibraryFlags(true)) {
+    EXPECT_TRUE(library.contains(flag)) << flag;
+  }
 }
 
 TEST(OptionTable, ManPageAndReadmeNameEveryOptionOfTheTableAndNoOther) {
-  const std::set<std::string> library = FlagsIn(ReadHelp().library);
   // The man page writes a dash as \-.
   const std::set<std::string> man = FlagsIn(ReadFile(kSource + "/packaging/velmora-query.1"), "\\\\-");
   EXPECT_EQ(Missing(man), std::set<std::string>{});
-  EXPECT_EQ(Unknown(man, library), std::set<std::string>{});
+  EXPECT_EQ(Unknown(man), std::set<std::string>{});
   // The README's section on the command line.
   const std::string readme = ReadFile(kSource + "/README.md");
   const std::size_t from = readme.find("\n## The command line");
@@ -94,7 +110,7 @@ TEST(OptionTable, ManPageAndReadmeNameEveryOptionOfTheTableAndNoOther) {
   const std::string section = readme.substr(from, readme.find("\n## ", from + 1) - from);
   const std::set<std::string> named = FlagsIn(section);
   EXPECT_EQ(Missing(named), (std::set<std::string>{"--version"}));  // --help names it
-  EXPECT_EQ(Unknown(named, library), std::set<std::string>{});
+  EXPECT_EQ(Unknown(named), std::set<std::string>{});
 }
 
 // What a row points at is there: its request key is read by the scripts, its
@@ -130,9 +146,13 @@ TEST(OptionTable, RowsPointAtWhatExists) {
     }
     const bool query = row.scope == velmora::OptionScope::kQuery;
     EXPECT_EQ(query, row.get != nullptr || row.read != nullptr);
-    if (row.form == velmora::OptionForm::kText || row.form == velmora::OptionForm::kOptionalText) {
-      EXPECT_TRUE(query && row.read && row.text);
+    if (query && (row.form == velmora::OptionForm::kText || row.form == velmora::OptionForm::kOptionalText)) {
+      EXPECT_TRUE(row.read && row.text);
     }
+    // Only a text may be glued, and the library's rows are listed with the
+    // library.
+    EXPECT_TRUE(!row.glued || row.form == velmora::OptionForm::kText);
+    EXPECT_EQ(row.scope == velmora::OptionScope::kLibrary, row.section == 3);
   }
 }
 

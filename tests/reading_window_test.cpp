@@ -81,7 +81,8 @@ class ReadingWindowTest : public QObject {
     auto* grid = Child<QWidget>("FlowDaySheet")->findChild<QGridLayout*>("FlowDayGrid");
     QCOMPARE(grid->count(), 7 + 30);
     auto* first = qobject_cast<QLabel*>(grid->itemAtPosition(1, 6)->widget());
-    QVERIFY(first && first->text().startsWith("4-5<br>"));
+    // Each date is a link to its hours, by its place in the month.
+    QVERIFY(first && first->text().startsWith("<a href=\"1\">4-5</a><br>"));
     QVERIFY(Child("Label_FlowRelations")->text().contains("申辰拱合（水）　时支·流月支"));
     // Choosing another month shows its days.
     QTest::mouseClick(Child<QAbstractButton>("FlowMonth1"), Qt::LeftButton);

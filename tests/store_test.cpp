@@ -62,6 +62,8 @@ SavedChart Everything() {
   chart.birth.zi = ZiConvention::kSplit;
   chart.birth.chart = true;
   chart.birth.uncertainty_minutes = 30;
+  chart.birth.choices.luck = LuckReckoning::kWholeMinutes;
+  chart.birth.choices.decades = 12;
   chart.note = "100% sure_ish\\ 备注\n第二行\t\"quoted\" ' -- ; SELECT * FROM charts";
   chart.tags = {"客户", "50%", "a_b", "x'y", "家人 👪"};
   return chart;
@@ -99,6 +101,48 @@ TEST(StoreRecords, SaveThenGetGivesEveryFieldBack) {
     ASSERT_TRUE(line) << line.error().message;
     EXPECT_EQ(*line, *got);
   }
+}
+
+// The choices a saved chart keeps by their option rows (velmora/option_table.h:
+// `kept_as`) are written after the library's own keys, in the rows' order,
+// and read back the same; a value its row refuses is refused with its key,
+// on reading and on saving.
+TEST(StoreRecords, ChoicesKeptByTheirRowsGoBothWays) {
+  BirthEntry birth = Person("甲", 1985, 2, 23, 15).birth;
+  birth.chart = true;
+  birth.choices.flow_day = 3;
+  birth.choices.wuwei = WuweiElement::kFire;
+  birth.choices.luck = LuckReckoning::kShichen;
+  birth.choices.decades = 8;
+  birth.choices.ruling_stem_line = true;
+  birth.choices.clock = Clock::kUtc8;  // the birth's own field keeps the clock, not `choices`
+  const std::string json = BirthToJson(birth);
+  EXPECT_EQ(json,
+            R"({"calendar":"gregorian","year":1985,"month":2,"day":23,"hour":15,"pillars":"lunar_months",)"
+            R"("zi":"23:00","chart":true,"flow_day":3,"wuwei":"火","luck":"shichen","decades":8,"ruling_stem":true})");
+  BirthEntry expected = birth;
+  expected.choices.clock.reset();
+  EXPECT_EQ(BirthFromJson(json), expected);
+
+  const std::string head = R"({"calendar":"gregorian","year":1985,"month":2,"day":23,"hour":15,)";
+  for (const auto& [member, key] :
+       std::initializer_list<std::pair<std::string, std::string>>{{R"("decades":13})", "decades"},
+                                                                  {R"("luck":"days"})", "luck"},
+                                                                  {R"("ruling_stem":1})", "ruling_stem"},
+                                                                  {R"("flow_day":"3"})", "flow_day"}}) {
+    std::string why;
+    EXPECT_FALSE(BirthFromJson(head + member, &why)) << member;
+    EXPECT_NE(why.find(key), std::string::npos) << why;
+  }
+
+  TemporaryFolder folder;
+  ChartStore store = OpenStore(folder / "charts.db");
+  SavedChart chart = Person("乙", 1985, 2, 23, 15);
+  chart.birth.choices.decades = 99;
+  const auto saved = store.Save(chart);
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.error().kind, StoreError::Kind::kInvalid);
+  EXPECT_NE(saved.error().message.find("--decades"), std::string::npos) << saved.error().message;
 }
 
 TEST(StoreRecords, UpdateReplacesTheChartAndKeepsItsCreatedTime) {

@@ -1,7 +1,8 @@
 // Makes the screenshots in docs/: the window as it starts, with a query made
 // through its own controls.
 //   velmora_screenshot OUTPUT.png [PAGE] [solar-terms[,true-solar]]
-// PAGE is the page shown (0 the query, 1 关于, 2 选项); with solar-terms the
+// PAGE is the page shown (0 the query, 1 关于, 2 选项; 2.1 选项's second tab,
+// 流派); with solar-terms the
 // options page chooses the pillars by the solar terms and a minute before
 // the query, which is 1985-02-04 5:30 instead of the worked example; with
 // true-solar also true solar time at Ürümqi.
@@ -46,7 +47,11 @@ int main(int argc, char** argv) {
     set("ComboBox_Place", "乌鲁木齐");
   }
   form.findChild<QPushButton*>(QStringLiteral("Button3"))->click();
-  if (argc > 2) form.findChild<QTabWidget*>(QStringLiteral("PageControl1"))->setCurrentIndex(atoi(argv[2]));
+  if (argc > 2) {
+    form.findChild<QTabWidget*>(QStringLiteral("PageControl1"))->setCurrentIndex(atoi(argv[2]));
+    if (const char* tab = std::strchr(argv[2], '.'))
+      form.findChild<QTabWidget*>(QStringLiteral("OptionPages"))->setCurrentIndex(atoi(tab + 1));
+  }
   form.show();
   QApplication::processEvents();
   return form.grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;

@@ -154,6 +154,13 @@ struct PillarChange {
   std::vector<std::string> pillars;
 };
 
+// 人元司令: the stem that rules the month on the birth day.
+struct RulingStem {
+  std::string stem;     // 甲
+  std::string element;  // 木
+  int day = 0;          // the birth day counted from the 节's date, which is day 1
+};
+
 // The year a chart's relations are set against.
 struct RunningYear {
   int year = 0;
@@ -166,6 +173,7 @@ struct Chart {
   std::array<ChartPillar, kFourPillars> pillars;
   std::string fetal_origin, fetal_breath, life_palace, body_palace;
   std::optional<Luck> luck;  // none without a sex
+  RulingStem ruling_stem;
   std::array<bool, kFourPillars> uncertain{};
   std::vector<PillarChange> near;
   // With the relations.
@@ -198,6 +206,11 @@ struct ConventionsFacts {
   Clock clock = Clock::kBeijing;
   LuckReckoning luck = LuckReckoning::kMinutes;
   std::optional<std::string> shensha;
+  LuckMonthEnd luck_month_end = LuckMonthEnd::kClamp;
+  int luck_decades = 10;
+  // With a relation set other than the usual one, or 午未's element given.
+  std::optional<std::string> relations;
+  std::optional<WuweiElement> wuwei;
 };
 
 // basis: what an option query's answer rests on.
@@ -231,6 +244,21 @@ struct FlowDay {
   std::string pillar;
 };
 
+// One of a 流日's twelve hours (流时), 子 first.
+struct FlowHour {
+  std::string branch;    // 子
+  std::string pillar;    // 戊子
+  std::string from, to;  // HH:MM
+};
+
+// The 流日 chosen (--day): its place in the 流月, its pillar and hours.
+struct FlowChosenDay {
+  int day = 0;       // 1 the day of the 流月's 节
+  std::string date;  // YYYY-MM-DD
+  std::string daily;
+  std::vector<FlowHour> hours;
+};
+
 // flow: a 流年 with its 流月.
 struct FlowFacts {
   int year = 0;
@@ -239,6 +267,8 @@ struct FlowFacts {
   std::optional<int> month;
   std::vector<FlowMonthFacts> months;
   std::optional<std::vector<FlowDay>> days;
+  // With a 流日 chosen; the relations then include those with it (daily).
+  std::optional<FlowChosenDay> day;
   std::vector<Relation> relations;
 };
 
@@ -281,5 +311,136 @@ struct FindFacts {
 };
 
 FindFacts ReadFindFacts(const Value& facts);
+
+// ---- The almanac (AlmanacAnswer::days, docs/json.md "Almanac"): every key
+// is always there; a season's item is empty outside it.
+
+struct AlmanacGod {
+  std::string name;  // 朱雀
+  std::string kind;  // 黄道 or 黑道
+};
+
+// 冲煞: the animal and the pillar clashed, the 煞's direction.
+struct AlmanacClash {
+  std::string animal, pillar, sha;
+};
+
+struct AlmanacHour {
+  std::string branch, pillar;
+  AlmanacGod god;
+  AlmanacClash clash;
+  std::vector<std::string> good, bad;
+};
+
+struct AlmanacMansion {
+  std::string name, seven, animal, luck;
+};
+
+struct AlmanacNineStar {
+  std::string year, month, day;
+};
+
+struct AlmanacDirections {
+  std::string joy, fortune, wealth, yang_noble, yin_noble;
+};
+
+struct AlmanacPhenology {
+  std::string name, term, pentad;
+};
+
+struct AlmanacMoonEvent {
+  std::string name;
+  std::string time;  // YYYY-MM-DD HH:MM
+};
+struct AlmanacMoon {
+  std::string phase;
+  std::vector<AlmanacMoonEvent> events;
+};
+
+struct AlmanacSeason {
+  std::optional<std::string> nine, dog, plum;
+};
+
+struct AlmanacFestival {
+  std::string name;
+  std::string kind;                 // 农历, 公历 or 节气
+  std::optional<std::string> time;  // a term's: YYYY-MM-DD HH:MM
+};
+
+// almanac: the day's items.
+struct AlmanacItems {
+  std::string duty;
+  AlmanacGod day_god;
+  std::vector<AlmanacHour> hours;  // 子 to 亥
+  AlmanacMansion mansion;
+  AlmanacNineStar nine_star;
+  std::vector<std::string> pengzu;
+  AlmanacClash clash;
+  std::string fetus;
+  AlmanacDirections directions;
+  AlmanacPhenology phenology;
+  AlmanacMoon moon;
+  AlmanacSeason season;
+  std::vector<AlmanacFestival> festivals;
+  std::vector<std::string> good, bad;
+  std::vector<std::string> good_gods, bad_gods;  // gods.good, gods.bad
+  std::string set;
+  // Whether the uncertainty of ΔT leaves an item of the day open, and why.
+  bool uncertain = false;
+  std::optional<std::string> uncertain_reason;
+};
+
+// lunar, as the query's without the hour.
+struct AlmanacLunar {
+  std::string year_name;
+  int month = 0;
+  std::string month_name;  // without 闰
+  bool leap = false;
+  int day = 0;
+  std::string day_name;
+};
+
+// One day of the almanac.
+struct AlmanacDay {
+  int year = 0, month = 0, day = 0;  // gregorian
+  std::string weekday;
+  AlmanacLunar lunar;
+  std::string year_pillar, month_pillar, day_pillar;  // pillars
+  AlmanacItems almanac;
+  std::string set, fortune, wealth;  // basis
+};
+
+// The days of an almanac answer (AlmanacAnswer::days), in date order; none
+// for an answer without a result (null).
+std::vector<AlmanacDay> ReadAlmanacDays(const Value& days);
+
+// ---- The sets of 神煞 rules (ShenshaSets(), docs/json.md).
+
+struct ShenshaRule {
+  std::string name, key, source;
+};
+struct ShenshaSetListing {
+  std::string name;
+  std::vector<ShenshaRule> rows;  // in the set's order
+};
+struct ShenshaVariant {
+  std::string name, about;
+  std::vector<std::string> rows;  // the rules it changes
+};
+struct ShenshaSetsFacts {
+  std::vector<ShenshaSetListing> sets;
+  std::vector<ShenshaVariant> variants;
+};
+
+ShenshaSetsFacts ReadShenshaSets(const Value& listing);
+
+// ---- What the chart library indexes a birth by: the answer of an index
+// query ({index: {pillars, gregorian}}).
+struct IndexFacts {
+  std::array<std::string, kFourPillars> pillars;  // year to hour
+  int year = 0, month = 0, day = 0;               // the Gregorian date
+};
+
+IndexFacts ReadIndexFacts(const Value& reply);
 
 }  // namespace velmora

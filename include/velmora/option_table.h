@@ -31,10 +31,12 @@ enum class OptionForm {
   kOptionalText,
 };
 
-// Whose option it is: the query's (a field of QueryOptions), or the
-// program's (how velmora-query runs: --batch, --json, …), which the command
-// line keeps itself.
-enum class OptionScope { kQuery, kProgram };
+// Whose option it is: the query's (a field of QueryOptions), the program's
+// (how velmora-query runs: --batch, --json, …), or the chart library's
+// commands and their conditions (--save, --list --pillar, …); the command
+// line keeps the last two itself (cli/velmora_query.cpp,
+// cli/library_commands.cpp).
+enum class OptionScope { kQuery, kProgram, kLibrary };
 
 // One value word: as the command line writes it, the choice it stands for
 // (the request's enum as a number; several words may stand for one), and
@@ -71,9 +73,14 @@ struct OptionRow {
   // A missing value is refused as an empty one (with `refused`), rather than
   // with "<flag> 后面应有一个值。".
   bool missing_is_empty = false;
+  // kText: the value may be any text, so the next argument is refused when it
+  // is an option (a value forgotten), and a value that starts with "--" is
+  // written glued: --save=--x.
+  bool glued = false;
   // Its part of --help: `help`, a line for each word with help, then
   // `help_more`. `section` 1 lists the query's options, 2 how results are
-  // written; 0 is not listed (the usage lines at the top name it).
+  // written, 3 the chart library's; 0 is not listed (the usage lines at the
+  // top name it).
   std::string_view help;
   std::string_view help_more;
   int section = 1;
@@ -104,8 +111,11 @@ struct OptionRow {
   // chart), not for the query's lines.
   bool chart_only = false;
 
-  // ---- A saved chart (命例): the field of the saved birth that keeps it,
-  // "chart.sex" for the chart's own, empty when a saved chart does not keep it.
+  // ---- A saved chart (命例): the key of the saved birth that keeps it
+  // (velmora/request_json.h), "chart.sex" for the chart's own, empty when a
+  // saved chart does not keep it. A key the library has not kept from its
+  // start is the row's own: the row's value is kept under it as the command
+  // line reads it (BirthEntry::choices), with no change to the library.
   std::string_view kept_as;
 
   // ---- The request value (kQuery rows; empty for kProgram rows).
@@ -149,6 +159,9 @@ std::string WordList(const OptionRow& row);
 // --help's part for the options: each row's help in order, with a blank
 // line between sections 1 and 2.
 std::string OptionsUsage();
+
+// --help's part for the chart library's options: each section 3 row's help.
+std::string LibraryOptionsUsage();
 
 // The first combination `options` gives that the rows refuse: an option
 // without the option it needs, then a value without what it needs (each

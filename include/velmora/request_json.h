@@ -1,8 +1,10 @@
 #pragma once
 // A query as the chart library keeps it: the birth as the user entered it
 // and every choice of the query that answers it, and its one JSON form (the
-// library's `query` column, and "birth" in its JSON Lines). The keys are one
-// table in query/request_json.cpp, read and written by the same rows.
+// library's `query` column, and "birth" in its JSON Lines). The keys the
+// library has kept from its start are one table in query/request_json.cpp;
+// every other choice a saved chart keeps is an option row's
+// (velmora/option_table.h: its `kept_as` key), written and read by the row.
 
 #include <optional>
 #include <string>
@@ -39,9 +41,26 @@ struct BirthEntry {
   std::optional<std::string> shensha;
   std::optional<int> flow_year;
   std::optional<int> flow_month;
+  // The other choices a saved chart keeps: those of the option rows whose
+  // `kept_as` is a key of their own (--luck-reckoning as "luck", --decades
+  // as "decades", …; KeepsOwnKey()), set here as in the query. The other
+  // members of `choices` are not kept. A new option that a saved chart
+  // keeps is kept here by its row alone: its key, its JSON value and its way
+  // back to the query follow from the row.
+  QueryOptions choices;
 
   bool operator==(const BirthEntry&) const = default;
 };
+
+struct OptionRow;
+// Whether a saved chart keeps `row`'s option in BirthEntry::choices, under
+// the row's `kept_as` key.
+bool KeepsOwnKey(const OptionRow& row);
+// Copies the choices kept in BirthEntry::choices from `from` to `to`.
+void CopyKeptChoices(const QueryOptions& from, QueryOptions& to);
+// Why a choice kept in BirthEntry::choices could not be read back (a
+// number out of its row's range), or none.
+std::optional<std::string> KeptChoicesProblem(const QueryOptions& choices);
 
 // The birth as one JSON object on one line: the keys in a fixed order, each
 // left out when not given (false, none, the default convention is written

@@ -101,6 +101,7 @@ Result<BirthEntry> BirthEntryOf(const QueryInput& input, const QueryOptions& opt
   birth.shensha = options.shensha_set;
   birth.flow_year = options.flow_year;
   birth.flow_month = options.flow_month;
+  CopyKeptChoices(options, birth.choices);
   return birth;
 }
 
@@ -139,6 +140,7 @@ Result<SavedQuery> QueryOf(const BirthEntry& birth, std::optional<Sex> sex) {
   options.shensha_set = birth.shensha;
   options.flow_year = birth.flow_year;
   options.flow_month = birth.flow_month;
+  CopyKeptChoices(birth.choices, options);
   return query;
 }
 
