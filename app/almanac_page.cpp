@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int kFirstYear = 1901, kLastYear = 2050;
-
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
 // A list as the lines write it: joined by 、, or 无 when empty.
@@ -74,14 +72,16 @@ velmora::AlmanacRequest AlmanacPage::Request(int year, int month) const {
   return request;
 }
 
-void AlmanacPage::SetChoices(const velmora::AlmanacRequest& choices) {
+void AlmanacPage::SetChoices(const velmora::AlmanacRequest& choices, bool wide_range) {
   choices_ = choices;
-  FillMonth();
+  first_ = wide_range ? QDate(1645, 1, 28) : QDate(1901, 1, 1);
+  last_ = wide_range ? QDate(2200, 12, 31) : QDate(2050, 12, 31);
+  ShowDay(chosen_);
 }
 
 void AlmanacPage::ShowDay(QDate day) {
-  if (!day.isValid() || day < QDate(kFirstYear, 1, 1)) day = QDate(kFirstYear, 1, 1);
-  if (day > QDate(kLastYear, 12, 31)) day = QDate(kLastYear, 12, 31);
+  if (!day.isValid() || day < first_) day = first_;
+  if (day > last_) day = last_;
   chosen_ = day;
   FillMonth();
 }
@@ -101,7 +101,7 @@ void AlmanacPage::Button_TodayClick() { ShowDay(QDate::currentDate()); }
 
 void AlmanacPage::Grid_DaysClick(int row, int column) {
   const int day = row * 7 + column - first_cell_ + 1;
-  if (day < 1 || day > chosen_.daysInMonth()) return;
+  if (day < 1 || day > chosen_.daysInMonth() || QDate(chosen_.year(), chosen_.month(), day) < first_) return;
   chosen_ = QDate(chosen_.year(), chosen_.month(), day);
   FillDay();
   ui->Stack_Almanac->setCurrentWidget(ui->Page_Day);
@@ -111,10 +111,10 @@ void AlmanacPage::Button_BackToMonthClick() { ui->Stack_Almanac->setCurrentWidge
 
 void AlmanacPage::FillMonth() {
   ui->Label_Month->setText(QStringLiteral("%1年%2月").arg(chosen_.year()).arg(chosen_.month()));
-  ui->Button_PrevYear->setEnabled(chosen_.year() > kFirstYear);
-  ui->Button_PrevMonth->setEnabled(chosen_ >= QDate(kFirstYear, 2, 1));
-  ui->Button_NextMonth->setEnabled(chosen_ < QDate(kLastYear, 12, 1));
-  ui->Button_NextYear->setEnabled(chosen_.year() < kLastYear);
+  ui->Button_PrevYear->setEnabled(chosen_.year() > first_.year());
+  ui->Button_PrevMonth->setEnabled(chosen_.addMonths(-1) >= QDate(first_.year(), first_.month(), 1));
+  ui->Button_NextMonth->setEnabled(chosen_.addMonths(1) <= last_);
+  ui->Button_NextYear->setEnabled(chosen_.year() < last_.year());
   const velmora::AlmanacAnswer answer =
       velmora::Almanac(Request(chosen_.year(), chosen_.month()), {.lines = false, .facts = true});
   ui->Grid_Days->clearContents();
@@ -122,8 +122,10 @@ void AlmanacPage::FillMonth() {
   // As many weeks as the month spans, so that each has room for its three lines.
   ui->Grid_Days->setRowCount((first_cell_ + chosen_.daysInMonth() + 6) / 7);
   const std::vector<velmora::AlmanacDay> days = velmora::ReadAlmanacDays(answer.days);
+  // The answer begins at the range's first day in its month (1645-01-28).
+  const int skipped = days.empty() ? 0 : days[0].day - 1;
   for (std::size_t i = 0; i < days.size(); ++i) {
-    const int cell = first_cell_ + int(i);
+    const int cell = first_cell_ + skipped + int(i);
     auto* item = new QTableWidgetItem(CellText(days[i]));
     item->setTextAlignment(Qt::AlignCenter);
     item->setToolTip(CellTip(days[i]));

@@ -24,13 +24,15 @@ class AlmanacPage : public QWidget {
   explicit AlmanacPage(QWidget* parent = nullptr);
   ~AlmanacPage() override;
 
-  // Shows the month of `day` with `day` chosen (kept within 1901-2050).
+  // Shows the month of `day` with `day` chosen (kept within the range).
   void ShowDay(QDate day);
   QDate ChosenDay() const { return chosen_; }
 
   // The named choices the almanac is read under (its year, month and day
-  // are the page's own); the page is read again with them.
-  void SetChoices(const velmora::AlmanacRequest& choices);
+  // are the page's own), and the range of days it moves through, as the
+  // options page's 年份范围 gives it: 1901-2050, or 1645-01-28 to
+  // 2200-12-31 when wide; the page is read again with them.
+  void SetChoices(const velmora::AlmanacRequest& choices, bool wide_range = false);
 
  public slots:
   void Button_PrevYearClick();
@@ -50,6 +52,7 @@ class AlmanacPage : public QWidget {
 
   std::unique_ptr<Ui::TAlmanacPage> ui;
   QDate chosen_;
+  QDate first_{1901, 1, 1}, last_{2050, 12, 31};  // the range the page moves through
   velmora::AlmanacRequest choices_;
   int first_cell_ = 0;  // the grid cell (row * 7 + column) of the month's first day
 };

@@ -1,6 +1,6 @@
 // The 黄历 page's part of the main window: the options page's choices of
 // 福神 and 财神 (named choices of script/conventions.js, by their names
-// there) given to the page whenever they change.
+// there) and its 年份范围 given to the page whenever they change.
 
 #include "app/almanac_page.h"
 #include "app/tform1.h"
@@ -24,8 +24,10 @@ void TForm1::ConnectAlmanac() {
     velmora::AlmanacRequest choices;
     choices.fortune = ui->ComboBox_Fortune->currentData().toString().toStdString();
     choices.wealth = ui->ComboBox_Wealth->currentData().toString().toStdString();
-    ui->AlmanacPage1->SetChoices(choices);
+    // The range's item holds its option word (query/option_table.cpp).
+    ui->AlmanacPage1->SetChoices(choices, ui->ComboBox_Range->currentData().toString() == QStringLiteral("1645-2200"));
   };
   connect(ui->ComboBox_Fortune, &QComboBox::currentIndexChanged, this, give);
+  connect(ui->ComboBox_Range, &QComboBox::currentIndexChanged, this, give);
   connect(ui->ComboBox_Wealth, &QComboBox::currentIndexChanged, this, give);
 }

@@ -34,10 +34,13 @@ Answer Almanac(const std::vector<std::string_view>& fields, const AskOptions& op
             {}};
   }
   static constexpr const char* kNames[] = {"年", "月", "日"};
-  static constexpr int kLeast[] = {1901, 1, 1}, kMost[] = {2050, 12, 31};
+  // A year that is a number outside the range gets the calendar's message,
+  // which names the range's first and last days.
+  static constexpr int kLeast[] = {1645, 1, 1}, kMost[] = {2200, 12, 31};
   int numbers[3] = {0, 0, 0};
   for (std::size_t i = 0; i < fields.size(); ++i) {
     numbers[i] = NumberOf(fields[i]);
+    if (i == 0 && numbers[i] >= 0) continue;
     if (numbers[i] < kLeast[i] || numbers[i] > kMost[i]) {
       return {Outcome::kRejected,
               {},

@@ -1,6 +1,8 @@
 // The almanac behind velmora::Almanac(): the request as a value, the
 // script's almanac.answer() called with it, its answer read back. Only the
-// almanac's modules (and its set's tables) are loaded.
+// almanac's modules (and its set's tables) are loaded; and for a year
+// outside 1901-2050 the wide range's tables of lunar months, solar terms and
+// Moon phases with the uncertainty of ΔT, which the other years never read.
 
 #include "query/script_host.h"
 #include "query/script_modules.h"
@@ -9,8 +11,12 @@
 namespace velmora {
 
 AlmanacAnswer Almanac(const AlmanacRequest& request, AlmanacParts parts) {
-  thread_local const std::vector<std::string_view> programs =
+  thread_local const std::vector<std::string_view> base =
       ModulePrograms({ModuleId::kAlmanac, ModuleId::kAlmanacText, ModuleId::kAlmanacSetXieji});
+  thread_local const std::vector<std::string_view> wide =
+      ModulePrograms({ModuleId::kAlmanac, ModuleId::kAlmanacText, ModuleId::kAlmanacSetXieji, ModuleId::kAlmanacWide});
+  static_assert(MayNeed(ModuleId::kAlmanac, ModuleId::kAlmanacWide));
+  const std::vector<std::string_view>& programs = request.year < 1901 || request.year > 2050 ? wide : base;
   Value q;
   q.Add("year", request.year);
   q.Add("month", request.month);

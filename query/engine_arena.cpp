@@ -1,5 +1,7 @@
 #include "query/engine_arena.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -32,8 +34,42 @@ static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ >= kAlign);
 static_assert(kHeader % kAlign == 0 && kHeader >= sizeof(std::size_t));
 static_assert(alignof(double) <= kAlign && alignof(void*) <= kAlign);
 
+namespace {
+
+// `capacity` bytes at an address that is a multiple of `alignment`: a larger
+// range is reserved and all but the aligned part given back. Null when the
+// system refuses.
+std::byte* MapAligned(std::size_t capacity, std::size_t alignment) {
+  const std::size_t reserved = capacity + alignment;
+  void* range = mmap(nullptr, reserved, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (range == MAP_FAILED) return nullptr;
+  const auto start = reinterpret_cast<std::uintptr_t>(range);
+  const std::uintptr_t aligned = (start + alignment - 1) & ~(std::uintptr_t(alignment) - 1);
+  if (aligned > start) munmap(range, aligned - start);
+  if (const std::uintptr_t end = start + reserved, used_end = aligned + capacity; end > used_end)
+    munmap(reinterpret_cast<void*>(used_end), end - used_end);
+  if (mprotect(reinterpret_cast<void*>(aligned), capacity, PROT_READ | PROT_WRITE) != 0) {
+    munmap(reinterpret_cast<void*>(aligned), capacity);
+    return nullptr;
+  }
+  return reinterpret_cast<std::byte*>(aligned);
+}
+
+}  // namespace
+
 // The block is not cleared: its pages are touched only as engines use them.
-EngineArena::EngineArena(std::size_t capacity) : block_(new std::byte[capacity]), capacity_(capacity) {}
+EngineArena::EngineArena(std::size_t capacity) : block_(nullptr), capacity_(capacity) {
+  if (capacity > 0) block_ = MapAligned(capacity, kAlignment);
+  mapped_ = block_ != nullptr;
+  if (!mapped_) {
+    owned_.reset(new std::byte[capacity]);
+    block_ = owned_.get();
+  }
+}
+
+EngineArena::~EngineArena() {
+  if (mapped_) munmap(block_, capacity_);
+}
 
 // Memory for what does not fit: the general allocator's, or none.
 void* EngineArena::Outside(std::size_t size) {
@@ -48,6 +84,7 @@ void* EngineArena::Carve(std::size_t rounded) {
   if (list < kListedSizes) {
     if (std::byte* reused = state_.freed[list]) {
       state_.freed[list] = NextFreed(reused);
+      if (clearing_) std::memset(reused, 0, RoomOf(reused));
       return reused;
     }
   } else {
@@ -56,15 +93,17 @@ void* EngineArena::Carve(std::size_t rounded) {
       if (RoomOf(*link) >= rounded) {
         std::byte* reused = *link;
         *link = NextFreed(reused);
+        if (clearing_) std::memset(reused, 0, RoomOf(reused));
         return reused;
       }
     }
   }
   if (kHeader + rounded > capacity_ - state_.used) return nullptr;
-  std::byte* pointer = block_.get() + state_.used + kHeader;
+  std::byte* pointer = block_ + state_.used + kHeader;
   state_.used += kHeader + rounded;
   state_.last = pointer;
   RoomOf(pointer) = rounded;
+  if (clearing_) std::memset(pointer, 0, rounded);
   return pointer;
 }
 
@@ -83,11 +122,15 @@ void* EngineArena::Reallocate(void* pointer, std::size_t size) {
   }
   std::size_t& room = RoomOf(pointer);
   const std::size_t rounded = RoundUp(size);
-  if (rounded <= room) return pointer;
+  if (rounded <= room) {
+    if (clearing_) std::memset(static_cast<std::byte*>(pointer) + size, 0, room - size);
+    return pointer;
+  }
   if (pointer == state_.last) {
     // The latest allocation grows where it stands, room allowing.
-    const std::size_t start = static_cast<std::size_t>(static_cast<std::byte*>(pointer) - block_.get());
+    const std::size_t start = static_cast<std::size_t>(static_cast<std::byte*>(pointer) - block_);
     if (start + rounded <= capacity_) {
+      if (clearing_) std::memset(static_cast<std::byte*>(pointer) + room, 0, rounded - room);
       state_.used = start + rounded;
       room = rounded;
       return pointer;
@@ -111,11 +154,12 @@ void EngineArena::Free(void* pointer) {
   if (block == state_.last) {
     // Hand back the latest allocation at the end, so short-lived buffers
     // reuse the room.
-    state_.used = static_cast<std::size_t>(block - block_.get()) - kHeader;
+    state_.used = static_cast<std::size_t>(block - block_) - kHeader;
     state_.last = nullptr;
     return;
   }
   const std::size_t list = ListOf(RoomOf(pointer));
+  if (clearing_) std::memset(block, 0, RoomOf(pointer));
   NextFreed(pointer) = state_.freed[list];
   state_.freed[list] = block;
 }
@@ -127,7 +171,7 @@ std::vector<EngineArena::Span> EngineArena::KeptSpans(std::size_t least) const {
     for (std::byte* block = first; block; block = NextFreed(block)) {
       const std::size_t room = RoomOf(block);
       if (room < least || room <= sizeof(std::byte*)) continue;
-      const std::size_t start = static_cast<std::size_t>(block - block_.get()) + sizeof(std::byte*);
+      const std::size_t start = static_cast<std::size_t>(block - block_) + sizeof(std::byte*);
       skipped.push_back({start, room - sizeof(std::byte*)});
     }
   }

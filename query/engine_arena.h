@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -17,7 +18,19 @@ namespace velmora {
 
 class EngineArena {
  public:
+  // An arena of its own block. The block is placed where the low 32 bits of
+  // its address are zero when the system allows it (Aligned() says so), so
+  // that an engine image made at build time can be put into it
+  // (engine_image.h).
   explicit EngineArena(std::size_t capacity);
+  ~EngineArena();
+  EngineArena(const EngineArena&) = delete;
+  EngineArena& operator=(const EngineArena&) = delete;
+  static constexpr std::size_t kAlignment = std::size_t{1} << 32;
+  bool Aligned() const { return reinterpret_cast<std::uintptr_t>(block_) % kAlignment == 0; }
+  // An arena over memory the caller owns and keeps in place (the engine
+  // images' generator builds engines at chosen addresses).
+  EngineArena(std::byte* block, std::size_t capacity) : block_(block), capacity_(capacity) {}
 
   void* Allocate(std::size_t size);
   void* Reallocate(void* pointer, std::size_t size);
@@ -29,6 +42,11 @@ class EngineArena {
   // default); else the allocation fails and Overflowed() says so, for an
   // engine that must live in the block alone.
   void SetSpill(bool spill) { spill_ = spill; }
+  // Whether every block is cleared when it is handed out or freed, so that
+  // no old contents remain in an engine's memory: the engine images'
+  // generator tells pointers from data by the words, and stale words would
+  // be read as live ones. Off by default.
+  void SetClearing(bool clearing) { clearing_ = clearing; }
   bool Overflowed() const { return overflowed_; }
 
   // Freed blocks are listed by their size in steps of 8 bytes up to this;
@@ -47,7 +65,8 @@ class EngineArena {
     state_ = state;
     overflowed_ = false;
   }
-  std::byte* Block() const { return block_.get(); }
+  std::byte* Block() const { return block_; }
+  std::size_t Capacity() const { return capacity_; }
   std::size_t Used() const { return state_.used; }
 
   // The parts of the block's used bytes an image must put back, as
@@ -61,14 +80,17 @@ class EngineArena {
   std::vector<Span> KeptSpans(std::size_t least) const;
 
  private:
-  bool Owns(const void* pointer) const { return pointer >= block_.get() && pointer < block_.get() + capacity_; }
+  bool Owns(const void* pointer) const { return pointer >= block_ && pointer < block_ + capacity_; }
   void* Outside(std::size_t size);
   void* Carve(std::size_t rounded);
 
-  std::unique_ptr<std::byte[]> block_;
+  std::unique_ptr<std::byte[]> owned_;  // from the general allocator
+  bool mapped_ = false;                 // else mapped by the arena
+  std::byte* block_;
   std::size_t capacity_;
   State state_;
   bool spill_ = true;
+  bool clearing_ = false;
   bool overflowed_ = false;
 };
 

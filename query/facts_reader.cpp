@@ -294,6 +294,8 @@ AlmanacItems ReadAlmanacItems(const Node& n) {
   items.good_gods = n["gods"]["good"].Texts();
   items.bad_gods = n["gods"]["bad"].Texts();
   items.set = n["set"].Text();
+  items.uncertain = n["uncertain"].Bool();
+  items.uncertain_reason = n["uncertain_reason"].TextOrNull();
   return items;
 }
 

@@ -183,7 +183,11 @@ std::vector<std::u16string> ResultLines(std::u16string_view text) {
 }
 
 ScriptResult RunQuery(const QueryInput& input) {
-  return RunScript({QueryTemplateBytecode()}, BuildAssignments(input), "inq()");
+  // The assignment lines and inq(), without compiling them.
+  const GlobalText globals[] = {{"y", input.year}, {"m", input.month}, {"d", input.day}, {"h", input.hour}};
+  const std::string_view programs[] = {QueryTemplateBytecode()};
+  if (std::optional<ScriptResult> result = CallWithGlobals(programs, globals, "inq")) return std::move(*result);
+  return RunScript(programs, BuildAssignments(input), "inq()");
 }
 
 Value RequestValue(const QueryInput& input, const QueryOptions& options, bool facts) {

@@ -24,6 +24,8 @@
 #include <duktape.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,7 +33,10 @@
 #include <memory>
 #include <vector>
 
+#include "query/duktape_engine.h"
 #include "query/engine_arena.h"
+#include "query/engine_build.h"
+#include "query/engine_image.h"
 #include "query/text_codec.h"
 
 namespace velmora {
@@ -47,6 +52,10 @@ struct HostContext {
   std::string module;                                   // "" for a global function
   std::string function;                                 // called with the request
   const Value* request = nullptr;                       // texts in the engine's encoding
+  // Set as globals before `function` is called without arguments, when
+  // `call_global` (CallWithGlobals); texts in the engine's encoding.
+  std::vector<std::pair<std::string, std::string>> globals;
+  bool call_global = false;
   std::u16string message;
   // The function's answer; false when keeping it ran out of memory or it
   // was nested too deep.
@@ -205,7 +214,8 @@ bool ReadValue(duk_context* ctx, duk_idx_t index, Value& out, HostContext& host,
       return false;
     }
     for (duk_size_t i = 0; i < count; ++i) {
-      duk_get_prop_index(ctx, index, static_cast<duk_uarridx_t>(i));
+      if (!velmora_engine_push_array_item(ctx, index, static_cast<duk_uarridx_t>(i)))
+        duk_get_prop_index(ctx, index, static_cast<duk_uarridx_t>(i));
       try {
         child = &out.Append(Value());
       } catch (...) {
@@ -222,6 +232,26 @@ bool ReadValue(duk_context* ctx, duk_idx_t index, Value& out, HostContext& host,
   } catch (...) {
     host.kept = false;
     return false;
+  }
+  // A plain object's properties straight from its table, in the order the
+  // enumerator gives them, without building the enumerator's object of keys.
+  if (const duk_int_t slots = velmora_engine_plain_slots(ctx, index); slots >= 0) {
+    for (duk_int_t slot = 0; slot < slots; ++slot) {
+      duk_size_t length = 0;
+      const char* key = velmora_engine_plain_entry(ctx, index, slot, &length);
+      if (!key) continue;
+      if (!Unwritten(ctx, -1)) {
+        try {
+          child = &out.Add(EngineToUtf8({key, length}), Value());
+        } catch (...) {
+          host.kept = false;
+          return false;
+        }
+        if (!ReadValue(ctx, -1, *child, host, depth + 1)) return false;
+      }
+      duk_pop(ctx);
+    }
+    return true;
   }
   duk_enum(ctx, index, DUK_ENUM_OWN_PROPERTIES_ONLY);
   while (duk_next(ctx, -1, 1)) {
@@ -265,6 +295,16 @@ duk_ret_t LoadPrograms(duk_context* ctx, void* udata) {
 // request and reads what it returned into the host's answer.
 duk_ret_t RunQuery(duk_context* ctx, void* udata) {
   auto& host = *static_cast<HostContext*>(udata);
+  if (host.call_global) {
+    for (const auto& [name, text] : host.globals) {
+      duk_push_lstring(ctx, text.data(), text.size());
+      duk_put_global_lstring(ctx, name.data(), name.size());
+    }
+    duk_get_global_lstring(ctx, host.function.data(), host.function.size());
+    duk_call(ctx, 0);
+    if (!duk_is_null_or_undefined(ctx, -1)) duk_to_string(ctx, -1);
+    return 1;
+  }
   if (!host.code.empty()) {
     duk_push_lstring(ctx, host.code.data(), host.code.size());
     duk_push_string(ctx, "code");
@@ -324,7 +364,6 @@ std::string ErrorText(duk_context* ctx) {
 // buffers (the loader's, the value stack's first sizes, compiled
 // temporaries), whose old contents need no copy, only their headers; those
 // of 64 bytes or more are left out, a few hundred spans in all.
-constexpr std::size_t kLeastSkippedHole = 64;
 struct EngineImage {
   std::vector<std::string_view> programs;
   std::vector<std::byte> bytes;
@@ -342,6 +381,12 @@ struct ThreadEngines {
   HostContext host;
   std::deque<EngineImage> images;
   std::deque<std::vector<std::string_view>> asked_once;
+  // The images made at build time: whether each passed its checks in this
+  // thread (0 not yet checked, 1 its sum, 2 its probe too, -1 failed or not
+  // for this arena), and the natives' addresses they are put back with.
+  std::vector<char> embedded_checked;
+  std::vector<const void*> natives;
+  std::size_t from_build_images = 0;  // engines put back from them
 };
 
 ThreadEngines& Engines() {
@@ -356,10 +401,95 @@ bool SamePrograms(const std::vector<std::string_view>& kept, std::span<const std
                     [](std::string_view a, std::string_view b) { return a.data() == b.data(); });
 }
 
+// The addresses an image's heap holds outside itself (engine_build.h).
+std::vector<const void*> NativesOf(HostContext& host) {
+  std::size_t count = 0;
+  const duk_c_function* builtins = velmora_engine_natives(&count);
+  std::vector<const void*> natives{&host,
+                                   reinterpret_cast<const void*>(&ArenaAllocate),
+                                   reinterpret_cast<const void*>(&ArenaReallocate),
+                                   reinterpret_cast<const void*>(&ArenaFree),
+                                   reinterpret_cast<const void*>(&OnFatal),
+                                   reinterpret_cast<const void*>(&RecordAlert)};
+  for (std::size_t i = 0; i < count; ++i) natives.push_back(reinterpret_cast<const void*>(builtins[i]));
+  return natives;
+}
+
+// Whether the images made at build time are used (UseEmbeddedEngineImages).
+std::atomic<bool> use_embedded_images{true};
+
+// Runs under duk_safe_call: whether the global `alert` is the host's own,
+// a probe of an engine put back from an image (its global object, its
+// strings and its natives' addresses).
+duk_ret_t ProbeAlert(duk_context* ctx, void*) {
+  duk_get_global_string(ctx, "alert");
+  duk_push_boolean(ctx, duk_get_c_function(ctx, -1) == &RecordAlert);
+  return 1;
+}
+
+// A pristine engine for the host's programs from an image made at build
+// time, put into the arena; null when there is none for them, or it fails
+// its checks (the sum of its bytes, taken as they are copied, and the probe,
+// the first time in each thread).
+duk_context* EmbeddedEngine(ThreadEngines& engines) {
+  if (!use_embedded_images.load(std::memory_order_relaxed)) return nullptr;
+  const EmbeddedEngineImage* image = FindEmbeddedImage(engines.host.prelude_bytecodes);
+  if (!image) return nullptr;
+  const std::size_t index = std::size_t(image - EmbeddedEngineImages().data());
+  if (engines.embedded_checked.size() <= index) engines.embedded_checked.resize(index + 1, 0);
+  char& checked = engines.embedded_checked[index];
+  if (checked < 0) return nullptr;
+  if (engines.natives.empty()) engines.natives = NativesOf(engines.host);
+  auto* ctx = static_cast<duk_context*>(PutBackImage(*image, engines.arena, engines.natives, checked == 0));
+  if (!ctx) {
+    checked = -1;
+    return nullptr;
+  }
+  if (checked == 0) checked = 1;
+  const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+  velmora_engine_seed_random(ctx, std::uint64_t(now) ^ reinterpret_cast<std::uintptr_t>(ctx));
+  if (checked == 1) {
+    const bool sound = duk_safe_call(ctx, ProbeAlert, nullptr, 0, 1) == DUK_EXEC_SUCCESS && duk_get_boolean(ctx, -1) &&
+                       !engines.arena.Overflowed();
+    duk_pop(ctx);
+    if (!sound) {
+      checked = -1;
+      engines.arena.Reset();
+      return nullptr;
+    }
+    checked = 2;
+  }
+  ++engines.from_build_images;
+  return ctx;
+}
+
+// A pristine engine holding the host's programs, built in the arena.
+duk_context* BuildEngine(ThreadEngines& engines) {
+  engines.arena.Reset();
+  duk_context* ctx = duk_create_heap(ArenaAllocate, ArenaReallocate, ArenaFree, &engines.host, OnFatal);
+  if (!ctx) return nullptr;
+  if (duk_safe_call(ctx, LoadPrograms, &engines.host, 0, 1) != DUK_EXEC_SUCCESS || engines.arena.Overflowed()) {
+    // Dropped with the arena: it lives nowhere else.
+    engines.arena.Reset();
+    return nullptr;
+  }
+  duk_pop(ctx);
+  return ctx;
+}
+
+// Twice, as the engine's manual advises, so that finalized objects go too.
+// (Compacting the objects' property tables as well was tried: 13,000
+// instructions less a default query, 47,000 more an almanac day.)
+void Collect(duk_context* ctx) {
+  duk_gc(ctx, 0);
+  duk_gc(ctx, 0);
+}
+
 // A pristine engine holding the host's programs, in the arena: copied back
-// from its image, or built. An engine is imaged the second time its
-// programs are asked for, so that a process that asks once (a single query
-// on the command line) pays nothing for images. Null when it does not fit.
+// from its image, from an image made at build time, or built. An engine is
+// imaged the second time its programs are asked for, so that a process that
+// asks once (a single query on the command line) pays nothing for images.
+// Null when it does not fit.
 duk_context* PristineEngine(ThreadEngines& engines) {
   const auto& programs = engines.host.prelude_bytecodes;
   const auto same = [&programs](const EngineImage& image) { return SamePrograms(image.programs, programs); };
@@ -376,15 +506,10 @@ duk_context* PristineEngine(ThreadEngines& engines) {
     }
     return ctx;
   }
-  engines.arena.Reset();
-  duk_context* ctx = duk_create_heap(ArenaAllocate, ArenaReallocate, ArenaFree, &engines.host, OnFatal);
+  duk_context* ctx = EmbeddedEngine(engines);
+  const bool embedded = ctx != nullptr;
+  if (!ctx) ctx = BuildEngine(engines);
   if (!ctx) return nullptr;
-  if (duk_safe_call(ctx, LoadPrograms, &engines.host, 0, 1) != DUK_EXEC_SUCCESS || engines.arena.Overflowed()) {
-    // Dropped with the arena: it lives nowhere else.
-    engines.arena.Reset();
-    return nullptr;
-  }
-  duk_pop(ctx);
   auto& once = engines.asked_once;
   const auto asked =
       std::find_if(once.begin(), once.end(), [&programs](const auto& kept) { return SamePrograms(kept, programs); });
@@ -394,9 +519,7 @@ duk_context* PristineEngine(ThreadEngines& engines) {
     return ctx;
   }
   once.erase(asked);
-  // Twice, as the engine's manual advises, so that finalized objects go too.
-  duk_gc(ctx, 0);
-  duk_gc(ctx, 0);
+  if (!embedded) Collect(ctx);
   EngineImage& image = engines.images.emplace_front();
   image.programs.assign(programs.begin(), programs.end());
   image.bytes.assign(engines.arena.Block(), engines.arena.Block() + engines.arena.Used());
@@ -473,6 +596,33 @@ bool Run(ThreadEngines& engines, std::string& error, const Answer& answer) {
 
 }  // namespace
 
+void* BuildPristineEngine(EngineArena& arena, std::span<const std::string_view> programs) {
+  ThreadEngines& engines = Engines();
+  engines.host.arena = &arena;
+  engines.host.prelude_bytecodes = programs;
+  arena.Reset();
+  arena.SetSpill(false);
+  arena.SetClearing(true);
+  duk_context* ctx = duk_create_heap(ArenaAllocate, ArenaReallocate, ArenaFree, &engines.host, OnFatal);
+  if (ctx && (duk_safe_call(ctx, LoadPrograms, &engines.host, 0, 1) != DUK_EXEC_SUCCESS || arena.Overflowed()))
+    ctx = nullptr;
+  if (ctx) {
+    duk_pop(ctx);
+    Collect(ctx);
+    velmora_engine_forget_process(ctx);
+  }
+  arena.SetClearing(false);
+  engines.host.arena = &engines.arena;
+  engines.host.prelude_bytecodes = {};
+  return ctx;
+}
+
+std::vector<const void*> EngineNatives() { return NativesOf(Engines().host); }
+
+void UseEmbeddedEngineImages(bool use) { use_embedded_images = use; }
+
+std::size_t EnginesFromBuildImages() { return Engines().from_build_images; }
+
 ScriptResult RunScript(std::string_view code, std::string_view expression) {
   return RunScript(std::span<const std::string_view>(), code, expression);
 }
@@ -492,6 +642,7 @@ ScriptResult RunScript(std::span<const std::string_view> prelude_bytecodes, std:
   host.code = Utf8ToEngine(code);
   host.expression = Utf8ToEngine(expression);
   host.request = nullptr;
+  host.call_global = false;
   ScriptResult result;
   Run(engines, result.error, [&result](duk_context* ctx) {
     if (!duk_is_string(ctx, -1)) return;
@@ -503,6 +654,34 @@ ScriptResult RunScript(std::span<const std::string_view> prelude_bytecodes, std:
   return result;
 }
 
+std::optional<ScriptResult> CallWithGlobals(std::span<const std::string_view> prelude_bytecodes,
+                                            std::span<const GlobalText> globals, std::string_view function) {
+  ThreadEngines& engines = Engines();
+  HostContext& host = engines.host;
+  host.Clear();
+  host.prelude_bytecodes = prelude_bytecodes;
+  host.code.clear();
+  host.request = nullptr;
+  host.globals.resize(globals.size());
+  for (std::size_t i = 0; i < globals.size(); ++i) {
+    host.globals[i].first.assign(globals[i].name);
+    host.globals[i].second = Utf16ToEngine(globals[i].text);
+  }
+  host.function.assign(function);
+  host.call_global = true;
+  ScriptResult result;
+  const bool done = Run(engines, result.error, [&result](duk_context* ctx) {
+    if (!duk_is_string(ctx, -1)) return;
+    duk_size_t length = 0;
+    const char* text = duk_get_lstring(ctx, -1, &length);
+    result.text = EngineToUtf16({text, length});
+  });
+  host.call_global = false;
+  if (!done) return std::nullopt;
+  result.message = std::move(host.message);
+  return result;
+}
+
 ScriptCall CallScript(std::span<const std::string_view> programs, std::string_view function, const Value& request) {
   const Value engine_request = EngineForm(request);
   ThreadEngines& engines = Engines();
@@ -510,6 +689,7 @@ ScriptCall CallScript(std::span<const std::string_view> programs, std::string_vi
   host.Clear();
   host.prelude_bytecodes = programs;
   host.code.clear();
+  host.call_global = false;
   const std::size_t dot = function.find('.');
   host.module = dot == std::string_view::npos ? std::string() : std::string(function.substr(0, dot));
   host.function = dot == std::string_view::npos ? function : function.substr(dot + 1);

@@ -3,7 +3,9 @@
 // answered: an expression's value as text, or what a function called with a
 // request returned, as a value.
 
+#include <cstddef>
 #include <initializer_list>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -44,6 +46,20 @@ ScriptResult RunScript(std::span<const std::string_view> prelude_bytecodes, std:
 ScriptResult RunScript(std::initializer_list<std::string_view> prelude_bytecodes, std::string_view code,
                        std::string_view expression);
 
+// What RunScript(prelude_bytecodes, code, expression) gives where `code`
+// only assigns texts to global variables and `expression` only calls a
+// global function without arguments (`y="…";…` then `inq()`), without
+// compiling either: each global is set to its text (UTF-16, every unit as it
+// is) and the function called. None when the call failed: the caller then
+// runs the code and the expression as written, so that the error reads as
+// theirs.
+struct GlobalText {
+  std::string_view name;
+  std::u16string_view text;
+};
+std::optional<ScriptResult> CallWithGlobals(std::span<const std::string_view> prelude_bytecodes,
+                                            std::span<const GlobalText> globals, std::string_view function);
+
 // What a script function answered: its return value, read through the
 // engine's API into a value (as JSON.stringify would see it: members whose
 // value is undefined or a function are left out, such elements of a list
@@ -59,5 +75,12 @@ struct ScriptCall {
 // function is a global one, or "module.name": need("module").name. Never
 // throws for script failures.
 ScriptCall CallScript(std::span<const std::string_view> programs, std::string_view function, const Value& request);
+
+// Whether engines are put back from the images made when the program was
+// built (the default) or built in the process, as the sanitizer build always
+// does. The answers are the same; the tests compare them.
+void UseEmbeddedEngineImages(bool use);
+// How many engines this thread has put back from those images.
+std::size_t EnginesFromBuildImages();
 
 }  // namespace velmora

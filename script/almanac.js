@@ -4,12 +4,18 @@
 // days since 1970-01-01, China civil dates. The month of the almanac is the
 // month by the 节: it begins on the day of its 节 (whole days), and the year
 // of its year pillar and stars on the day of 立春.
+// The days run from 1645-01-28 to 2200-12-31. Those of 1901–2050 read the
+// base tables alone; the others the wide range's as almanac_wide.js gives
+// them, which the host loads only for them, with what the uncertainty of ΔT
+// leaves open. No day of 1901–2050 is open: no lunar date, and no Moon phase
+// or solar term within its uncertainty of midnight (velmora_astro open-events).
 define("almanac", ["calendar", "stems_branches", "conventions", "almanac_names", "almanac_sets", "solar_term_table",
-  "moon_phase_table", "time_formats"], ["almanac_text"], function (calendar, stemsBranches, conventions, names, sets, termTable,
-  moonTable, formats) {
+  "moon_phase_table", "time_formats"], ["almanac_text", "almanac_wide"], function (calendar, stemsBranches, conventions,
+  names, sets, termTable, moonTable, formats) {
   "use strict";
   var tg = calendar.tg, dz = calendar.dz, sx = calendar.sx;
-  var first = 1901, last = 2050;
+  // The range's first and last days.
+  var firstDay = Date.UTC(1645, 0, 28) / 86400000, lastDay = Date.UTC(2200, 11, 31) / 86400000;
   var termNames = ["小寒", "大寒", "立春", "雨水", "惊蛰", "春分", "清明", "谷雨", "立夏", "小满", "芒种", "夏至", "小暑",
     "大暑", "立秋", "处暑", "白露", "秋分", "寒露", "霜降", "立冬", "小雪", "大雪", "冬至"];
 
@@ -61,8 +67,10 @@ define("almanac", ["calendar", "stems_branches", "conventions", "almanac_names",
   }
 
   // The lunar date of day n, as calendar.cal() gives it, and whether it is
-  // the last day of the lunar year (除夕).
-  function lunarOf(n) {
+  // the last day of the lunar year (除夕); outside the base years from the
+  // wide range's lunar months.
+  function lunarOf(n, wide) {
+    if (wide) return need("almanac_wide").lunarOf(n);
     var k = monthIndex(n), x = months[k] & 8191, year = (x >> 5) + 1900, month = (x >> 1) & 15, ri = n - monthStart(k);
     var next = months[k + 1] & 31;
     return {year_name: tg[(year - 1901 + 67) % 10] + dz[(year - 1901 + 61) % 12], month: month,
@@ -85,17 +93,28 @@ define("almanac", ["calendar", "stems_branches", "conventions", "almanac_names",
   // Term k (0 小寒 … 23 冬至) of Gregorian year yr from the solar-term table:
   // its China civil minute since 1970 (the first whole minute at or after
   // it, as the terms are shown), and its day (that of the instant itself).
-  // Each is read once in a query, when first asked for.
+  // Each is read once in a query, when first asked for. The years outside
+  // the base table come from the wide range's, to the second.
   var termCache = {};
   function termMinute(yr, k) {
-    return Date.UTC(yr, 0, 1) / 60000 + b36(termTable.minutes[yr - termTable.first], 4 * k, 4);
+    var row = termTable.minutes[yr - termTable.first];
+    if (!row) return Math.ceil(need("almanac_wide").termSecond(yr, k) / 60);
+    return Date.UTC(yr, 0, 1) / 60000 + b36(row, 4 * k, 4);
   }
   function termDay(yr, k) {
     var key = 24 * yr + k, d = termCache[key];
-    if (d != undefined) return d;
-    var seconds = b36(termTable.seconds[yr - termTable.first], 2 * k, 2);
-    return termCache[key] = Math.floor((termMinute(yr, k) - seconds / 60) / 1440);
+    if (d != null) return d;
+    var row = termTable.seconds[yr - termTable.first];
+    if (!row) return termCache[key] = Math.floor(need("almanac_wide").termSecond(yr, k) / 86400);
+    return termCache[key] = Math.floor((termMinute(yr, k) - b36(row, 2 * k, 2) / 60) / 1440);
   }
+  // Its China civil second since 1970, for what the uncertainty leaves open.
+  function termSecond(yr, k) {
+    var row = termTable.seconds[yr - termTable.first];
+    if (!row) return need("almanac_wide").termSecond(yr, k);
+    return termMinute(yr, k) * 60 - b36(row, 2 * k, 2);
+  }
+  var termsRead = {second: termSecond, names: termNames};
 
   // The last term at or before day n: {year, k, day}. The terms fall about
   // 15.2 days apart from about 5 January, so the search starts near it.
@@ -147,6 +166,7 @@ define("almanac", ["calendar", "stems_branches", "conventions", "almanac_names",
   function moonOf(n) {
     var yr = new Date(n * 86400000).getUTCFullYear(), jan1 = Date.UTC(yr, 0, 1) / 60000;
     var row = moonTable.years[yr - moonTable.first], events = [];
+    if (!row) return need("almanac_wide").moonOf(n, yr);
     // The events come about 7.38 days apart and never stray two days from
     // that pace: the search starts two events before the day's place. The
     // event before the year's first is the phase before it.
@@ -207,7 +227,9 @@ define("almanac", ["calendar", "stems_branches", "conventions", "almanac_names",
     var wd = date.getUTCDay();
     var g = {year: date.getUTCFullYear(), month: date.getUTCMonth() + 1, day: date.getUTCDate(),
       weekday: "星期" + (wd == 0 ? "日" : calendar.sz[wd - 1])};
-    var l = lunarOf(n);
+    // Outside the base years: from the wide range's tables, with what is open.
+    var wide = g.year < 1901 || g.year > 2050, l = lunarOf(n, wide);
+    var open = wide ? need("almanac_wide").openOf(n, termsRead) : null;
     var dp = mod(n + 17, 60), ds = dp % 10, db = dp % 12;
     // The month by its 节 (the even terms) and the year by 立春, in whole days.
     var term = termBefore(n), jie = term.k % 2 ? {year: term.year, k: term.k - 1} : term;
@@ -241,7 +263,9 @@ define("almanac", ["calendar", "stems_branches", "conventions", "almanac_names",
       good: day.good,
       bad: day.bad,
       gods: {good: gods.good, bad: gods.bad},
-      set: set.name
+      set: set.name,
+      uncertain: open != null && open.length > 0,
+      uncertain_reason: open != null && open.length ? open.join("；") : null
     };
     return {gregorian: g,
       lunar: {year_name: l.year_name, month: l.month, month_name: l.month_name, leap: l.leap, day: l.day, day_name: l.day_name},
@@ -255,16 +279,20 @@ define("almanac", ["calendar", "stems_branches", "conventions", "almanac_names",
   // json: [each day's facts as JSON text]} as asked, or {rejected: why}.
   function answer(q) {
     var y = Number(q.year), m = Number(q.month), whole = q.day == null;
-    if (!(y >= first && y <= last && Math.floor(y) == y)) return {rejected: "年应在" + first + "—" + last + "之间。"};
+    var outside = {rejected: "日期应在1645年1月28日至2200年12月31日之间。"};
+    if (!(y >= 1645 && y <= 2200 && Math.floor(y) == y)) return outside;
     if (!(m >= 1 && m <= 12 && Math.floor(m) == m)) return {rejected: "月应在1与12之间。"};
     var length = new Date(Date.UTC(y, m, 0)).getUTCDate(), d = whole ? 1 : Number(q.day);
     if (!(d >= 1 && d <= length && Math.floor(d) == d)) return {rejected: y + "年" + m + "月只有" + length + "天。"};
     var c = conventions.chooseAlmanac(q);
-    if (c.rejected != undefined) return c;
+    if (c.rejected != null) return c;
     var set = sets.setNamed(q.set);
-    if (set.rejected != undefined) return set;
-    var n0 = dayOfMs(Date.UTC(y, m - 1, d)), days = [];
-    for (var n = n0; n < n0 + (whole ? length : 1); n++) days.push(dayOf(n, c, set));
+    if (set.rejected != null) return set;
+    // A month the range's first day falls in is given from that day.
+    var n0 = dayOfMs(Date.UTC(y, m - 1, d)), n1 = n0 + (whole ? length : 1), days = [];
+    if (whole) n0 = Math.max(n0, firstDay);
+    if (n0 < firstDay || n0 > lastDay) return outside;
+    for (var n = n0; n < n1; n++) days.push(dayOf(n, c, set));
     var r = {};
     if (q.facts) r.days = days;
     // Each day's facts as JSON text, for a caller that writes JSON.

@@ -44,6 +44,8 @@ define("almanac_text", [], function () {
       "忌：" + list(a.bad),
       "吉神宜趋：" + list(a.gods.good),
       "凶煞宜忌：" + list(a.gods.bad)];
+    // What the uncertainty of ΔT leaves open, under the lunar date.
+    if (a.uncertain) lines.splice(2, 0, "存疑：" + a.uncertain_reason);
     for (var h = 0; h < a.hours.length; h++) {
       var x = a.hours[h], c = x.clash;
       lines.push([x.branch, "时 ", x.pillar, "　", x.god.name, "（", x.god.kind, "）　冲", c.animal, "（", c.pillar, "）煞",
@@ -60,7 +62,7 @@ define("almanac_text", [], function () {
       var a = v.almanac, g = v.gregorian, f = a.festivals.map(function (x) { return x.name; });
       return [g.month, "月", g.day, "日　", v.lunar.leap ? "闰" : "", v.lunar.month_name, v.lunar.day_name, "　",
         v.pillars.day, "日　", a.duty, "　", a.day_god.name, "（", a.day_god.kind, "）", f.length ? "　" + f.join("、") : "",
-        "　宜：", list(a.good), "　忌：", list(a.bad)].join("");
+        "　宜：", list(a.good), "　忌：", list(a.bad), a.uncertain ? "　存疑" : ""].join("");
     });
   }
 

@@ -32,6 +32,27 @@ TEST(AlmanacCli, ADayAsLinesAndAsJson) {
   EXPECT_EQ(day["almanac"]["good"], json::array());
   EXPECT_EQ(day["almanac"]["duty"], "成");
   EXPECT_EQ(day["almanac"]["hours"].size(), 12u);
+  EXPECT_EQ(day["almanac"]["uncertain"], false);
+  EXPECT_EQ(day["almanac"]["uncertain_reason"], nullptr);
+}
+
+// The wide range: a Qing day, and a day ΔT leaves open, in a batch.
+TEST(AlmanacCli, TheWideRangeInABatch) {
+  const CliRun run = RunCli({"--batch", "--almanac", "--json"}, "1711 9 25\n2150 3 21\n2200 12 31\n2201 1 1\n");
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::vector<std::string> objects = Lines(run.out);
+  ASSERT_EQ(objects.size(), 4u);
+  EXPECT_EQ(json::parse(objects[0])["pillars"], json::parse(R"({"year":"辛卯","month":"丁酉","day":"庚午"})"));
+  EXPECT_EQ(json::parse(objects[0])["lunar"]["day_name"], "十三");
+  EXPECT_EQ(json::parse(objects[1])["almanac"]["uncertain"], true);
+  EXPECT_EQ(json::parse(objects[2])["lunar"]["day_name"], "廿五");
+  EXPECT_EQ(json::parse(objects[3])["error"], "日期应在1645年1月28日至2200年12月31日之间。");
+  const CliRun text = RunCli({"--almanac", "2150", "3", "21"});
+  ASSERT_EQ(text.exit_code, 0) << text.err;
+  EXPECT_EQ(
+      Lines(text.out)[2].rfind("存疑：节气：春分在2150-03-21 00:04:17，距子夜不及其时刻的不确定度（ΔT，±6分钟）", 0),
+      0u)
+      << Lines(text.out)[2];
 }
 
 TEST(AlmanacCli, AMonthOneLinePerDay) {
@@ -56,7 +77,7 @@ TEST(AlmanacCli, ABatchOfDays) {
   const std::vector<std::string> objects = Lines(json_run.out);
   ASSERT_EQ(objects.size(), 2u);
   EXPECT_EQ(json::parse(objects[0])["almanac"]["day_god"]["name"], "朱雀");
-  EXPECT_EQ(json::parse(objects[1])["error"], "年应为 1901 到 2050 之间的整数，而不是“x”。");
+  EXPECT_EQ(json::parse(objects[1])["error"], "年应为 1645 到 2200 之间的整数，而不是“x”。");
 }
 
 TEST(AlmanacCli, UsageErrors) {
@@ -69,7 +90,10 @@ TEST(AlmanacCli, UsageErrors) {
        "velmora-query: --almanac 后应给出 年 月（一个月）或 年 月 日（一天），如 2026 12 15。\n"},
       {{"--almanac", "--chart", "2026", "12", "15"},
        "velmora-query: --almanac 只与 --json、--batch 与 --jobs 同用。\n"},
-      {{"--almanac", "2051", "1", "1"}, "年应为 1901 到 2050 之间的整数，而不是“2051”。\n"},
+      {{"--almanac", "2201", "1", "1"}, "日期应在1645年1月28日至2200年12月31日之间。\n"},
+      {{"--almanac", "1645", "1", "27"}, "日期应在1645年1月28日至2200年12月31日之间。\n"},
+      {{"--almanac", "1644", "12"}, "日期应在1645年1月28日至2200年12月31日之间。\n"},
+      {{"--almanac", "20000", "1", "1"}, "年应为 1645 到 2200 之间的整数，而不是“20000”。\n"},
       {{"--almanac", "2026", "13"}, "月应为 1 到 12 之间的整数，而不是“13”。\n"},
   };
   for (const Case& c : cases) {

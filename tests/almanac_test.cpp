@@ -2,11 +2,21 @@
 // (2026-12-15, 1989-04-10) checked by hand item by item, a leap month, a
 // 三伏 and a 数九 day; the named choices; the lines. (almanac_sweep_test.cpp
 // holds the lunar date against the calendar's own over the whole range.)
+// The wide range's days (1645-01-28 … 2200-12-31) against values derived
+// apart from the almanac: the Qing months of data/qing-months.tsv, the
+// sky's months, terms and Moon phases as `velmora_astro months / terms /
+// phases` print them, the day pillars counted from 2026-12-15 (癸亥); and
+// every phase and term ΔT leaves on either side of a midnight
+// (tests/fixtures/open_events.txt, `velmora_astro open-events`) marked on
+// both its days.
 
 #include "velmora/almanac.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -146,6 +156,116 @@ TEST(Almanac, EachItemOnTheDaysOfItsRule) {
   }
 }
 
+// Days of the wide range, item by item.
+const Item kWideItems[] = {
+    // The first day: 正月初一 of the Qing calendar's first year (its first
+    // line, 1645-01-28), before 立春 (1645-02-03) and in 小寒's month; the
+    // new moon at 03:02:12; 冬至 1644-12-21, 38 days before.
+    {1645, 1, 28, "/pillars", R"({"year":"甲申","month":"丁丑","day":"乙酉"})"},
+    {1645, 1, 28, "/lunar",
+     R"({"year_name":"乙酉","month":1,"month_name":"正月","leap":false,"day":1,"day_name":"初一"})"},
+    {1645, 1, 28, "/almanac/festivals", R"([{"name":"春节","kind":"农历"}])"},
+    {1645, 1, 28, "/almanac/moon", R"({"phase":"新月","events":[{"name":"朔","time":"1645-01-28 03:02"}]})"},
+    {1645, 1, 28, "/almanac/season/nine", R"("五九第3天")"},
+    {1645, 1, 28, "/almanac/uncertain", "false"},
+    // A Qing leap month as issued: 闰六月 from 1645-07-23; 小暑 1645-07-07 gives 未.
+    {1645, 8, 1, "/lunar",
+     R"({"year_name":"乙酉","month":6,"month_name":"六月","leap":true,"day":10,"day_name":"初十"})"},
+    {1645, 8, 1, "/pillars", R"({"year":"乙酉","month":"癸未","day":"庚寅"})"},
+    // 1750: 冬至 1749-12-21, 夏至 1750-06-21 and 立秋 1750-08-08; the 庚 days
+    // from 夏至's day are 06-22, 07-02, 07-12 …, from 立秋's 08-11.
+    {1750, 1, 10, "/almanac/season/nine", R"("三九第3天")"},
+    {1750, 1, 10, "/pillars/day", R"("丁丑")"},
+    {1750, 7, 11, "/almanac/season/dog", "null"},
+    {1750, 7, 12, "/almanac/season/dog", R"("初伏第1天")"},
+    {1750, 7, 25, "/almanac/season/dog", R"("中伏第4天")"},
+    {1750, 8, 10, "/almanac/season/dog", R"("中伏第20天")"},
+    {1750, 8, 11, "/almanac/season/dog", R"("末伏第1天")"},
+    {1750, 7, 19, "/almanac/moon", R"({"phase":"满月","events":[{"name":"望","time":"1750-07-19 15:18"}]})"},
+    // 2150: the sky's months (二月 from 02-27, 闰六月 from 07-24); 春分 at
+    // 00:04:17, within its ±346 s of midnight; 惊蛰 03-05 gives 卯.
+    {2150, 3, 21, "/pillars", R"({"year":"庚戌","month":"己卯","day":"甲申"})"},
+    {2150, 3, 21, "/lunar/day_name", R"("廿三")"},
+    {2150, 3, 21, "/almanac/festivals", R"([{"name":"春分","kind":"节气","time":"2150-03-21 00:05"}])"},
+    {2150, 3, 21, "/almanac/phenology", R"({"name":"玄鸟至","term":"春分","pentad":"初候"})"},
+    {2150, 3, 21, "/almanac/moon", R"({"phase":"下弦月","events":[{"name":"下弦","time":"2150-03-21 16:54"}]})"},
+    {2150, 3, 21, "/almanac/uncertain", "true"},
+    {2150, 3, 20, "/almanac/uncertain", "true"},
+    {2150, 3, 22, "/almanac/uncertain", "false"},
+    {2150, 8, 1, "/lunar",
+     R"({"year_name":"庚戌","month":6,"month_name":"六月","leap":true,"day":9,"day_name":"初九"})"},
+    {2150, 8, 1, "/pillars/day", R"("丁酉")"},
+    // The last day: 十一月廿五 (十一月 from 2200-12-07), 冬至 2200-12-22, the
+    // last phase 下弦 on 12-29.
+    {2200, 12, 31, "/pillars", R"({"year":"庚子","month":"戊子","day":"辛卯"})"},
+    {2200, 12, 31, "/lunar",
+     R"({"year_name":"庚子","month":11,"month_name":"十一月","leap":false,"day":25,"day_name":"廿五"})"},
+    {2200, 12, 31, "/almanac/season/nine", R"("二九第1天")"},
+    {2200, 12, 31, "/almanac/moon", R"({"phase":"残月","events":[]})"},
+    // A lunar date the uncertainty of ΔT leaves open (the new moon of
+    // 2057-09-29 00:00:36 within its ±61 s): both candidate first days.
+    {2057, 9, 28, "/almanac/uncertain", "true"},
+    {2057, 9, 29, "/lunar/day_name", R"("初一")"},
+};
+
+TEST(Almanac, TheWideRangesDaysItemByItem) {
+  for (const Item& item : kWideItems) {
+    const json facts = DayFacts(item.year, item.month, item.day);
+    EXPECT_EQ(facts.at(json::json_pointer(item.path)), json::parse(item.expected))
+        << item.year << "-" << item.month << "-" << item.day << " " << item.path;
+  }
+  const std::string reason = DayFacts(2057, 9, 28)["almanac"]["uncertain_reason"];
+  EXPECT_EQ(
+      reason.rfind(
+          "农历日期：朔（新月）距子夜不及其时刻的不确定度（ΔT），这个月的初一可能是2057年9月28日或2057年9月29日", 0),
+      0u)
+      << reason;
+  EXPECT_NE(reason.find("；月相：朔在2057-09-29 "
+                        "00:00:36，距子夜不及其时刻的不确定度（ΔT，±61秒），可能在2057年9月28日或2057年9月29日"),
+            std::string::npos)
+      << reason;
+}
+
+// Every phase and term the ephemeris finds within its uncertainty of a
+// midnight (none in 1901-2050) is said on the day of its second and on the
+// day beside that midnight, and the days two away are not marked for it.
+TEST(Almanac, EveryOpenPhaseAndTermIsSaidOnBothItsDays) {
+  std::ifstream in(VELMORA_SOURCE_DIR "/tests/fixtures/open_events.txt");
+  ASSERT_TRUE(in) << "no tests/fixtures/open_events.txt";
+  std::string line;
+  int events = 0;
+  while (std::getline(in, line)) {
+    int y, m, d, hh, mm, ss;
+    char name[32];
+    ASSERT_EQ(std::sscanf(line.c_str(), "%d-%d-%d %d:%d:%d %31s", &y, &m, &d, &hh, &mm, &ss, name), 7) << line;
+    ++events;
+    EXPECT_TRUE(y < 1901 || y > 2050) << line;
+    char second[24];
+    std::snprintf(second, sizeof second, "%04d-%02d-%02d %02d:%02d:%02d", y, m, d, hh, mm, ss);
+    const std::string said = std::string(name) + "在" + second + "，距子夜不及其时刻的不确定度";
+    const std::chrono::sys_days day{std::chrono::year{y} / m / d};
+    const std::chrono::sys_days other = day + std::chrono::days{hh < 12 ? -1 : 1};
+    for (const std::chrono::sys_days on : {day, other}) {
+      const std::chrono::year_month_day date{on};
+      const json almanac =
+          DayFacts(int(date.year()), int(unsigned(date.month())), int(unsigned(date.day())))["almanac"];
+      EXPECT_EQ(almanac["uncertain"], true) << line;
+      EXPECT_NE(almanac["uncertain_reason"].get<std::string>().find(said), std::string::npos)
+          << line << " on " << int(date.year()) << "-" << unsigned(date.month()) << "-" << unsigned(date.day()) << ": "
+          << almanac["uncertain_reason"];
+    }
+    const std::chrono::year_month_day away{day + std::chrono::days{hh < 12 ? 1 : -1}};
+    if (away >= std::chrono::year{1645} / 1 / 28 && away <= std::chrono::year{2200} / 12 / 31) {
+      const json almanac =
+          DayFacts(int(away.year()), int(unsigned(away.month())), int(unsigned(away.day())))["almanac"];
+      const std::string reason =
+          almanac["uncertain_reason"].is_string() ? almanac["uncertain_reason"].get<std::string>() : "";
+      EXPECT_EQ(reason.find(said), std::string::npos) << line << " said two days away";
+    }
+  }
+  EXPECT_GT(events, 50);
+}
+
 TEST(Almanac, TheHoursFromZiToHaiAreTheExamplesGods) {
   const json hours = DayFacts(2026, 12, 15)["almanac"]["hours"];
   std::string kinds;
@@ -163,7 +283,17 @@ TEST(Almanac, NamedChoicesAndRefusals) {
   const auto refused = [](velmora::AlmanacRequest request) { return velmora::Almanac(request).message; };
   EXPECT_EQ(refused({2026, 12, 15, "通书"}), "不认识的宜忌规则集“通书”。");
   EXPECT_EQ(refused({2026, 12, 15, std::nullopt, "x"}), "不认识的福神方位“x”。");
-  EXPECT_EQ(refused({2051, 1, 1}), "年应在1901—2050之间。");
+  // The range's ends name both its first and last days.
+  for (const velmora::AlmanacRequest& outside :
+       {velmora::AlmanacRequest{1645, 1, 27}, {2201, 1, 1}, {1644, 12}, {2201, 1}, {1600, 5, 5}}) {
+    EXPECT_EQ(refused(outside), "日期应在1645年1月28日至2200年12月31日之间。") << outside.year;
+  }
+  // A month the range begins in is given from its first day.
+  const velmora::AlmanacAnswer january = velmora::Almanac({1645, 1});
+  ASSERT_EQ(january.lines.size(), 4u);
+  EXPECT_EQ(january.lines[0].substr(0, january.lines[0].find("　宜")),
+            "1月28日　正月初一　乙酉日　成　勾陈（黑道）　春节");
+  EXPECT_EQ(velmora::Almanac({2200, 12}).lines.size(), 31u);
   EXPECT_EQ(refused({2026, 2, 29}), "2026年2月只有28天。");
   EXPECT_EQ(refused({2026, 13}), "月应在1与12之间。");
 }
@@ -182,6 +312,17 @@ TEST(Almanac, LinesOfADayAndOfAMonth) {
   const velmora::AlmanacAnswer month = velmora::Almanac({1989, 4});
   ASSERT_EQ(month.lines.size(), 30u);
   EXPECT_EQ(month.lines[9], "4月10日　三月初五　庚子日　成　天牢（黑道）　宜：无　忌：诸事不宜");
+  // A day ΔT leaves open says why under its lunar date, and its month's line ends 存疑.
+  const velmora::AlmanacAnswer open = velmora::Almanac({2072, 8, 29});
+  ASSERT_EQ(open.lines.size(), 32u);
+  EXPECT_EQ(open.lines[2],
+            "存疑：月相：望在2072-08-29 "
+            "00:00:04，距子夜不及其时刻的不确定度（ΔT，±96秒），可能在2072年8月28日或2072年8月29日");
+  EXPECT_EQ(open.lines[12], "月相：满月　望 2072-08-29 00:00");
+  const velmora::AlmanacAnswer august = velmora::Almanac({2072, 8});
+  EXPECT_TRUE(august.lines[27].ends_with("　存疑")) << august.lines[27];
+  EXPECT_TRUE(august.lines[28].ends_with("　存疑")) << august.lines[28];
+  EXPECT_FALSE(august.lines[29].ends_with("　存疑")) << august.lines[29];
 }
 
 }  // namespace

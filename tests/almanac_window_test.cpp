@@ -1,6 +1,6 @@
 // The 黄历 page in the window, offscreen: it opens on today's month with
 // today chosen, moves by month and year, shows a clicked day's items and its
-// twelve 时辰, and follows the options page's 福神 choice.
+// twelve 时辰, and follows the options page's 福神 choice and 年份范围.
 
 #include <QComboBox>
 #include <QLabel>
@@ -99,6 +99,43 @@ class AlmanacWindowTest : public QObject {
     QCOMPARE(hours->item(5, 3)->text(), QStringLiteral("无"));
     QTest::mouseClick(Child<QPushButton>("Button_BackToMonth"), Qt::LeftButton);
     QVERIFY(Child<QTableWidget>("Grid_Days")->isVisible());
+  }
+
+  // 1901-2050 until the options page's 年份范围 widens it to 1645-01-28 ..
+  // 2200-12-31; January 1645 begins at its 28th.
+  void movesThroughTheOptionsPagesRange() {
+    auto* page = Child<AlmanacPage>("AlmanacPage1");
+    page->ShowDay(QDate(1700, 6, 1));
+    QCOMPARE(page->ChosenDay(), QDate(1901, 1, 1));
+    QVERIFY(!Child<QPushButton>("Button_PrevMonth")->isEnabled());
+    auto* range = Child<QComboBox>("ComboBox_Range");
+    range->setCurrentIndex(range->findData(QStringLiteral("1645-2200")));
+    page->ShowDay(QDate(2200, 12, 20));
+    QVERIFY(!Child<QPushButton>("Button_NextMonth")->isEnabled());
+    QTest::mouseClick(Child<QPushButton>("Button_PrevMonth"), Qt::LeftButton);
+    QCOMPARE(page->ChosenDay(), QDate(2200, 11, 20));
+    page->ShowDay(QDate(1645, 2, 3));
+    QTest::mouseClick(Child<QPushButton>("Button_PrevMonth"), Qt::LeftButton);
+    QCOMPARE(page->ChosenDay(), QDate(1645, 1, 28));
+    QVERIFY(!Child<QPushButton>("Button_PrevMonth")->isEnabled());
+    auto* grid = Child<QTableWidget>("Grid_Days");
+    QString first;
+    int filled = 0;
+    for (int cell = 0; cell < grid->rowCount() * 7; ++cell) {
+      const QTableWidgetItem* item = grid->item(cell / 7, cell % 7);
+      if (!item) continue;
+      ++filled;
+      if (item->text().startsWith("28\n")) first = item->text();
+    }
+    QCOMPARE(filled, 4);
+    QVERIFY2(first.startsWith(QStringLiteral("28\n春节\n")), qPrintable(first));
+    ClickDay(30);
+    QVERIFY(Child<QPlainTextEdit>("Text_Day")->toPlainText().contains(QStringLiteral("农历：乙酉年正月初三日")));
+    // A day the uncertainty of ΔT leaves open says so.
+    page->ShowDay(QDate(2057, 9, 28));
+    QVERIFY(Child<QPlainTextEdit>("Text_Day")->toPlainText().contains(QStringLiteral("存疑：农历日期：")));
+    range->setCurrentIndex(range->findData(QStringLiteral("1901-2050")));
+    QCOMPARE(page->ChosenDay(), QDate(2050, 12, 31));
   }
 
   void followsTheOptionsPagesFortune() {

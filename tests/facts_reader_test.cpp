@@ -243,6 +243,17 @@ TEST(FactsReader, ReadsTheAlmanacAndNamesTheKeyItMisses) {
   EXPECT_EQ(items.bad, std::vector<std::string>{"诸事不宜"});
   EXPECT_EQ(items.bad_gods, (std::vector<std::string>{"归忌", "天牢"}));
   EXPECT_EQ(day.fortune, "tongshu");
+  EXPECT_FALSE(items.uncertain);
+  EXPECT_FALSE(items.uncertain_reason);
+  // A day the uncertainty of ΔT leaves open.
+  AlmanacRequest open_request;
+  open_request.year = 2072;
+  open_request.month = 8;
+  open_request.day = 29;
+  const std::vector<AlmanacDay> open = ReadAlmanacDays(Almanac(open_request, {.lines = false, .facts = true}).days);
+  ASSERT_EQ(open.size(), 1u);
+  EXPECT_TRUE(open[0].almanac.uncertain);
+  EXPECT_EQ(open[0].almanac.uncertain_reason.value_or("").rfind("月相：望在2072-08-29 00:00:04", 0), 0u);
   // A month, day by day; none without a result.
   AlmanacRequest month_request = day_request;
   month_request.day.reset();

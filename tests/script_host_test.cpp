@@ -8,8 +8,11 @@
 
 #include <deque>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "query/engine_build.h"
+#include "query/engine_image.h"
 #include "query/query_action.h"
 #include "query/script_modules.h"
 #include "query/text_codec.h"
@@ -100,6 +103,29 @@ std::string_view Compiled(const char* code) {
   if (ctx) duk_destroy_heap(ctx);
   EXPECT_TRUE(compiled) << code;
   return program;
+}
+
+// An answer is read member by member in the order JSON.stringify writes
+// them, whether the host reads an object straight from its property table or
+// through the engine's enumerator: array-index keys first, deleted,
+// non-enumerable, symbol and inherited members left out, getters run, an
+// array's holes read through its prototype.
+TEST(ScriptHost, AnswersAreReadInTheOrderJsonWritesThem) {
+  const std::string_view program = Compiled(
+      "function f(){var o={b:1,a:2};o['2']=3;o['1']=4;"
+      "var d={a:1,b:2,c:3};delete d.b;d.d=4;"
+      "var h={x:1};Object.defineProperty(h,'hid',{value:1,enumerable:false});h[Symbol('s')]=2;h.y='乙';"
+      "var g={p:1};Object.defineProperty(g,'got',{get:function(){return 'got'},enumerable:true});g.q=2;"
+      "var c=Object.create({inherited:1});c.own=1;"
+      "Array.prototype[1]='from the prototype';var a=[1,,3];var s=[];s[5]=1;"
+      "var p=new Proxy({t:1,u:[2]},{});"
+      "var all={o:o,d:d,h:h,g:g,c:c,a:a,s:s,p:p,nested:[{z:1,y:[{x:'甲'}]}]};"
+      "return {all:all,text:JSON.stringify(all)};}");
+  const std::string_view programs[] = {program};
+  const ScriptCall call = CallScript(programs, "f", Value());
+  ASSERT_TRUE(call.error.empty()) << call.error;
+  EXPECT_EQ(ToJson(call.answer["all"]), call.answer["text"].Text());
+  EXPECT_TRUE(call.answer["text"].Text().starts_with("{\"o\":{\"1\":4,\"2\":3,\"b\":1,\"a\":2}"));
 }
 
 // The request reaches the function as the script's own values, and its
@@ -207,6 +233,96 @@ TEST(ScriptHost, NothingCarriesOverFromOneCallToTheNext) {
   std::vector<std::string> plain;
   for (const std::u16string& line : ResultLines(RunQuery(input).text)) plain.push_back(Utf16ToUtf8(line));
   EXPECT_EQ(Ask(input, options).lines, plain);
+}
+
+// The engines put back from the images made when the program was built
+// answer as engines built in the process do: every imaged set of programs,
+// over births across the range, as text and as facts. Each side runs on a
+// thread of its own, so that neither reuses the other's images.
+TEST(ScriptHost, EnginesFromTheBuildsImagesAnswerAsEnginesBuiltHere) {
+#if VELMORA_ENGINE_IMAGES
+  EXPECT_FALSE(EmbeddedEngineImages().empty());
+#endif
+  for (const EmbeddedEngineImage& image : EmbeddedEngineImages()) EXPECT_EQ(ImageChecksum(image), image.checksum);
+  QueryOptions chart;
+  chart.chart = true;
+  chart.sex = Sex::kFemale;
+  QueryOptions readings = chart;
+  readings.relations = true;
+  readings.shensha_set = std::string(kDefaultShenshaSet);
+  const QueryOptions option_sets[] = {QueryOptions{}, chart, readings};
+  const QueryInput births[] = {{u"1985", u"2", u"23", u"15"},
+                               {u"1901", u"1", u"1", u"0"},
+                               {u"2050", u"12", u"31", u"23"},
+                               {u"1984", u"2", u"4", u"23"}};
+  const auto answers = [&](bool from_images) {
+    std::vector<std::string> all;
+    std::thread([&] {
+      UseEmbeddedEngineImages(from_images);
+      for (const QueryOptions& options : option_sets) {
+        for (const bool facts : {false, true}) {
+          // Twice each: the second call runs in the thread's own image.
+          for (int call = 0; call < 2; ++call) {
+            for (const QueryInput& birth : births) {
+              const QueryAnswer answer = Ask(birth, options, facts);
+              std::string text = answer.message;
+              for (const std::string& line : answer.lines) text += line + "\n";
+              for (const std::string& line : answer.chart_lines) text += line + "\n";
+              if (facts) text += ToJson(answer.facts);
+              all.push_back(std::move(text));
+            }
+          }
+        }
+      }
+      // Each set of programs (three option sets, as text and as facts) is
+      // put back from the build's image at its first and second calls; the
+      // second is imaged in the thread, which the later calls use.
+      EXPECT_EQ(EnginesFromBuildImages(), from_images && VELMORA_ENGINE_IMAGES ? 4 * std::size(option_sets) : 0);
+      UseEmbeddedEngineImages(true);
+    }).join();
+    return all;
+  };
+  const std::vector<std::string> built = answers(false);
+  EXPECT_EQ(answers(true), built);
+  EXPECT_FALSE(built.front().empty());
+}
+
+// The default query sets its four globals and calls inq() without
+// compiling the assignment lines; its answers and messages are those of the
+// lines compiled, whatever the texts hold (quotes, backslashes, line breaks,
+// control characters, unpaired surrogates, characters above U+FFFF).
+TEST(ScriptHost, GlobalsSetDirectlyAnswerAsTheAssignmentLines) {
+  const QueryInput inputs[] = {{u"1985", u"2", u"23", u"15"},
+                               {u"19\"85", u"2", u"23", u"15"},
+                               {u"19\\85", u"2", u"23", u"15"},
+                               {u"1985\r\n", u"2", u"23", u"15"},
+                               {std::u16string(u"19\0"
+                                               u"85",
+                                               5),
+                                u"1", u"1", u"1"},
+                               {u"\xD800", u"1", u"1", u"1"},
+                               {u"\U0001F600", u"2", u"2", u"2"},
+                               {u" 1985 ", u"02", u"023", u"15.0"},
+                               {u"1985", u"13", u"1", u"1"},
+                               {u"", u"", u"", u""},
+                               {u"\u2028", u"\u2029", u"\x7F", u"\t"}};
+  for (const QueryInput& input : inputs) {
+    const ScriptResult direct = RunQuery(input);
+    const ScriptResult compiled = RunScript({QueryTemplateBytecode()}, BuildAssignments(input), "inq()");
+    EXPECT_EQ(direct.text, compiled.text);
+    EXPECT_EQ(direct.message, compiled.message);
+    EXPECT_EQ(direct.error, compiled.error);
+  }
+}
+
+// An image is put back only where it was built, moved by whole multiples of
+// 4 GiB; into any other arena it is refused, and the host builds the engine.
+TEST(ScriptHost, AnImageIsRefusedWhereItCannotBePutBack) {
+  for (const EmbeddedEngineImage& image : EmbeddedEngineImages()) {
+    std::vector<std::byte> memory(image.used + 4096 + 8);
+    EngineArena misplaced(memory.data() + 8, image.used + 4096);
+    EXPECT_EQ(PutBackImage(image, misplaced, EngineNatives()), nullptr);
+  }
 }
 
 // An input too large for the engines' arena is answered as any other: the

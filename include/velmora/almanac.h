@@ -1,5 +1,6 @@
 #pragma once
-// The almanac (黄历) of a Gregorian day or month (1901–2050): each day's
+// The almanac (黄历) of a Gregorian day or month (1645-01-28 to 2200-12-31;
+// a month the range begins in from its first day): each day's
 // duty (建除), gods of the day and hours, mansion, nine stars, taboos,
 // clash, 胎神, directions, 候, Moon, seasons, festivals and the 宜忌 of a
 // named set (docs/json.md, "Almanac"). Thread-safe, as Ask().

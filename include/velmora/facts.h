@@ -385,6 +385,9 @@ struct AlmanacItems {
   std::vector<std::string> good, bad;
   std::vector<std::string> good_gods, bad_gods;  // gods.good, gods.bad
   std::string set;
+  // Whether the uncertainty of ΔT leaves an item of the day open, and why.
+  bool uncertain = false;
+  std::optional<std::string> uncertain_reason;
 };
 
 // lunar, as the query's without the hour.

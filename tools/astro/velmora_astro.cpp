@@ -8,6 +8,9 @@
 //   velmora_astro near-midnight      new moons and terms within 10 minutes of midnight
 //   velmora_astro wide-table         the solar-term table of the wide range's other years
 //   velmora_astro lunar-table TSV    the lunar months 1645-2200 (the Qing months from TSV)
+//   velmora_astro moon-wide-table    the Moon's phases table of the wide range's other years
+//   velmora_astro open-events [FROM [TO]]  phases and terms ΔT leaves on either side of midnight
+//   velmora_astro phases FROM [TO]   the Moon's phases to the second
 
 #include <algorithm>
 #include <chrono>
@@ -41,7 +44,10 @@ constexpr std::string_view kUsage =
     "       velmora_astro near-midnight\n"
     "       velmora_astro wide-table\n"
     "       velmora_astro lunar-table data/qing-months.tsv\n"
-    "       velmora_astro check-wide data/qing-months.tsv\n";
+    "       velmora_astro check-wide data/qing-months.tsv\n"
+    "       velmora_astro moon-wide-table\n"
+    "       velmora_astro open-events [FROM [TO]]    (years 1645-2200)\n"
+    "       velmora_astro phases FROM [TO]           (years 1645-2200)\n";
 
 // The calendar script's names of the months and the terms.
 std::string MonthNameOf(int number) {
@@ -352,6 +358,17 @@ int main(int argc, char** argv) {
     if (command == "near-midnight" && args.empty()) return NearMidnight(sky);
     if (command == "check-wide" && args.size() == 1) return CheckWide(sky, std::string(args[0]));
     if (command == "wide-table" && args.empty()) return std::fputs(WideTermTable(sky).c_str(), stdout) < 0;
+    if (command == "moon-wide-table" && args.empty()) return std::fputs(WideMoonTable(sky).c_str(), stdout) < 0;
+    const bool phases = command == "phases" && !args.empty() && args.size() <= 2;
+    if ((command == "open-events" && args.size() <= 2) || phases) {
+      int from = 1645, to = kLastSkyYear;
+      if (!args.empty() && !ParseYear(args[0], 1645, kLastSkyYear, from))
+        return UsageError("FROM \"" + std::string(args[0]) + "\" is outside 1645-2200 or not a year");
+      if (phases && args.size() == 1) to = from;
+      if (args.size() == 2 && !ParseYear(args[1], from, kLastSkyYear, to))
+        return UsageError("TO \"" + std::string(args[1]) + "\" is outside FROM-2200 or not a year");
+      return std::fputs((phases ? MoonPhases(sky, from, to) : OpenEvents(sky, from, to)).c_str(), stdout) < 0;
+    }
     if (command == "lunar-table" && args.size() == 1)
       return std::fputs(LunarMonthTable(sky, std::string(args[0])).c_str(), stdout) < 0;
   } catch (const std::exception& error) {

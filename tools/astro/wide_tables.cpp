@@ -10,6 +10,7 @@
 
 #include "tools/astro/delta_t.h"
 #include "tools/astro/sky_calendar.h"
+#include "tools/script_data/script_data.h"
 
 namespace velmora::astro {
 namespace {
@@ -156,7 +157,140 @@ std::vector<Span> UncertainSpans(const SkyEvents& events) {
   return spans;
 }
 
+// A Moon phase: 0 朔, 1 上弦, 2 望, 3 下弦, at `jd_ut`.
+struct MoonEvent {
+  int phase;
+  double jd_ut;
+};
+
+// Every Moon phase whose China civil day lies in Gregorian `from` … `to`, in
+// order: from the new moon before the first year, each next quarter found
+// from the one before, as the base table (velmora_astro moon-table) does.
+std::vector<MoonEvent> MoonEventsOf(const Ephemeris& sky, int from, int to) {
+  constexpr double kQuarter = 29.530588861 / 4;
+  const DayNumber first = DayNumberOf(from, 1, 1), end = DayNumberOf(to + 1, 1, 1);
+  std::vector<MoonEvent> events;
+  MoonEvent event{0, sky.NewMoonNear(ChinaNewYear(from) - 20)};
+  for (;;) {
+    const DayNumber day = ToChinaTime(event.jd_ut).day_number;
+    if (day >= end) return events;
+    if (day >= first) events.push_back(event);
+    event.phase = (event.phase + 1) % 4;
+    event.jd_ut = sky.MoonPhaseNear(90.0 * event.phase, event.jd_ut + kQuarter);
+  }
+}
+
+// China civil seconds since 1970 of `jd_ut`, rounded, as the tables give it.
+long long CivilSeconds(double jd_ut) {
+  const CivilTime t = ToChinaTime(jd_ut);
+  return ((t.day_number * 24LL + t.hour) * 60 + t.minute) * 60 + t.second;
+}
+
+// The digits of the Moon table's steps: 64 characters, none a quote or a
+// backslash, so that the step from one phase to the next fits in three.
+constexpr char kStepDigits[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ$_";
+// The least step between two phases, in seconds (5.6 days; the steps run
+// from about 5.9 to 8.5 days), below the 64^3 seconds (3.03 days) above it.
+constexpr long kLeastStep = 5 * 86400 + 14 * 3600;
+
+std::string Step(long seconds) {
+  long value = seconds - kLeastStep;
+  if (value < 0 || value >= 64L * 64 * 64) throw std::out_of_range("a Moon phase step outside the table's digits");
+  std::string text(3, '0');
+  for (int i = 2; i >= 0; --i, value /= 64) text[std::size_t(i)] = kStepDigits[value % 64];
+  return text;
+}
+
+// One year of the Moon table: the phase of its first event, that event as
+// five base-36 digits (seconds from 00:00 on 1 January), then each next
+// event as its step from the one before.
+std::string MoonYear(const std::vector<MoonEvent>& events, int year) {
+  const long long january_first = DayNumberOf(year, 1, 1) * 86400LL;
+  std::string row;
+  long long before = 0;
+  for (const MoonEvent& event : events) {
+    const long long at = CivilSeconds(event.jd_ut);
+    if (at < january_first || at >= DayNumberOf(year + 1, 1, 1) * 86400LL) continue;
+    if (row.empty()) {
+      // Appended in two steps: GCC 12 warns (-Wrestrict, wrongly) on the sum of two temporaries.
+      row = Base36(event.phase, 1);
+      row += Base36(long(at - january_first), 5);
+    } else {
+      row += Step(long(at - before));
+    }
+    before = at;
+  }
+  return row;
+}
+
 }  // namespace
+
+std::string WideMoonTable(const Ephemeris& sky) {
+  std::string out =
+      "// The Moon's phases (朔, 上弦, 望, 下弦) of each Gregorian year from 1645 to\n"
+      "// 1898 (early) and from 2053 to 2201 (late), the years of the wide range\n"
+      "// outside the base table (moon_phase_table.js) and the year after it, whose\n"
+      "// first phase may touch the range's last day, to the second in China civil\n"
+      "// time (Beijing mean time UTC+7:45:40 before 1929, UTC+8 after). Made by\n"
+      "// `velmora_astro moon-wide-table` from Swiss Ephemeris; do not edit by hand.\n"
+      "// years[i] is a year's row: the phase of its first event (0 朔, 1 上弦, 2 望,\n"
+      "// 3 下弦; each next event is the next phase), that event as five base-36\n"
+      "// digits (the seconds from 00:00 on 1 January), then each next event as\n"
+      "// three digits of `digits`, base 64: the seconds since the event before,\n"
+      "// less `least`.\n"
+      "define(\"moon_phase_table_wide\",[],function(){\"use strict\";return {early:1645,late:2053,least:";
+  out += std::to_string(kLeastStep) + ",digits:\"" + kStepDigits + "\",years:[\n";
+  const auto rows = [&sky, &out](int from, int to, bool last) {
+    const std::vector<MoonEvent> events = MoonEventsOf(sky, from, to);
+    for (int year = from; year <= to; ++year) {
+      out += '"';
+      out += MoonYear(events, year);
+      out += year == to && last ? "\"" : "\",\n";
+    }
+  };
+  rows(kFirstTableYear, kFirstTermYear - 1, false);
+  rows(kLastTermYear + 1, kLastWideTermYear, true);
+  return out + "]};});\n";
+}
+
+std::string MoonPhases(const Ephemeris& sky, int from, int to) {
+  static const char* const kPhases[] = {"朔", "上弦", "望", "下弦"};
+  std::string out;
+  for (const MoonEvent& event : MoonEventsOf(sky, from, to)) {
+    const CivilTime t = ToChinaTime(event.jd_ut);
+    char line[64];
+    std::snprintf(line, sizeof line, "%04d-%02d-%02d %02d:%02d:%02d %s\n", t.year, t.month, t.day, t.hour, t.minute,
+                  t.second, kPhases[event.phase]);
+    out += line;
+  }
+  return out;
+}
+
+std::string OpenEvents(const Ephemeris& sky, int from, int to) {
+  static const char* const kPhases[] = {"朔", "上弦", "望", "下弦"};
+  static const std::vector<std::string> terms = script_data::TermNames();
+  std::vector<std::pair<double, std::string>> events;
+  for (const MoonEvent& event : MoonEventsOf(sky, from, to)) events.emplace_back(event.jd_ut, kPhases[event.phase]);
+  for (int year = from; year <= to; ++year) {
+    for (const SolarTerm& term : TermsOfYear(sky, year))
+      events.emplace_back(term.jd_ut, terms.at(std::size_t(term.index)));
+  }
+  std::sort(events.begin(), events.end());
+  std::string out;
+  for (const auto& [jd, name] : events) {
+    // As the script decides it: the event's second as tabled against the
+    // uncertainty of its (fractional) year.
+    const long long at = CivilSeconds(jd), of_day = at - (at / 86400 - (at % 86400 < 0)) * 86400;
+    const double sigma = DeltaTUncertaintySeconds(1970.0 + double(at) / (86400.0 * 365.2425));
+    if (double(of_day) >= sigma && double(86400 - of_day) > sigma) continue;
+    const CivilTime t = ToChinaTime(jd);
+    char line[96];
+    std::snprintf(line, sizeof line, "%04d-%02d-%02d %02d:%02d:%02d %s %.0f\n", t.year, t.month, t.day, t.hour,
+                  t.minute, t.second, name.c_str(), sigma);
+    out += line;
+  }
+  return out;
+}
 
 std::string WideTermTable(const Ephemeris& sky) {
   std::string out =

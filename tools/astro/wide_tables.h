@@ -20,6 +20,20 @@ std::string WideTermTable(const Ephemeris& sky);
 // or a table line that cannot be read.
 std::string LunarMonthTable(const Ephemeris& sky, const std::string& qing_tsv);
 
+// script/moon_phases_wide.js: the Moon's phases of 1645-1898 and 2053-2200
+// to the second.
+std::string WideMoonTable(const Ephemeris& sky);
+
+// Every Moon phase of Gregorian `from` … `to`, one line each: its China
+// civil time to the second and its name.
+std::string MoonPhases(const Ephemeris& sky, int from, int to);
+
+// Every Moon phase and solar term of Gregorian `from` … `to` whose civil day
+// the uncertainty of ΔT leaves open (within it of a China civil midnight),
+// one line each: its China civil time to the second, its name, the seconds
+// of uncertainty.
+std::string OpenEvents(const Ephemeris& sky, int from, int to);
+
 // The months of that table, lunar 1645-2200, with their lengths.
 std::vector<LunarMonth> WideMonths(const Ephemeris& sky, const std::string& qing_tsv);
 
