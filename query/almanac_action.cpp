@@ -6,9 +6,19 @@
 
 #include "query/script_host.h"
 #include "query/script_modules.h"
+#include "query/text_codec.h"
 #include "velmora/almanac.h"
 
 namespace velmora {
+namespace {
+
+// A choice's name (UTF-8) as the engine's text: malformed bytes become
+// U+FFFD, so that a name reaches the scripts only as a text (some bytes
+// would make it one of the engine's Symbols there) and an unknown one is
+// refused by name.
+Value ChoiceName(std::string_view name) { return Utf16ToEngine(Utf8ToUtf16(name)); }
+
+}  // namespace
 
 AlmanacAnswer Almanac(const AlmanacRequest& request, AlmanacParts parts) {
   thread_local const std::vector<std::string_view> base =
@@ -21,9 +31,9 @@ AlmanacAnswer Almanac(const AlmanacRequest& request, AlmanacParts parts) {
   q.Add("year", request.year);
   q.Add("month", request.month);
   if (request.day) q.Add("day", *request.day);
-  if (request.set) q.Add("set", *request.set);
-  if (request.fortune) q.Add("fortune", *request.fortune);
-  if (request.wealth) q.Add("wealth", *request.wealth);
+  if (request.set) q.Add("set", ChoiceName(*request.set));
+  if (request.fortune) q.Add("fortune", ChoiceName(*request.fortune));
+  if (request.wealth) q.Add("wealth", ChoiceName(*request.wealth));
   q.Add("lines", parts.lines);
   q.Add("facts", parts.facts);
   q.Add("json", parts.json);

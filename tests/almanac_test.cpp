@@ -283,6 +283,9 @@ TEST(Almanac, NamedChoicesAndRefusals) {
   const auto refused = [](velmora::AlmanacRequest request) { return velmora::Almanac(request).message; };
   EXPECT_EQ(refused({2026, 12, 15, "通书"}), "不认识的宜忌规则集“通书”。");
   EXPECT_EQ(refused({2026, 12, 15, std::nullopt, "x"}), "不认识的福神方位“x”。");
+  // A name that is not UTF-8 is refused by name like any unknown one, its bad bytes shown as U+FFFD.
+  EXPECT_EQ(refused({2026, 12, 15, "\x80"}), "不认识的宜忌规则集“\uFFFD”。");
+  EXPECT_EQ(refused({2026, 12, 15, std::nullopt, std::nullopt, "\xFF\xFE"}), "不认识的财神方位“\uFFFD\uFFFD”。");
   // The range's ends name both its first and last days.
   for (const velmora::AlmanacRequest& outside :
        {velmora::AlmanacRequest{1645, 1, 27}, {2201, 1, 1}, {1644, 12}, {2201, 1}, {1600, 5, 5}}) {
