@@ -265,6 +265,25 @@ const std::vector<std::string_view>& ProgramsOfQuery(const QueryOptions& options
   return kept;
 }
 
+namespace {
+
+// Calls the calendar's entry with a request, keeping the engine's error and
+// message in `answer`. Its reply, or null when the calendar refused the
+// request, whose reason is then the answer's message.
+template <class Answer>
+Value AskCalendar(const std::vector<std::string_view>& programs, Value request, Answer& answer) {
+  ScriptCall call = CallScript(programs, "ask.ask", std::move(request));
+  answer.error = std::move(call.error);
+  answer.message = Utf16ToUtf8(call.message);
+  if (const Value& rejected = call.answer["rejected"]; rejected.IsText()) {
+    answer.message = rejected.Text();
+    return Value();
+  }
+  return std::move(call.answer);
+}
+
+}  // namespace
+
 QueryAnswer Ask(const QueryInput& input, const QueryOptions& options, bool facts) {
   QueryAnswer answer;
   if (options == QueryOptions{} && !facts) {
@@ -278,15 +297,8 @@ QueryAnswer Ask(const QueryInput& input, const QueryOptions& options, bool facts
     answer.message = "出生时间的误差应在1到180分钟之间。";
     return answer;
   }
-  ScriptCall call = CallScript(ProgramsOfQuery(options, facts, ReachesWideYears(input, options)), "ask.ask",
-                               RequestValue(input, options, facts));
-  answer.error = std::move(call.error);
-  answer.message = Utf16ToUtf8(call.message);
-  const Value& reply = call.answer;
-  if (const Value& rejected = reply["rejected"]; rejected.IsText()) {
-    answer.message = rejected.Text();
-    return answer;
-  }
+  Value reply = AskCalendar(ProgramsOfQuery(options, facts, ReachesWideYears(input, options)),
+                            RequestValue(input, options, facts), answer);
   // A line break typed into the year shows as one more line.
   for (const Value& line : reply["lines"].Items()) {
     const std::string& text = line.Text();
@@ -298,7 +310,7 @@ QueryAnswer Ask(const QueryInput& input, const QueryOptions& options, bool facts
     }
   }
   for (const Value& line : reply["chart_lines"].Items()) answer.chart_lines.push_back(line.Text());
-  if (!answer.lines.empty() && facts) answer.facts = call.answer.Take("facts");
+  if (!answer.lines.empty() && facts) answer.facts = reply.Take("facts");
   return answer;
 }
 
@@ -306,18 +318,12 @@ IndexAnswer AskIndex(const QueryInput& input, const QueryOptions& options) {
   IndexAnswer answer;
   Value request = RequestValue(input, options, false);
   request.Add("index", true);
-  ScriptCall call =
-      CallScript(ProgramsOfQuery(options, false, ReachesWideYears(input, options)), "ask.ask", std::move(request));
-  answer.error = std::move(call.error);
-  answer.message = Utf16ToUtf8(call.message);
-  const Value& reply = call.answer;
-  if (const Value& rejected = reply["rejected"]; rejected.IsText()) {
-    answer.message = rejected.Text();
-    return answer;
-  }
-  // An engine that failed answered nothing; an answer without its index is
-  // a fault of the calendar's, told as the engine's error (the index is
-  // computed on the library's threads, which must not throw).
+  const Value reply =
+      AskCalendar(ProgramsOfQuery(options, false, ReachesWideYears(input, options)), std::move(request), answer);
+  // A refused request or an engine that failed answered nothing; an answer
+  // without its index is a fault of the calendar's, told as the engine's
+  // error (the index is computed on the library's threads, which must not
+  // throw).
   if (reply.IsNull()) return answer;
   try {
     const IndexFacts index = ReadIndexFacts(reply);

@@ -176,6 +176,23 @@ bool KeepText(HostContext& host, duk_context* ctx, duk_idx_t index, Value& out) 
   }
 }
 
+bool ReadValue(duk_context* ctx, duk_idx_t index, Value& out, HostContext& host, int depth);
+
+// Reads the value on the stack's top as the member `key` (the engine's text)
+// of the object `out`, unless JSON.stringify would leave it out. False as
+// ReadValue.
+bool ReadMember(duk_context* ctx, std::string_view key, Value& out, HostContext& host, int depth) {
+  if (Unwritten(ctx, -1)) return true;
+  Value* child = nullptr;
+  try {
+    child = &out.Add(EngineToUtf8(key), Value());
+  } catch (...) {
+    host.kept = false;
+    return false;
+  }
+  return ReadValue(ctx, -1, *child, host, depth + 1);
+}
+
 // Reads the value at `index` into `out`, which lives outside the engine:
 // members and elements in their order. False when the answer cannot be
 // kept (memory ran out, or it is nested too deep).
@@ -240,32 +257,16 @@ bool ReadValue(duk_context* ctx, duk_idx_t index, Value& out, HostContext& host,
       duk_size_t length = 0;
       const char* key = velmora_engine_plain_entry(ctx, index, slot, &length);
       if (!key) continue;
-      if (!Unwritten(ctx, -1)) {
-        try {
-          child = &out.Add(EngineToUtf8({key, length}), Value());
-        } catch (...) {
-          host.kept = false;
-          return false;
-        }
-        if (!ReadValue(ctx, -1, *child, host, depth + 1)) return false;
-      }
+      if (!ReadMember(ctx, {key, length}, out, host, depth)) return false;
       duk_pop(ctx);
     }
     return true;
   }
   duk_enum(ctx, index, DUK_ENUM_OWN_PROPERTIES_ONLY);
   while (duk_next(ctx, -1, 1)) {
-    if (!Unwritten(ctx, -1)) {
-      duk_size_t length = 0;
-      const char* key = duk_get_lstring(ctx, -2, &length);
-      try {
-        child = &out.Add(EngineToUtf8({key, length}), Value());
-      } catch (...) {
-        host.kept = false;
-        return false;
-      }
-      if (!ReadValue(ctx, -1, *child, host, depth + 1)) return false;
-    }
+    duk_size_t length = 0;
+    const char* key = duk_get_lstring(ctx, -2, &length);
+    if (!ReadMember(ctx, {key, length}, out, host, depth)) return false;
     duk_pop_2(ctx);
   }
   duk_pop(ctx);
