@@ -89,6 +89,15 @@ std::u16string Utf8ToUtf16(std::string_view utf8) {
   return out;
 }
 
+bool IsWellFormedUtf8(std::string_view utf8) {
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    const std::size_t start = pos;
+    // U+FFFD itself is well-formed; a malformed sequence yields it too.
+    if (DecodeOne(utf8, pos, false) == kReplacement && utf8.substr(start, 3) != "\xEF\xBF\xBD") return false;
+  }
+  return true;
+}
+
 std::string Utf16ToUtf8(std::u16string_view utf16) {
   std::string out;
   out.reserve(utf16.size() * 3);

@@ -15,6 +15,10 @@ namespace velmora {
 // UTF-8 to UTF-16. Bytes that are not well-formed UTF-8 become U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view utf8);
 
+// Whether the bytes are well-formed UTF-8, so that Utf8ToUtf16 replaces
+// nothing in them.
+bool IsWellFormedUtf8(std::string_view utf8);
+
 // UTF-16 to UTF-8. An unpaired surrogate becomes U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view utf16);
 

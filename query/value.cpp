@@ -2,8 +2,10 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace velmora {
@@ -14,14 +16,40 @@ const std::string kNoText;
 const Value::List kNoItems;
 const Value::Members kNoFields;
 
+// The first position from `from` on of a byte that needs an escape (a
+// control, '"' or '\\'), or the text's size: eight bytes at a time, as most
+// of a text needs none.
+std::size_t PlainUpTo(std::string_view text, std::size_t from) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+  const auto has_byte = [](std::uint64_t word, std::uint64_t repeated) {
+    const std::uint64_t x = word ^ repeated;
+    return (x - kOnes) & ~x & kHighs;
+  };
+  std::size_t i = from;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    // A byte under 0x20 (its high bit clear and itself below 0x20), a quote
+    // or a backslash.
+    const std::uint64_t control = (word - kOnes * 0x20) & ~word & kHighs;
+    if (control | has_byte(word, kOnes * '"') | has_byte(word, kOnes * '\\')) break;
+  }
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\') break;
+  }
+  return i;
+}
+
 void AppendText(std::string_view text, std::string& out) {
   out += '"';
   // Runs that need no escape (most of a text, Chinese included) are
   // appended whole.
   std::size_t run = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
+    i = PlainUpTo(text, i);
+    if (i == text.size()) break;
     const char c = text[i];
-    if (static_cast<unsigned char>(c) >= 0x20 && c != '"' && c != '\\') continue;
     out.append(text, run, i - run);
     run = i + 1;
     switch (c) {

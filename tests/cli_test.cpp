@@ -592,6 +592,12 @@ TEST(Cli, TextOutputEscapesControlsAndReplacesBrokenUtf8) {
       {{"1985", "\x1b[31m", "1", "0"}, "", "月应为 1 到 12 之间的整数，而不是“\\u001b[31m”。\n"},
       {{"1985", "\xff\x01", "1", "0"}, "", "而不是“" + replacement + "\\u0001”。\n"},
       {{"--place", "\x1b]0;x\x07", "1985", "2", "23", "15"}, "", "不认识的地名“\\u001b]0;x\\u0007”"},
+      // A C1 control, an encoded surrogate, an overlong '/', and what is
+      // shown as it is: U+FFFD itself and a character above U+FFFF.
+      {{"1985", "\xc2\x85月", "1", "0"}, "", "而不是“\\u0085月”。\n"},
+      {{"1985", "\xed\xa0\x80", "1", "0"}, "", "而不是“" + replacement + replacement + replacement + "”。\n"},
+      {{"1985", "\xc0\xaf", "1", "0"}, "", "而不是“" + replacement + replacement + "”。\n"},
+      {{"1985", "\xef\xbf\xbd𠀀", "1", "0"}, "", "而不是“" + replacement + "𠀀”。\n"},
   };
   for (const auto& c : cases) {
     const CliRun run = RunCli(c.args);
