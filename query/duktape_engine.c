@@ -87,35 +87,68 @@ duk_int_t velmora_engine_plain_slots(duk_context* ctx, duk_idx_t idx) {
   return h == NULL ? -1 : (duk_int_t)DUK_HOBJECT_GET_ENEXT(h);
 }
 
-const char* velmora_engine_plain_entry(duk_context* ctx, duk_idx_t idx, duk_int_t slot, duk_size_t* key_length) {
+/* The value at tv into `out` when it is not an object (nor a light function,
+ * pointer or buffer, which are pushed too): as duk_get_type and the
+ * duk_get_* calls would read it. */
+static duk_int_t velmora__read_or_push(duk_hthread* thr, duk_tval* tv, velmora_engine_scalar* out) {
+  if (DUK_TVAL_IS_NUMBER(tv)) {
+    out->type = DUK_TYPE_NUMBER;
+    out->number = DUK_TVAL_GET_NUMBER(tv);
+    return VELMORA_ENGINE_READ;
+  }
+  switch (DUK_TVAL_GET_TAG(tv)) {
+    case DUK_TAG_UNDEFINED:
+      out->type = DUK_TYPE_UNDEFINED;
+      return VELMORA_ENGINE_READ;
+    case DUK_TAG_NULL:
+      out->type = DUK_TYPE_NULL;
+      return VELMORA_ENGINE_READ;
+    case DUK_TAG_BOOLEAN:
+      out->type = DUK_TYPE_BOOLEAN;
+      out->boolean = DUK_TVAL_GET_BOOLEAN(tv) ? 1 : 0;
+      return VELMORA_ENGINE_READ;
+    case DUK_TAG_STRING: {
+      duk_hstring* h = DUK_TVAL_GET_STRING(tv);
+      out->type = DUK_TYPE_STRING;
+      out->text = (const char*)DUK_HSTRING_GET_DATA(h);
+      out->length = DUK_HSTRING_GET_BYTELEN(h);
+      return VELMORA_ENGINE_READ;
+    }
+    default:
+      duk_push_tval(thr, tv);
+      return VELMORA_ENGINE_PUSHED;
+  }
+}
+
+duk_int_t velmora_engine_plain_entry(duk_context* ctx, duk_idx_t idx, duk_int_t slot, const char** key,
+                                     duk_size_t* key_length, velmora_engine_scalar* value) {
   duk_hthread* thr = (duk_hthread*)ctx;
   duk_hobject* h = duk_require_hobject(thr, idx);
   duk_hstring* k;
   if (slot < 0 || (duk_uint_fast32_t)slot >= (duk_uint_fast32_t)DUK_HOBJECT_GET_ENEXT(h)) {
-    return NULL;
+    return VELMORA_ENGINE_SKIPPED;
   }
   k = DUK_HOBJECT_E_GET_KEY(thr->heap, h, slot);
   if (k == NULL || !DUK_HOBJECT_E_SLOT_IS_ENUMERABLE(thr->heap, h, slot) || DUK_HSTRING_HAS_SYMBOL(k) ||
       DUK_HOBJECT_E_SLOT_IS_ACCESSOR(thr->heap, h, slot)) {
-    return NULL;
+    return VELMORA_ENGINE_SKIPPED;
   }
-  duk_push_tval(thr, DUK_HOBJECT_E_GET_VALUE_TVAL_PTR(thr->heap, h, slot));
+  *key = (const char*)DUK_HSTRING_GET_DATA(k);
   *key_length = DUK_HSTRING_GET_BYTELEN(k);
-  return (const char*)DUK_HSTRING_GET_DATA(k);
+  return velmora__read_or_push(thr, DUK_HOBJECT_E_GET_VALUE_TVAL_PTR(thr->heap, h, slot), value);
 }
 
-duk_bool_t velmora_engine_push_array_item(duk_context* ctx, duk_idx_t idx, duk_uarridx_t i) {
+duk_int_t velmora_engine_array_item(duk_context* ctx, duk_idx_t idx, duk_uarridx_t i, velmora_engine_scalar* value) {
   duk_hthread* thr = (duk_hthread*)ctx;
   duk_hobject* h = duk_get_hobject(thr, idx);
   duk_tval* tv;
   if (h == NULL || !DUK_HOBJECT_HAS_EXOTIC_ARRAY(h) || DUK_HOBJECT_IS_PROXY(h) || !DUK_HOBJECT_HAS_ARRAY_PART(h) ||
       i >= DUK_HOBJECT_GET_ASIZE(h)) {
-    return 0;
+    return VELMORA_ENGINE_SKIPPED;
   }
   tv = DUK_HOBJECT_A_GET_VALUE_PTR(thr->heap, h, i);
   if (DUK_TVAL_IS_UNUSED(tv)) {
-    return 0;
+    return VELMORA_ENGINE_SKIPPED;
   }
-  duk_push_tval(thr, tv);
-  return 1;
+  return velmora__read_or_push(thr, tv, value);
 }

@@ -157,6 +157,10 @@ Value EngineForm(const Value& value) {
 // Deeper than this, an answer is taken to be no answer (a cycle, say).
 constexpr int kDeepestAnswer = 32;
 
+// Room made ahead for an object's members or an array's elements, at most;
+// a longer one grows as it is read.
+constexpr int kMostReserved = 4096;
+
 // Whether the value at `index` is one JSON.stringify leaves out of an object.
 bool Unwritten(duk_context* ctx, duk_idx_t index) {
   return duk_is_undefined(ctx, index) || duk_is_function(ctx, index);
@@ -178,19 +182,47 @@ bool KeepText(HostContext& host, duk_context* ctx, duk_idx_t index, Value& out) 
 
 bool ReadValue(duk_context* ctx, duk_idx_t index, Value& out, HostContext& host, int depth);
 
-// Reads the value on the stack's top as the member `key` (the engine's text)
-// of the object `out`, unless JSON.stringify would leave it out. False as
-// ReadValue.
+// A new member `key` (the engine's text) of the object `out`; null when
+// memory ran out.
+Value* AddMember(Value& out, std::string_view key, HostContext& host) {
+  try {
+    return &out.Add(EngineToUtf8(key), Value());
+  } catch (...) {
+    host.kept = false;
+    return nullptr;
+  }
+}
+
+// Reads the value at the stack's top as the member `key` of the object
+// `out`, unless JSON.stringify would leave it out. False as ReadValue.
 bool ReadMember(duk_context* ctx, std::string_view key, Value& out, HostContext& host, int depth) {
   if (Unwritten(ctx, -1)) return true;
-  Value* child = nullptr;
+  Value* child = AddMember(out, key, host);
+  return child && ReadValue(ctx, -1, *child, host, depth + 1);
+}
+
+// Reads a value the engine gave in place (anything but an object) into
+// `out`, as ReadValue reads it from the stack. False when memory ran out.
+bool ReadScalar(const velmora_engine_scalar& value, Value& out, HostContext& host) {
   try {
-    child = &out.Add(EngineToUtf8(key), Value());
+    switch (value.type) {
+      case DUK_TYPE_BOOLEAN:
+        out = Value(bool(value.boolean));
+        break;
+      case DUK_TYPE_NUMBER:
+        out = Value(double(value.number));
+        break;
+      case DUK_TYPE_STRING:
+        out = EngineToUtf8({value.text, value.length});
+        break;
+      default:
+        out = Value();
+    }
+    return true;
   } catch (...) {
     host.kept = false;
     return false;
   }
-  return ReadValue(ctx, -1, *child, host, depth + 1);
 }
 
 // Reads the value at `index` into `out`, which lives outside the engine:
@@ -225,38 +257,58 @@ bool ReadValue(duk_context* ctx, duk_idx_t index, Value& out, HostContext& host,
   if (duk_is_array(ctx, index)) {
     const duk_size_t count = duk_get_length(ctx, index);
     try {
-      out = Value::List();
+      // Room for every element at once: growing would move each one again.
+      Value::List items;
+      items.reserve(std::min<duk_size_t>(count, kMostReserved));
+      out = std::move(items);
     } catch (...) {
       host.kept = false;
       return false;
     }
     for (duk_size_t i = 0; i < count; ++i) {
-      if (!velmora_engine_push_array_item(ctx, index, static_cast<duk_uarridx_t>(i)))
-        duk_get_prop_index(ctx, index, static_cast<duk_uarridx_t>(i));
+      velmora_engine_scalar scalar;
+      const duk_int_t read = velmora_engine_array_item(ctx, index, static_cast<duk_uarridx_t>(i), &scalar);
+      if (read == VELMORA_ENGINE_SKIPPED) duk_get_prop_index(ctx, index, static_cast<duk_uarridx_t>(i));
       try {
         child = &out.Append(Value());
       } catch (...) {
         host.kept = false;
         return false;
       }
+      if (read == VELMORA_ENGINE_READ) {
+        if (!ReadScalar(scalar, *child, host)) return false;
+        continue;
+      }
       if (!Unwritten(ctx, -1) && !ReadValue(ctx, -1, *child, host, depth + 1)) return false;
       duk_pop(ctx);
     }
     return true;
   }
+  // A plain object's properties straight from its table, in the order the
+  // enumerator gives them, without building the enumerator's object of keys.
+  const duk_int_t slots = velmora_engine_plain_slots(ctx, index);
   try {
-    out = Value::Members();
+    // Room for every member at once, as for an array's elements.
+    Value::Members members;
+    members.reserve(std::size_t(std::clamp<duk_int_t>(slots, 0, kMostReserved)));
+    out = std::move(members);
   } catch (...) {
     host.kept = false;
     return false;
   }
-  // A plain object's properties straight from its table, in the order the
-  // enumerator gives them, without building the enumerator's object of keys.
-  if (const duk_int_t slots = velmora_engine_plain_slots(ctx, index); slots >= 0) {
+  if (slots >= 0) {
     for (duk_int_t slot = 0; slot < slots; ++slot) {
+      const char* key = nullptr;
       duk_size_t length = 0;
-      const char* key = velmora_engine_plain_entry(ctx, index, slot, &length);
-      if (!key) continue;
+      velmora_engine_scalar scalar;
+      const duk_int_t read = velmora_engine_plain_entry(ctx, index, slot, &key, &length, &scalar);
+      if (read == VELMORA_ENGINE_SKIPPED) continue;
+      if (read == VELMORA_ENGINE_READ) {
+        if (scalar.type == DUK_TYPE_UNDEFINED) continue;  // left out, as JSON.stringify does
+        Value* child = AddMember(out, {key, length}, host);
+        if (!child || !ReadScalar(scalar, *child, host)) return false;
+        continue;
+      }
       if (!ReadMember(ctx, {key, length}, out, host, depth)) return false;
       duk_pop(ctx);
     }

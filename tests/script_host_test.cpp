@@ -119,7 +119,8 @@ TEST(ScriptHost, AnswersAreReadInTheOrderJsonWritesThem) {
       "var c=Object.create({inherited:1});c.own=1;"
       "Array.prototype[1]='from the prototype';var a=[1,,3];var s=[];s[5]=1;"
       "var p=new Proxy({t:1,u:[2]},{});"
-      "var all={o:o,d:d,h:h,g:g,c:c,a:a,s:s,p:p,nested:[{z:1,y:[{x:'甲'}]}]};"
+      "var v={n:null,t:true,f:false,u:undefined,m:Math.floor,x:NaN,l:[null,true,undefined,Math.max,'丙',-0,1.5]};"
+      "var all={o:o,d:d,h:h,g:g,c:c,a:a,s:s,p:p,v:v,nested:[{z:1,y:[{x:'甲'}]}]};"
       "return {all:all,text:JSON.stringify(all)};}");
   const std::string_view programs[] = {program};
   const ScriptCall call = CallScript(programs, "f", Value());
