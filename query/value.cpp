@@ -42,16 +42,13 @@ std::size_t PlainUpTo(std::string_view text, std::size_t from) {
 }
 
 void AppendText(std::string_view text, std::string& out) {
-  out += '"';
   // Runs that need no escape (most of a text, Chinese included) are
   // appended whole.
-  std::size_t run = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    i = PlainUpTo(text, i);
-    if (i == text.size()) break;
-    const char c = text[i];
-    out.append(text, run, i - run);
-    run = i + 1;
+  std::size_t i = PlainUpTo(text, 0);
+  out += '"';
+  out.append(text.data(), i);
+  while (i < text.size()) {
+    const char c = text[i++];
     switch (c) {
       case '"':
         out += "\\\"";
@@ -80,8 +77,10 @@ void AppendText(std::string_view text, std::string& out) {
         out += escaped;
       }
     }
+    const std::size_t plain = PlainUpTo(text, i);
+    out.append(text.data() + i, plain - i);
+    i = plain;
   }
-  out.append(text, run, std::string_view::npos);
   out += '"';
 }
 
