@@ -1,8 +1,11 @@
 #include "cli/ordered_batch.h"
 
+#include <condition_variable>
 #include <deque>
 #include <future>
+#include <mutex>
 #include <ostream>
+#include <thread>
 #include <vector>
 
 namespace velmora::cli {
@@ -35,6 +38,62 @@ bool WriteBlock(std::ostream& out, const std::vector<std::string>& answers) {
   return true;
 }
 
+// A fixed set of threads that answer blocks in the order they are given.
+// The threads live as long as the batch, so each keeps its engines (built or
+// put back once per thread) from one block to the next.
+class BlockWorkers {
+ public:
+  using Answers = std::vector<std::string>;
+  using Task = std::packaged_task<Answers()>;
+
+  explicit BlockWorkers(unsigned count) {
+    for (unsigned i = 0; i < count; ++i) threads_.emplace_back([this] { Work(); });
+  }
+  // Blocks given and not begun are dropped; those begun are finished.
+  ~BlockWorkers() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+      tasks_.clear();
+    }
+    ready_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+  }
+  BlockWorkers(const BlockWorkers&) = delete;
+  BlockWorkers& operator=(const BlockWorkers&) = delete;
+
+  std::future<Answers> Give(Task task) {
+    std::future<Answers> answers = task.get_future();
+    {
+      std::lock_guard lock(mutex_);
+      tasks_.push_back(std::move(task));
+    }
+    ready_.notify_one();
+    return answers;
+  }
+
+ private:
+  void Work() {
+    for (;;) {
+      Task task;
+      {
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
+        if (tasks_.empty()) return;
+        task = std::move(tasks_.front());
+        tasks_.pop_front();
+      }
+      task();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<Task> tasks_;
+  bool stopping_ = false;
+  std::vector<std::thread> threads_;
+};
+
 }  // namespace
 
 bool AnswerLinesInOrder(LineReader& lines, std::ostream& out, unsigned jobs,
@@ -48,25 +107,32 @@ bool AnswerLinesInOrder(LineReader& lines, std::ostream& out, unsigned jobs,
     }
     return answers;
   };
-  // Blocks in flight, oldest first; at most `jobs` of them run at once while
-  // this thread reads the next block and writes the oldest.
-  std::deque<std::future<std::vector<std::string>>> pending;
+  if (jobs <= 1) {
+    bool written = true;
+    for (std::vector<InputLine> block; written && !(block = ReadBlock(lines)).empty();)
+      written = WriteBlock(out, answer_block(std::move(block)));
+    out.flush();
+    return written && out && lines.problem().empty();
+  }
+  // Blocks in flight, oldest first: up to two for each thread, so that a
+  // thread that finishes a block finds the next one waiting while this
+  // thread writes the oldest answers and reads on.
+  BlockWorkers workers(jobs);
+  std::deque<std::future<BlockWorkers::Answers>> pending;
   bool written = true;
   while (written) {
     std::vector<InputLine> block = ReadBlock(lines);
     if (block.empty()) break;
-    if (jobs <= 1) {
-      written = WriteBlock(out, answer_block(std::move(block)));
-      continue;
-    }
-    pending.push_back(std::async(std::launch::async, answer_block, std::move(block)));
-    if (pending.size() >= jobs) {
+    pending.push_back(workers.Give(BlockWorkers::Task(
+        [&answer_block, block = std::move(block)]() mutable { return answer_block(std::move(block)); })));
+    if (pending.size() >= 2 * std::size_t{jobs}) {
       written = WriteBlock(out, pending.front().get());
       pending.pop_front();
     }
   }
   for (; written && !pending.empty(); pending.pop_front()) written = WriteBlock(out, pending.front().get());
-  // Blocks still pending after a failed write are waited for by their futures.
+  // After a failed write, the blocks not begun are dropped and those begun
+  // finished as the workers stop.
   out.flush();
   return written && out && lines.problem().empty();
 }
