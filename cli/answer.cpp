@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "query/input_lists.h"
+#include "query/query_action.h"
 #include "query/script_lists.h"
 #include "query/text_codec.h"
 
@@ -156,12 +157,14 @@ Answer Ask(const Fields& fields, const AskOptions& ask) {
   if (std::string problem = ReadFields(fields, ask, input, options); !problem.empty()) {
     return {Outcome::kRejected, {}, {}, std::move(problem), {}};
   }
-  QueryAnswer answer = velmora::Ask(input, options, ask.json);
+  // With JSON the facts are written as they are read, never built as a value.
+  std::string facts_json;
+  QueryAnswer answer = ask.json ? AskFactsAsJson(input, options, facts_json) : velmora::Ask(input, options, false);
   if (answer.HasResult()) {
     std::vector<std::string> lines = std::move(answer.lines);
     lines.insert(lines.end(), std::make_move_iterator(answer.chart_lines.begin()),
                  std::make_move_iterator(answer.chart_lines.end()));
-    return {Outcome::kResult, std::move(lines), std::move(answer.facts), {}, {}};
+    return {Outcome::kResult, std::move(lines), {}, {}, {}, std::move(facts_json)};
   }
   if (!answer.message.empty()) return {Outcome::kRejected, {}, {}, std::move(answer.message), {}};
   return {Outcome::kNoResult, {}, {}, std::string(kNoResultMessage), std::move(answer.error)};
@@ -176,7 +179,13 @@ std::string JsonLine(const Fields& fields, const Answer& answer) {
   // then the facts' members, each written once, or the reason.
   const Json input = {{"year", fields[0]}, {"month", fields[1]}, {"day", fields[2]}, {"hour", fields[3]}};
   std::string line = "{\"input\":" + Dump(input);
-  if (answer.outcome == Outcome::kResult && answer.facts.IsObject()) {
+  if (answer.outcome == Outcome::kResult && answer.facts_json.starts_with('{')) {
+    // Its members after the input's (the calendar's facts hold no "input").
+    if (answer.facts_json.size() > 2) {
+      line += ',';
+      line.append(answer.facts_json, 1, answer.facts_json.size() - 2);
+    }
+  } else if (answer.outcome == Outcome::kResult && answer.facts.IsObject()) {
     for (const auto& [key, value] : answer.facts.Fields()) {
       if (key == "input") continue;
       line += ',';

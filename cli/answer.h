@@ -24,6 +24,9 @@ struct Answer {
   std::string reason;
   // kNoResult from a failing script: the engine's error and stack.
   std::string error;
+  // kResult with JSON, from Ask(): the facts as one JSON object, written as
+  // they were read, in place of `facts`.
+  std::string facts_json = {};
 };
 
 // How every query of this run is asked and answered.

@@ -270,21 +270,31 @@ namespace {
 // Calls the calendar's entry with a request, keeping the engine's error and
 // message in `answer`. Its reply, or null when the calendar refused the
 // request, whose reason is then the answer's message.
+// With `facts_json`, the reply's facts are written there as JSON instead.
 template <class Answer>
-Value AskCalendar(const std::vector<std::string_view>& programs, Value request, Answer& answer) {
-  ScriptCall call = CallScript(programs, "ask.ask", std::move(request));
+Value AskCalendar(const std::vector<std::string_view>& programs, Value request, Answer& answer,
+                  std::string* facts_json = nullptr) {
+  ScriptCall call = CallScript(programs, "ask.ask", std::move(request), facts_json ? "facts" : "");
   answer.error = std::move(call.error);
   answer.message = Utf16ToUtf8(call.message);
   if (const Value& rejected = call.answer["rejected"]; rejected.IsText()) {
     answer.message = rejected.Text();
     return Value();
   }
+  if (facts_json) {
+    // An answer the reader could not split is read whole.
+    *facts_json =
+        call.json.empty() && call.answer["facts"].IsObject() ? ToJson(call.answer.Take("facts")) : std::move(call.json);
+  }
   return std::move(call.answer);
 }
 
 }  // namespace
 
-QueryAnswer Ask(const QueryInput& input, const QueryOptions& options, bool facts) {
+namespace {
+
+// Ask(), with the facts written as JSON into `facts_json` when it is given.
+QueryAnswer AskWith(const QueryInput& input, const QueryOptions& options, bool facts, std::string* facts_json) {
   QueryAnswer answer;
   if (options == QueryOptions{} && !facts) {
     ScriptResult result = RunQuery(input);
@@ -298,7 +308,7 @@ QueryAnswer Ask(const QueryInput& input, const QueryOptions& options, bool facts
     return answer;
   }
   Value reply = AskCalendar(ProgramsOfQuery(options, facts, ReachesWideYears(input, options)),
-                            RequestValue(input, options, facts), answer);
+                            RequestValue(input, options, facts), answer, facts_json);
   // A line break typed into the year shows as one more line.
   for (const Value& line : reply["lines"].Items()) {
     const std::string& text = line.Text();
@@ -310,8 +320,20 @@ QueryAnswer Ask(const QueryInput& input, const QueryOptions& options, bool facts
     }
   }
   for (const Value& line : reply["chart_lines"].Items()) answer.chart_lines.push_back(line.Text());
-  if (!answer.lines.empty() && facts) answer.facts = reply.Take("facts");
+  if (!answer.lines.empty() && facts && !facts_json) answer.facts = reply.Take("facts");
+  if (answer.lines.empty() && facts_json) facts_json->clear();
   return answer;
+}
+
+}  // namespace
+
+QueryAnswer Ask(const QueryInput& input, const QueryOptions& options, bool facts) {
+  return AskWith(input, options, facts, nullptr);
+}
+
+QueryAnswer AskFactsAsJson(const QueryInput& input, const QueryOptions& options, std::string& facts_json) {
+  facts_json.clear();
+  return AskWith(input, options, true, &facts_json);
 }
 
 IndexAnswer AskIndex(const QueryInput& input, const QueryOptions& options) {

@@ -39,6 +39,12 @@ std::vector<std::u16string> ResultLines(std::u16string_view text);
 // per query.
 ScriptResult RunQuery(const QueryInput& input);
 
+// Ask() with the facts, written as JSON into `facts_json` (the object as
+// AppendJson writes the facts value) instead of read into the answer's
+// value, which stays null: for a front end that only prints them. Empty
+// without a result.
+QueryAnswer AskFactsAsJson(const QueryInput& input, const QueryOptions& options, std::string& facts_json);
+
 // The request value ask() takes (script/ask.js), from the typed request.
 Value RequestValue(const QueryInput& input, const QueryOptions& options, bool facts);
 

@@ -37,6 +37,7 @@
 #include "query/engine_arena.h"
 #include "query/engine_build.h"
 #include "query/engine_image.h"
+#include "query/json_text.h"
 #include "query/text_codec.h"
 
 namespace velmora {
@@ -61,12 +62,17 @@ struct HostContext {
   // was nested too deep.
   Value answer;
   bool kept = true;
+  // When not empty, the member of the answer to write as JSON into `json`
+  // instead of reading it into `answer`.
+  std::string json_member;
+  std::string json;
 
   // Ready for the next call, what to run aside.
   void Clear() {
     message.clear();
     answer = Value();
     kept = true;
+    json.clear();
   }
 };
 
@@ -166,136 +172,186 @@ bool Unwritten(duk_context* ctx, duk_idx_t index) {
   return duk_is_undefined(ctx, index) || duk_is_function(ctx, index);
 }
 
-// A text of the engine as UTF-8 into `out`, without letting a C++ exception
-// reach the engine; false when memory ran out.
-bool KeepText(HostContext& host, duk_context* ctx, duk_idx_t index, Value& out) {
-  duk_size_t length = 0;
-  const char* text = duk_get_lstring(ctx, index, &length);
-  try {
-    out = EngineToUtf8({text, length});
-    return true;
-  } catch (...) {
-    host.kept = false;
-    return false;
+// The value at `index` as a scalar when it is not an object: false for an
+// object (or a function, buffer or pointer), which the reader looks into.
+bool ScalarAt(duk_context* ctx, duk_idx_t index, velmora_engine_scalar& out) {
+  out.type = duk_get_type(ctx, index);
+  switch (out.type) {
+    case DUK_TYPE_BOOLEAN:
+      out.boolean = duk_get_boolean(ctx, index);
+      return true;
+    case DUK_TYPE_NUMBER:
+      out.number = duk_get_number(ctx, index);
+      return true;
+    case DUK_TYPE_STRING:
+      out.text = duk_get_lstring(ctx, index, &out.length);
+      return true;
+    case DUK_TYPE_UNDEFINED:
+    case DUK_TYPE_NULL:
+      return true;
+    default:
+      return false;
   }
 }
 
-bool ReadValue(duk_context* ctx, duk_idx_t index, Value& out, HostContext& host, int depth);
-
-// A new member `key` (the engine's text) of the object `out`; null when
-// memory ran out.
-Value* AddMember(Value& out, std::string_view key, HostContext& host) {
-  try {
-    return &out.Add(EngineToUtf8(key), Value());
-  } catch (...) {
-    host.kept = false;
-    return nullptr;
-  }
-}
-
-// Reads the value at the stack's top as the member `key` of the object
-// `out`, unless JSON.stringify would leave it out. False as ReadValue.
-bool ReadMember(duk_context* ctx, std::string_view key, Value& out, HostContext& host, int depth) {
-  if (Unwritten(ctx, -1)) return true;
-  Value* child = AddMember(out, key, host);
-  return child && ReadValue(ctx, -1, *child, host, depth + 1);
-}
-
-// Reads a value the engine gave in place (anything but an object) into
-// `out`, as ReadValue reads it from the stack. False when memory ran out.
-bool ReadScalar(const velmora_engine_scalar& value, Value& out, HostContext& host) {
-  try {
-    switch (value.type) {
+// Where the reader puts what it reads, in one of two forms: a value outside
+// the engine (ValueNode), or that value's JSON as AppendJson would write it
+// (JsonNode), for an answer that is only to be printed. Both may throw
+// std::bad_alloc, which ReadAnswer catches.
+class ValueNode {
+ public:
+  explicit ValueNode(Value& value) : value_(value) {}
+  void Scalar(const velmora_engine_scalar& scalar) {
+    switch (scalar.type) {
       case DUK_TYPE_BOOLEAN:
-        out = Value(bool(value.boolean));
+        value_ = Value(bool(scalar.boolean));
         break;
       case DUK_TYPE_NUMBER:
-        out = Value(double(value.number));
+        value_ = Value(double(scalar.number));
         break;
       case DUK_TYPE_STRING:
-        out = EngineToUtf8({value.text, value.length});
+        value_ = EngineToUtf8({scalar.text, scalar.length});
         break;
       default:
-        out = Value();
+        value_ = Value();
     }
-    return true;
-  } catch (...) {
-    host.kept = false;
-    return false;
   }
+  void Null() { value_ = Value(); }
+  // Room made for all members or elements at once: growing would move each
+  // one again.
+  void Object(std::size_t room) {
+    Value::Members members;
+    members.reserve(room);
+    value_ = std::move(members);
+  }
+  void Array(std::size_t room) {
+    Value::List items;
+    items.reserve(room);
+    value_ = std::move(items);
+  }
+  ValueNode Member(std::string_view engine_key) { return ValueNode(value_.Add(EngineToUtf8(engine_key), Value())); }
+  ValueNode Element() { return ValueNode(value_.Append(Value())); }
+  void Close() {}
+
+ private:
+  Value& value_;
+};
+
+class JsonNode {
+ public:
+  explicit JsonNode(std::string& out) : out_(out) {}
+  void Scalar(const velmora_engine_scalar& scalar) {
+    switch (scalar.type) {
+      case DUK_TYPE_BOOLEAN:
+        out_ += scalar.boolean ? "true" : "false";
+        break;
+      case DUK_TYPE_NUMBER:
+        AppendJsonNumber(scalar.number, out_);
+        break;
+      case DUK_TYPE_STRING:
+        Text({scalar.text, scalar.length});
+        break;
+      default:
+        Null();
+    }
+  }
+  void Null() { out_ += "null"; }
+  void Object(std::size_t) {
+    out_ += '{';
+    close_ = '}';
+  }
+  void Array(std::size_t) {
+    out_ += '[';
+    close_ = ']';
+  }
+  JsonNode Member(std::string_view engine_key) {
+    Comma();
+    Text(engine_key);
+    out_ += ':';
+    return JsonNode(out_);
+  }
+  JsonNode Element() {
+    Comma();
+    return JsonNode(out_);
+  }
+  void Close() { out_ += close_; }
+
+ private:
+  void Comma() {
+    if (!first_) out_ += ',';
+    first_ = false;
+  }
+  // An engine text: UTF-8 already unless it holds a surrogate's lead byte.
+  void Text(std::string_view engine) {
+    if (engine.find('\xED') == std::string_view::npos) {
+      AppendJsonText(engine, out_);
+    } else {
+      AppendJsonText(EngineToUtf8(engine), out_);
+    }
+  }
+
+  std::string& out_;
+  bool first_ = true;
+  char close_ = 0;
+};
+
+template <class Node>
+bool ReadValue(duk_context* ctx, duk_idx_t index, Node out, int depth);
+
+// Reads an entry of an object or array that the engine gave in place
+// (`read`: VELMORA_ENGINE_READ) or pushed (then popped) into `out`. False
+// as ReadValue.
+template <class Node>
+bool ReadEntry(duk_context* ctx, duk_int_t read, const velmora_engine_scalar& scalar, Node out, int depth) {
+  if (read == VELMORA_ENGINE_READ) {
+    out.Scalar(scalar);
+    return true;
+  }
+  const bool kept = ReadValue(ctx, -1, out, depth + 1);
+  duk_pop(ctx);
+  return kept;
 }
 
 // Reads the value at `index` into `out`, which lives outside the engine:
-// members and elements in their order. False when the answer cannot be
-// kept (memory ran out, or it is nested too deep).
-bool ReadValue(duk_context* ctx, duk_idx_t index, Value& out, HostContext& host, int depth) {
+// members and elements in their order, and those JSON.stringify leaves out
+// left out. False when the answer is nested too deep to keep.
+template <class Node>
+bool ReadValue(duk_context* ctx, duk_idx_t index, Node out, int depth) {
   index = duk_normalize_index(ctx, index);
-  switch (duk_get_type(ctx, index)) {
-    case DUK_TYPE_BOOLEAN:
-      out = Value(bool(duk_get_boolean(ctx, index)));
-      return true;
-    case DUK_TYPE_NUMBER:
-      out = Value(double(duk_get_number(ctx, index)));
-      return true;
-    case DUK_TYPE_STRING:
-      return KeepText(host, ctx, index, out);
-    case DUK_TYPE_OBJECT:
-      break;
-    default:
-      out = Value();
-      return true;
-  }
-  if (duk_is_function(ctx, index)) {
-    out = Value();
+  if (velmora_engine_scalar scalar; ScalarAt(ctx, index, scalar)) {
+    out.Scalar(scalar);
     return true;
   }
-  if (depth >= kDeepestAnswer) {
-    host.kept = false;
-    return false;
+  if (!duk_is_object(ctx, index) || duk_is_function(ctx, index)) {
+    out.Null();
+    return true;
   }
-  Value* child = nullptr;
+  if (depth >= kDeepestAnswer) return false;
   if (duk_is_array(ctx, index)) {
     const duk_size_t count = duk_get_length(ctx, index);
-    try {
-      // Room for every element at once: growing would move each one again.
-      Value::List items;
-      items.reserve(std::min<duk_size_t>(count, kMostReserved));
-      out = std::move(items);
-    } catch (...) {
-      host.kept = false;
-      return false;
-    }
+    out.Array(std::min<duk_size_t>(count, kMostReserved));
     for (duk_size_t i = 0; i < count; ++i) {
       velmora_engine_scalar scalar;
-      const duk_int_t read = velmora_engine_array_item(ctx, index, static_cast<duk_uarridx_t>(i), &scalar);
-      if (read == VELMORA_ENGINE_SKIPPED) duk_get_prop_index(ctx, index, static_cast<duk_uarridx_t>(i));
-      try {
-        child = &out.Append(Value());
-      } catch (...) {
-        host.kept = false;
+      duk_int_t read = velmora_engine_array_item(ctx, index, static_cast<duk_uarridx_t>(i), &scalar);
+      if (read == VELMORA_ENGINE_SKIPPED) {
+        duk_get_prop_index(ctx, index, static_cast<duk_uarridx_t>(i));
+        read = VELMORA_ENGINE_PUSHED;
+      }
+      Node item = out.Element();
+      if (read == VELMORA_ENGINE_PUSHED && Unwritten(ctx, -1)) {
+        item.Null();
+        duk_pop(ctx);
+      } else if (!ReadEntry(ctx, read, scalar, item, depth)) {
         return false;
       }
-      if (read == VELMORA_ENGINE_READ) {
-        if (!ReadScalar(scalar, *child, host)) return false;
-        continue;
-      }
-      if (!Unwritten(ctx, -1) && !ReadValue(ctx, -1, *child, host, depth + 1)) return false;
-      duk_pop(ctx);
     }
+    out.Close();
     return true;
   }
   // A plain object's properties straight from its table, in the order the
   // enumerator gives them, without building the enumerator's object of keys.
   const duk_int_t slots = velmora_engine_plain_slots(ctx, index);
-  try {
-    // Room for every member at once, as for an array's elements.
-    Value::Members members;
-    members.reserve(std::size_t(std::clamp<duk_int_t>(slots, 0, kMostReserved)));
-    out = std::move(members);
-  } catch (...) {
-    host.kept = false;
-    return false;
-  }
+  out.Object(std::size_t(std::clamp<duk_int_t>(slots, 0, kMostReserved)));
   if (slots >= 0) {
     for (duk_int_t slot = 0; slot < slots; ++slot) {
       const char* key = nullptr;
@@ -303,26 +359,58 @@ bool ReadValue(duk_context* ctx, duk_idx_t index, Value& out, HostContext& host,
       velmora_engine_scalar scalar;
       const duk_int_t read = velmora_engine_plain_entry(ctx, index, slot, &key, &length, &scalar);
       if (read == VELMORA_ENGINE_SKIPPED) continue;
-      if (read == VELMORA_ENGINE_READ) {
-        if (scalar.type == DUK_TYPE_UNDEFINED) continue;  // left out, as JSON.stringify does
-        Value* child = AddMember(out, {key, length}, host);
-        if (!child || !ReadScalar(scalar, *child, host)) return false;
+      if (read == VELMORA_ENGINE_READ ? scalar.type == DUK_TYPE_UNDEFINED : Unwritten(ctx, -1)) {
+        if (read == VELMORA_ENGINE_PUSHED) duk_pop(ctx);
         continue;
       }
-      if (!ReadMember(ctx, {key, length}, out, host, depth)) return false;
-      duk_pop(ctx);
+      if (!ReadEntry(ctx, read, scalar, out.Member({key, length}), depth)) return false;
     }
+    out.Close();
     return true;
   }
   duk_enum(ctx, index, DUK_ENUM_OWN_PROPERTIES_ONLY);
   while (duk_next(ctx, -1, 1)) {
-    duk_size_t length = 0;
-    const char* key = duk_get_lstring(ctx, -2, &length);
-    if (!ReadMember(ctx, {key, length}, out, host, depth)) return false;
+    if (!Unwritten(ctx, -1)) {
+      duk_size_t length = 0;
+      const char* key = duk_get_lstring(ctx, -2, &length);
+      if (!ReadValue(ctx, -1, out.Member({key, length}), depth + 1)) return false;
+    }
     duk_pop_2(ctx);
   }
   duk_pop(ctx);
+  out.Close();
   return true;
+}
+
+// Reads the function's answer on the stack's top into the host's answer;
+// with `json_member`, that member of it (a plain object's) is written as
+// JSON into the host's `json` instead. False when the answer cannot be kept:
+// memory ran out, or it is nested too deep (a cycle, say).
+bool ReadAnswer(duk_context* ctx, HostContext& host) {
+  try {
+    const duk_int_t slots = host.json_member.empty() ? -1 : velmora_engine_plain_slots(ctx, -1);
+    if (slots < 0) return host.kept = ReadValue(ctx, -1, ValueNode(host.answer), 0);
+    ValueNode answer(host.answer);
+    answer.Object(std::size_t(slots));
+    for (duk_int_t slot = 0; slot < slots; ++slot) {
+      const char* key = nullptr;
+      duk_size_t length = 0;
+      velmora_engine_scalar scalar;
+      const duk_int_t read = velmora_engine_plain_entry(ctx, -1, slot, &key, &length, &scalar);
+      if (read == VELMORA_ENGINE_SKIPPED) continue;
+      if (read == VELMORA_ENGINE_READ ? scalar.type == DUK_TYPE_UNDEFINED : Unwritten(ctx, -1)) {
+        if (read == VELMORA_ENGINE_PUSHED) duk_pop(ctx);
+        continue;
+      }
+      const bool kept = std::string_view(key, length) == host.json_member
+                            ? ReadEntry(ctx, read, scalar, JsonNode(host.json), 0)
+                            : ReadEntry(ctx, read, scalar, answer.Member({key, length}), 0);
+      if (!kept) return host.kept = false;
+    }
+    return true;
+  } catch (...) {
+    return host.kept = false;
+  }
 }
 
 // Runs under duk_safe_call: what a pristine engine holds, the host's alert
@@ -377,7 +465,7 @@ duk_ret_t RunQuery(duk_context* ctx, void* udata) {
     }
     PushValue(ctx, *host.request);
     duk_call(ctx, 1);
-    if (!ReadValue(ctx, -1, host.answer, host, 0)) {
+    if (!ReadAnswer(ctx, host)) {
       return duk_error(ctx, DUK_ERR_RANGE_ERROR, "the answer could not be kept (out of memory, or nested too deep)");
     }
     return 0;
@@ -735,7 +823,8 @@ std::optional<ScriptResult> CallWithGlobals(std::span<const std::string_view> pr
   return result;
 }
 
-ScriptCall CallScript(std::span<const std::string_view> programs, std::string_view function, const Value& request) {
+ScriptCall CallScript(std::span<const std::string_view> programs, std::string_view function, const Value& request,
+                      std::string_view json_member) {
   const Value engine_request = EngineForm(request);
   ThreadEngines& engines = Engines();
   HostContext& host = engines.host;
@@ -747,10 +836,15 @@ ScriptCall CallScript(std::span<const std::string_view> programs, std::string_vi
   host.module = dot == std::string_view::npos ? std::string() : std::string(function.substr(0, dot));
   host.function = dot == std::string_view::npos ? function : function.substr(dot + 1);
   host.request = &engine_request;
+  host.json_member.assign(json_member);
   ScriptCall call;
-  if (Run(engines, call.error, [](duk_context*) {})) call.answer = std::move(host.answer);
+  if (Run(engines, call.error, [](duk_context*) {})) {
+    call.answer = std::move(host.answer);
+    call.json = std::move(host.json);
+  }
   host.request = nullptr;
   host.answer = Value();
+  host.json.clear();
   call.message = std::move(host.message);
   return call;
 }

@@ -66,15 +66,21 @@ std::optional<ScriptResult> CallWithGlobals(std::span<const std::string_view> pr
 // are null); null on every failure.
 struct ScriptCall {
   Value answer;
+  // The answer's member named by CallScript's `json_member`, as JSON text
+  // (as AppendJson writes it); that member is then not in `answer`.
+  std::string json;
   std::u16string message;  // as ScriptResult::message
   std::string error;       // as ScriptResult::error
 };
 
 // Loads the programs compiled ahead (as RunScript does, in a new engine),
 // then calls `function` with `request` pushed as the one argument. The
-// function is a global one, or "module.name": need("module").name. Never
-// throws for script failures.
-ScriptCall CallScript(std::span<const std::string_view> programs, std::string_view function, const Value& request);
+// function is a global one, or "module.name": need("module").name. With
+// `json_member`, that member of the answer (an object) is written straight
+// to `json`, for an answer that is only to be printed. Never throws for
+// script failures.
+ScriptCall CallScript(std::span<const std::string_view> programs, std::string_view function, const Value& request,
+                      std::string_view json_member = {});
 
 // Whether engines are put back from the images made when the program was
 // built (the default) or built in the process, as the sanitizer build always

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <utility>
 
+#include "query/json_text.h"
+
 namespace velmora {
 namespace {
 
@@ -41,7 +43,9 @@ std::size_t PlainUpTo(std::string_view text, std::size_t from) {
   return i;
 }
 
-void AppendText(std::string_view text, std::string& out) {
+}  // namespace
+
+void AppendJsonText(std::string_view text, std::string& out) {
   // Runs that need no escape (most of a text, Chinese included) are
   // appended whole.
   std::size_t i = PlainUpTo(text, 0);
@@ -87,7 +91,7 @@ void AppendText(std::string_view text, std::string& out) {
 // A number as JSON writes it: whole numbers as integers; others in the
 // fewest digits that read back as the same number, in positional notation
 // from 1e-5 to 1e15 and with an exponent outside.
-void AppendNumber(double number, std::string& out) {
+void AppendJsonNumber(double number, std::string& out) {
   if (!std::isfinite(number)) {
     out += "null";
     return;
@@ -136,8 +140,6 @@ void AppendNumber(double number, std::string& out) {
     out += tail;
   }
 }
-
-}  // namespace
 
 bool Value::Bool() const { return IsBool() && std::get<bool>(data_); }
 double Value::Number() const { return IsNumber() ? std::get<double>(data_) : 0; }
@@ -191,9 +193,9 @@ void AppendJson(const Value& value, std::string& out) {
   if (value.IsBool()) {
     out += value.Bool() ? "true" : "false";
   } else if (value.IsNumber()) {
-    AppendNumber(value.Number(), out);
+    AppendJsonNumber(value.Number(), out);
   } else if (value.IsText()) {
-    AppendText(value.Text(), out);
+    AppendJsonText(value.Text(), out);
   } else if (value.IsList()) {
     out += '[';
     bool first = true;
@@ -209,7 +211,7 @@ void AppendJson(const Value& value, std::string& out) {
     for (const auto& [key, member] : value.Fields()) {
       if (!first) out += ',';
       first = false;
-      AppendText(key, out);
+      AppendJsonText(key, out);
       out += ':';
       AppendJson(member, out);
     }

@@ -119,7 +119,8 @@ TEST(ScriptHost, AnswersAreReadInTheOrderJsonWritesThem) {
       "var c=Object.create({inherited:1});c.own=1;"
       "Array.prototype[1]='from the prototype';var a=[1,,3];var s=[];s[5]=1;"
       "var p=new Proxy({t:1,u:[2]},{});"
-      "var v={n:null,t:true,f:false,u:undefined,m:Math.floor,x:NaN,l:[null,true,undefined,Math.max,'丙',-0,1.5]};"
+      "var v={n:null,t:true,f:false,u:undefined,m:Math.floor,x:NaN,l:[null,true,undefined,Math.max,'丙',-0,1.5],"
+      "q:'\\\\\"\\n\\u0001',lone:'x\\uD800y',wide:'\\uD83D\\uDE00'};"
       "var all={o:o,d:d,h:h,g:g,c:c,a:a,s:s,p:p,v:v,nested:[{z:1,y:[{x:'甲'}]}]};"
       "return {all:all,text:JSON.stringify(all)};}");
   const std::string_view programs[] = {program};
@@ -127,6 +128,13 @@ TEST(ScriptHost, AnswersAreReadInTheOrderJsonWritesThem) {
   ASSERT_TRUE(call.error.empty()) << call.error;
   EXPECT_EQ(ToJson(call.answer["all"]), call.answer["text"].Text());
   EXPECT_TRUE(call.answer["text"].Text().starts_with("{\"o\":{\"1\":4,\"2\":3,\"b\":1,\"a\":2}"));
+  // Written as JSON while it is read, a member is the same text, and is not
+  // in the value.
+  const ScriptCall written = CallScript(programs, "f", Value(), "all");
+  ASSERT_TRUE(written.error.empty()) << written.error;
+  EXPECT_EQ(written.json, call.answer["text"].Text());
+  EXPECT_TRUE(written.answer["all"].IsNull());
+  EXPECT_EQ(written.answer["text"].Text(), call.answer["text"].Text());
 }
 
 // The request reaches the function as the script's own values, and its
