@@ -4,6 +4,7 @@
 // outside 1901-2050 the wide range's tables of lunar months, solar terms and
 // Moon phases with the uncertainty of ΔT, which the other years never read.
 
+#include "query/program_sets.h"
 #include "query/script_host.h"
 #include "query/script_modules.h"
 #include "query/text_codec.h"
@@ -20,13 +21,17 @@ Value ChoiceName(std::string_view name) { return Utf16ToEngine(Utf8ToUtf16(name)
 
 }  // namespace
 
-AlmanacAnswer Almanac(const AlmanacRequest& request, AlmanacParts parts) {
-  thread_local const std::vector<std::string_view> base =
+const std::vector<std::string_view>& AlmanacPrograms(bool wide) {
+  static const std::vector<std::string_view> base =
       ModulePrograms({ModuleId::kAlmanac, ModuleId::kAlmanacText, ModuleId::kAlmanacSetXieji});
-  thread_local const std::vector<std::string_view> wide =
+  static const std::vector<std::string_view> with_wide =
       ModulePrograms({ModuleId::kAlmanac, ModuleId::kAlmanacText, ModuleId::kAlmanacSetXieji, ModuleId::kAlmanacWide});
   static_assert(MayNeed(ModuleId::kAlmanac, ModuleId::kAlmanacWide));
-  const std::vector<std::string_view>& programs = request.year < 1901 || request.year > 2050 ? wide : base;
+  return wide ? with_wide : base;
+}
+
+AlmanacAnswer Almanac(const AlmanacRequest& request, AlmanacParts parts) {
+  const std::vector<std::string_view>& programs = AlmanacPrograms(request.year < 1901 || request.year > 2050);
   Value q;
   q.Add("year", request.year);
   q.Add("month", request.month);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "query/clock_changes.h"
+#include "query/program_sets.h"
 #include "query/script_host.h"
 #include "query/script_modules.h"
 #include "query/text_codec.h"
@@ -41,11 +42,15 @@ Value FindRequest(std::u16string_view pillars, const QueryOptions& options) {
 
 }  // namespace
 
-FindAnswer FindBirths(std::u16string_view pillars, const QueryOptions& options) {
+const std::vector<std::string_view>& FindPrograms() {
   // The whole range's solar terms: the intervals may fall in any year.
-  thread_local const std::vector<std::string_view> programs =
+  static const std::vector<std::string_view> programs =
       ProgramsFor({"reverse_lookup", "find_text", "solar_term_table_wide"});
-  ScriptCall call = CallScript(programs, "reverse_lookup.answer", FindRequest(pillars, options));
+  return programs;
+}
+
+FindAnswer FindBirths(std::u16string_view pillars, const QueryOptions& options) {
+  ScriptCall call = CallScript(FindPrograms(), "reverse_lookup.answer", FindRequest(pillars, options));
   FindAnswer answer;
   answer.error = std::move(call.error);
   if (const Value& rejected = call.answer["rejected"]; rejected.IsText()) {

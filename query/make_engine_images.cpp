@@ -32,6 +32,7 @@
 #include "query/duktape_engine.h"
 #include "query/engine_build.h"
 #include "query/engine_image.h"
+#include "query/program_sets.h"
 #include "query/query_action.h"
 #include "query/script_modules.h"
 
@@ -254,6 +255,19 @@ std::vector<std::pair<std::string, std::vector<std::string_view>>> ImagedSets() 
   readings.shensha_set = std::string(velmora::kDefaultShenshaSet);
   sets.emplace_back("the chart with its readings", ProgramsOfQuery(readings, false));
   sets.emplace_back("the chart's facts with its readings", ProgramsOfQuery(readings, true));
+  // Queries by the solar terms and by a lunar date, as text or facts (their
+  // programs are the same for both), the almanac and the reverse lookup.
+  QueryOptions solar_terms;
+  solar_terms.convention = velmora::PillarConvention::kSolarTerms;
+  sets.emplace_back("a query by the solar terms", ProgramsOfQuery(solar_terms, false));
+  QueryOptions lunar;
+  lunar.calendar = velmora::InputCalendar::kLunar;
+  sets.emplace_back("a query by a lunar date", ProgramsOfQuery(lunar, false));
+  sets.emplace_back("the almanac", velmora::AlmanacPrograms(false));
+  sets.emplace_back("the reverse lookup", velmora::FindPrograms());
+  // The lists the command line checks a lunar date's names against, and the
+  // window fills its choices from.
+  sets.emplace_back("the lists", velmora::ListsPrograms());
   return sets;
 }
 

@@ -1,5 +1,6 @@
 #include "query/script_lists.h"
 
+#include "query/program_sets.h"
 #include "query/script_host.h"
 #include "query/script_modules.h"
 #include "query/text_codec.h"
@@ -8,14 +9,16 @@ namespace velmora {
 namespace {
 
 // What the function `name` of the module "lists" answers.
-Value ReadList(const char* name) {
-  const std::vector<std::string_view> programs = ModulePrograms({ModuleId::kLists});
-  return CallScript(programs, std::string("lists.") + name, Value()).answer;
-}
+Value ReadList(const char* name) { return CallScript(ListsPrograms(), std::string("lists.") + name, Value()).answer; }
 
 std::u16string Text16(const Value& value) { return Utf8ToUtf16(value.Text()); }
 
 }  // namespace
+
+const std::vector<std::string_view>& ListsPrograms() {
+  static const std::vector<std::string_view> programs = ModulePrograms({ModuleId::kLists});
+  return programs;
+}
 
 const std::vector<LunarMonthName>& LunarMonthNames() {
   static const std::vector<LunarMonthName> names = [] {

@@ -13,9 +13,11 @@
 
 #include "query/engine_build.h"
 #include "query/engine_image.h"
+#include "query/program_sets.h"
 #include "query/query_action.h"
 #include "query/script_modules.h"
 #include "query/text_codec.h"
+#include "velmora/almanac.h"
 
 namespace velmora {
 namespace {
@@ -259,7 +261,11 @@ TEST(ScriptHost, EnginesFromTheBuildsImagesAnswerAsEnginesBuiltHere) {
   QueryOptions readings = chart;
   readings.relations = true;
   readings.shensha_set = std::string(kDefaultShenshaSet);
-  const QueryOptions option_sets[] = {QueryOptions{}, chart, readings};
+  QueryOptions solar_terms;
+  solar_terms.convention = PillarConvention::kSolarTerms;
+  QueryOptions lunar;
+  lunar.calendar = InputCalendar::kLunar;
+  const QueryOptions option_sets[] = {QueryOptions{}, chart, readings, solar_terms, lunar};
   const QueryInput births[] = {{u"1985", u"2", u"23", u"15"},
                                {u"1901", u"1", u"1", u"0"},
                                {u"2050", u"12", u"31", u"23"},
@@ -283,10 +289,23 @@ TEST(ScriptHost, EnginesFromTheBuildsImagesAnswerAsEnginesBuiltHere) {
           }
         }
       }
-      // Each set of programs (three option sets, as text and as facts) is
-      // put back from the build's image at its first and second calls; the
-      // second is imaged in the thread, which the later calls use.
-      EXPECT_EQ(EnginesFromBuildImages(), from_images && VELMORA_ENGINE_IMAGES ? 4 * std::size(option_sets) : 0);
+      // The almanac, the reverse lookup and the lists, twice each too.
+      for (int call = 0; call < 2; ++call) {
+        const AlmanacAnswer day = Almanac({1985, 2, 23, std::nullopt, std::nullopt, std::nullopt});
+        all.push_back(day.message + ToJson(day.days));
+        for (const std::string& line : day.lines) all.back() += line + "\n";
+        const FindAnswer found = FindBirths(std::u16string_view(u"乙丑 戊寅 癸巳 庚申"));
+        all.push_back(found.message + ToJson(found.facts));
+        for (const std::string& line : found.lines) all.back() += line + "\n";
+        all.push_back(ToJson(CallScript(ListsPrograms(), "lists.monthNames", Value()).answer));
+      }
+      // Each set of programs is put back from the build's image at its
+      // first and second calls; the second is imaged in the thread, which
+      // the later calls use. The sets: the default query's, an option
+      // query's facts, the chart's and the readings' as text and as facts,
+      // those by the solar terms and by a lunar date (the same as text and
+      // as facts), the almanac's, the reverse lookup's and the lists'.
+      EXPECT_EQ(EnginesFromBuildImages(), from_images && VELMORA_ENGINE_IMAGES ? 2 * 11 : 0);
       UseEmbeddedEngineImages(true);
     }).join();
     return all;
