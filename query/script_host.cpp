@@ -24,6 +24,7 @@
 #include <duktape.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -237,9 +238,24 @@ class ValueNode {
   Value& value_;
 };
 
+// The JSON of the keys met while writing one answer: an answer repeats its
+// keys (a chart's 110 years have the same four), and each is escaped once.
+// A key is looked for where the engine holds its bytes (the engine keeps
+// one copy of each text) and checked by its bytes.
+class JsonKeys {
+ public:
+  // `engine_key` quoted, with its colon.
+  const std::string& Quoted(std::string_view engine_key);
+
+ private:
+  static constexpr std::size_t kSlots = 64;
+  std::array<std::string, kSlots> keys_;
+  std::array<std::string, kSlots> quoted_;
+};
+
 class JsonNode {
  public:
-  explicit JsonNode(std::string& out) : out_(out) {}
+  JsonNode(std::string& out, JsonKeys& keys) : out_(out), keys_(keys) {}
   void Scalar(const velmora_engine_scalar& scalar) {
     switch (scalar.type) {
       case DUK_TYPE_BOOLEAN:
@@ -266,34 +282,47 @@ class JsonNode {
   }
   JsonNode Member(std::string_view engine_key) {
     Comma();
-    Text(engine_key);
-    out_ += ':';
-    return JsonNode(out_);
+    out_ += keys_.Quoted(engine_key);
+    return JsonNode(out_, keys_);
   }
   JsonNode Element() {
     Comma();
-    return JsonNode(out_);
+    return JsonNode(out_, keys_);
   }
   void Close() { out_ += close_; }
+  // An engine text: UTF-8 already unless it holds a surrogate's lead byte.
+  static void Text(std::string_view engine, std::string& out) {
+    if (engine.find('\xED') == std::string_view::npos) {
+      AppendJsonText(engine, out);
+    } else {
+      AppendJsonText(EngineToUtf8(engine), out);
+    }
+  }
 
  private:
   void Comma() {
     if (!first_) out_ += ',';
     first_ = false;
   }
-  // An engine text: UTF-8 already unless it holds a surrogate's lead byte.
-  void Text(std::string_view engine) {
-    if (engine.find('\xED') == std::string_view::npos) {
-      AppendJsonText(engine, out_);
-    } else {
-      AppendJsonText(EngineToUtf8(engine), out_);
-    }
-  }
+  void Text(std::string_view engine) { Text(engine, out_); }
 
   std::string& out_;
+  JsonKeys& keys_;
   bool first_ = true;
   char close_ = 0;
 };
+
+const std::string& JsonKeys::Quoted(std::string_view engine_key) {
+  const std::size_t slot = (reinterpret_cast<std::uintptr_t>(engine_key.data()) >> 3) % kSlots;
+  std::string& quoted = quoted_[slot];
+  if (keys_[slot] != engine_key || quoted.empty()) {
+    quoted.clear();
+    JsonNode::Text(engine_key, quoted);
+    quoted += ':';
+    keys_[slot].assign(engine_key);
+  }
+  return quoted;
+}
 
 template <class Node>
 bool ReadValue(duk_context* ctx, duk_idx_t index, Node out, int depth);
@@ -392,6 +421,7 @@ bool ReadAnswer(duk_context* ctx, HostContext& host) {
     if (slots < 0) return host.kept = ReadValue(ctx, -1, ValueNode(host.answer), 0);
     ValueNode answer(host.answer);
     answer.Object(std::size_t(slots));
+    JsonKeys keys;
     for (duk_int_t slot = 0; slot < slots; ++slot) {
       const char* key = nullptr;
       duk_size_t length = 0;
@@ -403,7 +433,7 @@ bool ReadAnswer(duk_context* ctx, HostContext& host) {
         continue;
       }
       const bool kept = std::string_view(key, length) == host.json_member
-                            ? ReadEntry(ctx, read, scalar, JsonNode(host.json), 0)
+                            ? ReadEntry(ctx, read, scalar, JsonNode(host.json, keys), 0)
                             : ReadEntry(ctx, read, scalar, answer.Member({key, length}), 0);
       if (!kept) return host.kept = false;
     }
