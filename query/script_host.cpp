@@ -327,6 +327,28 @@ const std::string& JsonKeys::Quoted(std::string_view engine_key) {
 template <class Node>
 bool ReadValue(duk_context* ctx, duk_idx_t index, Node out, int depth);
 
+// Calls `member(key, read, scalar)` for each member that JSON.stringify
+// writes of the plain object at `index`, which has `slots` slots
+// (velmora_engine_plain_slots): its key (the engine's text) and its value,
+// read in place into `scalar` or pushed (`read` says which; `member` pops
+// it). False as soon as `member` is.
+template <class Member>
+bool EachPlainMember(duk_context* ctx, duk_idx_t index, duk_int_t slots, const Member& member) {
+  for (duk_int_t slot = 0; slot < slots; ++slot) {
+    const char* key = nullptr;
+    duk_size_t length = 0;
+    velmora_engine_scalar scalar;
+    const duk_int_t read = velmora_engine_plain_entry(ctx, index, slot, &key, &length, &scalar);
+    if (read == VELMORA_ENGINE_SKIPPED) continue;
+    if (read == VELMORA_ENGINE_READ ? scalar.type == DUK_TYPE_UNDEFINED : Unwritten(ctx, -1)) {
+      if (read == VELMORA_ENGINE_PUSHED) duk_pop(ctx);
+      continue;
+    }
+    if (!member(std::string_view(key, length), read, scalar)) return false;
+  }
+  return true;
+}
+
 // Reads an entry of an object or array that the engine gave in place
 // (`read`: VELMORA_ENGINE_READ) or pushed (then popped) into `out`. False
 // as ReadValue.
@@ -382,20 +404,11 @@ bool ReadValue(duk_context* ctx, duk_idx_t index, Node out, int depth) {
   const duk_int_t slots = velmora_engine_plain_slots(ctx, index);
   out.Object(std::size_t(std::clamp<duk_int_t>(slots, 0, kMostReserved)));
   if (slots >= 0) {
-    for (duk_int_t slot = 0; slot < slots; ++slot) {
-      const char* key = nullptr;
-      duk_size_t length = 0;
-      velmora_engine_scalar scalar;
-      const duk_int_t read = velmora_engine_plain_entry(ctx, index, slot, &key, &length, &scalar);
-      if (read == VELMORA_ENGINE_SKIPPED) continue;
-      if (read == VELMORA_ENGINE_READ ? scalar.type == DUK_TYPE_UNDEFINED : Unwritten(ctx, -1)) {
-        if (read == VELMORA_ENGINE_PUSHED) duk_pop(ctx);
-        continue;
-      }
-      if (!ReadEntry(ctx, read, scalar, out.Member({key, length}), depth)) return false;
-    }
+    const bool kept = EachPlainMember(ctx, index, slots, [&](std::string_view key, duk_int_t read, const auto& scalar) {
+      return ReadEntry(ctx, read, scalar, out.Member(key), depth);
+    });
     out.Close();
-    return true;
+    return kept;
   }
   duk_enum(ctx, index, DUK_ENUM_OWN_PROPERTIES_ONLY);
   while (duk_next(ctx, -1, 1)) {
@@ -417,27 +430,17 @@ bool ReadValue(duk_context* ctx, duk_idx_t index, Node out, int depth) {
 // memory ran out, or it is nested too deep (a cycle, say).
 bool ReadAnswer(duk_context* ctx, HostContext& host) {
   try {
-    const duk_int_t slots = host.json_member.empty() ? -1 : velmora_engine_plain_slots(ctx, -1);
-    if (slots < 0) return host.kept = ReadValue(ctx, -1, ValueNode(host.answer), 0);
+    const duk_idx_t index = duk_normalize_index(ctx, -1);
+    const duk_int_t slots = host.json_member.empty() ? -1 : velmora_engine_plain_slots(ctx, index);
+    if (slots < 0) return host.kept = ReadValue(ctx, index, ValueNode(host.answer), 0);
     ValueNode answer(host.answer);
     answer.Object(std::size_t(slots));
     JsonKeys keys;
-    for (duk_int_t slot = 0; slot < slots; ++slot) {
-      const char* key = nullptr;
-      duk_size_t length = 0;
-      velmora_engine_scalar scalar;
-      const duk_int_t read = velmora_engine_plain_entry(ctx, -1, slot, &key, &length, &scalar);
-      if (read == VELMORA_ENGINE_SKIPPED) continue;
-      if (read == VELMORA_ENGINE_READ ? scalar.type == DUK_TYPE_UNDEFINED : Unwritten(ctx, -1)) {
-        if (read == VELMORA_ENGINE_PUSHED) duk_pop(ctx);
-        continue;
-      }
-      const bool kept = std::string_view(key, length) == host.json_member
-                            ? ReadEntry(ctx, read, scalar, JsonNode(host.json, keys), 0)
-                            : ReadEntry(ctx, read, scalar, answer.Member({key, length}), 0);
-      if (!kept) return host.kept = false;
-    }
-    return true;
+    return host.kept =
+               EachPlainMember(ctx, index, slots, [&](std::string_view key, duk_int_t read, const auto& scalar) {
+                 return key == host.json_member ? ReadEntry(ctx, read, scalar, JsonNode(host.json, keys), 0)
+                                                : ReadEntry(ctx, read, scalar, answer.Member(key), 0);
+               });
   } catch (...) {
     return host.kept = false;
   }
