@@ -2,7 +2,10 @@
 // decades run, and the decades with their years (流年) and 小运.
 define("luck", ["stems_branches", "terms", "clocks", "time_formats"], function (stemsBranches, terms, clocks, formats) {
   "use strict";
-  var sixty = stemsBranches.sixty;
+  // The sixty pillars' names as a plain array: an exported array is frozen,
+  // and this engine reads a frozen array's items as named properties, far
+  // slower.
+  var sixty = stemsBranches.sixty.slice();
 
   // The last year the calendar covers: a decade's years stop there, and a
   // decade that passes it says so (range_end).
@@ -34,6 +37,20 @@ define("luck", ["stems_branches", "terms", "clocks", "time_formats"], function (
     var yrs = Math.floor(units / year), mos = Math.floor(units % year / month), dys = Math.floor(units % month / day);
     var life = units % day * r.restMinutes, hrs = Math.floor(life / 60);
     return {years: yrs, months: mos, days: dys, hours: hrs, minutes: life - hrs * 60, rest: life * 60000};
+  }
+
+  // Each year from a to b, born in year `by` with hour pillar h, the 小运
+  // running dir (1 or -1): its age (虚岁), its own pillar and its 小运. Its
+  // own locals only, and the list made at its length: in this engine a read
+  // of an enclosing function's variable and a call of push cost far more.
+  function yearsOf(a, b, by, h, dir) {
+    var names = sixty, list = new Array(b < a ? 0 : b - a + 1), i = 0, age = a - by + 1, own = (a + 56) % 60;
+    for (var minor = ((h + dir * age) % 60 + 60) % 60; a <= b; a++) {
+      list[i++] = {year: a, age: age++, pillar: names[own], minor: names[minor]};
+      own = own == 59 ? 0 : own + 1;
+      minor = (minor + dir + 60) % 60;
+    }
+    return list;
   }
 
   // The luck for pillars p ([year, month, day, hour], indices of the sixty,
@@ -77,23 +94,14 @@ define("luck", ["stems_branches", "terms", "clocks", "time_formats"], function (
     // birth's when the clock changed between (Beijing mean time until 1929).
     var start = Math.round(clocks.civilAt(reading / 60000 - (civil / 60 - x)) * 60000);
     var jy = new Date(start).getUTCFullYear();
-    // Each year from a to b with its age (虚岁), its own pillar and its 小运.
-    var years = function (a, b) {
-      var list = [];
-      for (var yr = a, age = a - by + 1, own = (yr + 56) % 60, minor = ((p[3] + dir * age) % 60 + 60) % 60; yr <= b;
-        yr++, age++) {
-        list.push({year: yr, age: age, pillar: sixty[own], minor: sixty[minor]});
-        own = own == 59 ? 0 : own + 1;
-        minor = (minor + dir + 60) % 60;
-      }
-      return list;
-    };
     // Decade 0 covers the years before the start's year, if any.
-    var list = [{pillar: "", start_year: by, end_year: jy - 1, start_age: 1, end_age: jy - by, years: years(by, jy - 1)}];
-    for (var k = 1, n = decades == undefined ? 10 : decades; k <= n; k++) {
-      var a = jy + 10 * (k - 1);
-      list.push({pillar: stemsBranches.pillarName(p[1] + dir * k), start_year: a, end_year: a + 9,
-        start_age: a - by + 1, end_age: a - by + 10, years: years(a, Math.min(a + 9, lastYear))});
+    var n = decades == undefined ? 10 : decades, list = new Array(n + 1), minor = p[3], month = p[1], names = sixty;
+    list[0] = {pillar: "", start_year: by, end_year: jy - 1, start_age: 1, end_age: jy - by,
+      years: yearsOf(by, jy - 1, by, minor, dir)};
+    for (var k = 1; k <= n; k++) {
+      var a = jy + 10 * k - 10;
+      list[k] = {pillar: names[((month + dir * k) % 60 + 60) % 60], start_year: a, end_year: a + 9, start_age: a - by + 1,
+        end_age: a - by + 10, years: yearsOf(a, a + 9 > lastYear ? lastYear : a + 9, by, minor, dir)};
       if (a + 9 > lastYear) list[k].range_end = lastYear;
     }
     return {gender: sex, forward: fwd, span: {years: yrs, months: mos, days: dys, hours: S.hours, minutes: S.minutes},
