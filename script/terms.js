@@ -46,10 +46,19 @@ define("terms", ["calendar", "stems_branches", "clocks", "time_formats", "solar_
   function jieOf(yr) {
     var c = read[yr];
     if (c != undefined) return c;
-    var jan1 = Date.UTC(yr, 0, 1) / 60000, civil = new Array(12), at = new Array(12);
-    for (var j = 0; j < 12; j++) {
-      civil[j] = jan1 + termMinute(yr, 2 * j);
-      at[j] = sec(clocks.civilInstant(civil[j] - termSeconds(yr, 2 * j) / 60));
+    var jan1 = Date.UTC(yr, 0, 1) / 60000, civil = new Array(12), at = new Array(12), j, m;
+    if (yr >= first && yr <= last) {
+      // The base table's rows read here, not through a call a term.
+      var minutes = table.minutes[yr - first], seconds = table.seconds[yr - first], civilInstant = clocks.civilInstant;
+      for (j = 0; j < 12; j++) {
+        civil[j] = m = jan1 + parseInt(minutes.substr(8 * j, 4), 36);
+        at[j] = Math.round(civilInstant(m - parseInt(seconds.substr(4 * j, 2), 36) / 60) * 60) / 60;
+      }
+    } else {
+      for (j = 0; j < 12; j++) {
+        civil[j] = jan1 + termMinute(yr, 2 * j);
+        at[j] = sec(clocks.civilInstant(civil[j] - termSeconds(yr, 2 * j) / 60));
+      }
     }
     return read[yr] = {civil: civil, at: at};
   }
@@ -71,23 +80,34 @@ define("terms", ["calendar", "stems_branches", "clocks", "time_formats", "solar_
   // {year, k (its term index), civil, at}; with the year and month pillars
   // as stem and branch indices: {ys, yb, ms, mb, sui (the year from 立春),
   // now, next}. A 节 at the birth's own second has passed.
+  // The callers of a query ask for the same instant several times (the
+  // pillars, the chart, its luck, the marks near the birth, the basis): the
+  // last answer is kept. Nothing changes an answer.
+  var lastX = NaN, lastPillars = null;
   function termPillars(x) {
     x = sec(x);
-    var yr = new Date(clocks.civilAt(x) * 60000).getUTCFullYear(), c = jieOf(yr), j = 0;
-    var one = function (y, j) { var d = jieOf(y); return {year: y, k: 2 * j, civil: d.civil[j], at: d.at[j]}; };
+    if (x === lastX) return lastPillars;
+    var yr = new Date(clocks.civilAt(x) * 60000).getUTCFullYear(), c = jieOf(yr).at, j = 0;
     var now, next;
-    if (x < c.at[0]) {
-      now = one(yr - 1, 11);
-      next = one(yr, 0);
+    if (x < c[0]) {
+      now = jieIn(yr - 1, 11);
+      next = jieIn(yr, 0);
     } else {
-      while (j < 11 && c.at[j + 1] <= x) j++;
-      now = one(yr, j);
-      next = j < 11 ? one(yr, j + 1) : one(yr + 1, 0);
+      while (j < 11 && c[j + 1] <= x) j++;
+      now = jieIn(yr, j);
+      next = j < 11 ? jieIn(yr, j + 1) : jieIn(yr + 1, 0);
     }
-    var r = pillarsOf(x >= c.at[1] ? yr : yr - 1, now.k, {});
+    var r = pillarsOf(x >= c[1] ? yr : yr - 1, now.k, {});
     r.now = now;
     r.next = next;
-    return r;
+    lastX = x;
+    return lastPillars = r;
+  }
+
+  // 节 j (0 小寒 … 11 大雪) of year y: {year, k (its term index), civil, at}.
+  function jieIn(y, j) {
+    var d = jieOf(y);
+    return {year: y, k: 2 * j, civil: d.civil[j], at: d.at[j]};
   }
 
   // The stage: the year and month pillars of v taken by the solar terms at
