@@ -128,12 +128,12 @@ if(!/^[0-9]+$/.test(yt)||y<1901||y>2050)return {rejected:"年应在1901—2050�
 // The Spring Festival of year y and the year names around it.
 var gl0=(Date.UTC(y,0,1)-e0)/86400000;
 var dy=y-1901;
-var i=Math.floor(dy/10),j,nl0=0,n=120*i;
+var i=Math.floor(dy/10),j,nl0=0,n=120*i,codes=ms[i],days=ly;
 if(i!=0)nl0=ms[i-1][120];
 for(j=0;j<120;j++){
 n=n+1;
 if(n>12*dy)break;
-nl0=nl0+ly[ms[i][j]];
+nl0=nl0+days[codes[j]];
 }
 var cjr=(nl0-gl0)%31+1,cjy=nl0-gl0>30?2:1;
 if(m>12||m<1)return {rejected:"月应在1与12之间。"+re};
@@ -151,8 +151,9 @@ var dh=dayHour(sumd,h),tgr=dh[0],dzr=dh[1],tgs=dh[2],dzs=dh[3];
 for(i=0;i<15;i++){if(ms[i][120]>sumd)break;}
 var k=0,p=120*i;
 if(i!=0)k=ms[i-1][120];
+codes=ms[i];
 for(j=0;j<120;j++){
-k=k+ly[ms[i][j]];
+k=k+days[codes[j]];
 p=p+1;
 if(k>sumd)break;
 }
@@ -185,11 +186,13 @@ return [tgr,(sumd+52)%12,((tgr%5)*2+dzs)%10,dzs];
 // to hour): each pillar's names, elements and directions, the elements none
 // of them carries (in the order 金木水火土) and the zodiac of the year.
 function pillars(v){
-var t=v._.t,z=v._.z,all="",que=[],o="金木水火土",x;
+// The tables are read through locals: a global costs this engine far more.
+var t=v._.t,z=v._.z,all="",que=[],o="金木水火土",x,stems=tg,branches=dz,elements=w,directions=f,te=tw,be=dw;
 var four=new Array(4);
 for(x=0;x<4;x++){
-four[x]={stem:tg[t[x]],branch:dz[z[x]],stem_element:w[tw[t[x]]],branch_element:w[dw[z[x]]],stem_direction:f[tw[t[x]]],branch_direction:f[dw[z[x]]]};
-all=all+four[x].stem_element+four[x].branch_element;
+var s=te[t[x]],b=be[z[x]];
+four[x]={stem:stems[t[x]],branch:branches[z[x]],stem_element:elements[s],branch_element:elements[b],stem_direction:directions[s],branch_direction:directions[b]};
+all=all+elements[s]+elements[b];
 }
 for(x=0;x<5;x++){if(all.indexOf(o.charAt(x))<0)que.push(o.charAt(x));}
 v.pillars={year:four[0],month:four[1],day:four[2],hour:four[3]};
