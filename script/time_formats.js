@@ -21,19 +21,39 @@ define("time_formats", [], function () {
   // "Y年M月D日H:MM".
   function dateText(x) { return dayText(x) + clockText(x); }
 
-  // "YYYY-MM-DD HH:MM", with `seconds` ":SS" too.
-  function isoText(x, seconds) {
-    var g = new Date(Math.round(x * 60) * 1000);
-    return g.getUTCFullYear() + "-" + two(g.getUTCMonth() + 1) + "-" + two(g.getUTCDate()) + " " + two(g.getUTCHours()) +
-      ":" + two(g.getUTCMinutes()) + (seconds ? ":" + two(g.getUTCSeconds()) : "");
+  // "00" … "59": two digits of a month, day, hour, minute or second, as
+  // two() writes them.
+  var twoDigits = [];
+  for (var i = 0; i < 60; i++) twoDigits.push(two(i));
+
+  // Whole seconds s since 1970 as "YYYY-MM-DD HH:MM", with `seconds`
+  // ":SS" too, as Date reads them in UTC: the proleptic Gregorian date
+  // worked out from the 400-year cycles counted from 1 March of year 0
+  // (62,162,035,200 seconds before 1970), so that every quotient is of
+  // numbers not negative and exact; a Date and its getters cost far more
+  // in this engine. Times before year 0 go through a Date.
+  function isoOfSeconds(s, seconds) {
+    var t = s + 62162035200;
+    if (!(t >= 0 && t < 1e15)) {
+      var g = new Date(s * 1000);
+      return g.getUTCFullYear() + "-" + two(g.getUTCMonth() + 1) + "-" + two(g.getUTCDate()) + " " +
+        two(g.getUTCHours()) + ":" + two(g.getUTCMinutes()) + (seconds ? ":" + two(g.getUTCSeconds()) : "");
+    }
+    var sod = t % 86400, z = (t - sod) / 86400, era = (z - z % 146097) / 146097, doe = z - era * 146097;
+    var a = doe - (doe - doe % 1460) / 1460 + (doe - doe % 36524) / 36524 - (doe - doe % 146096) / 146096;
+    var yoe = (a - a % 365) / 365, doy = doe - 365 * yoe - (yoe - yoe % 4) / 4 + (yoe - yoe % 100) / 100;
+    var b = 5 * doy + 2, mp = (b - b % 153) / 153, c = 153 * mp + 2, D = twoDigits;
+    var m = mp < 10 ? mp + 3 : mp - 9, hh = (sod - sod % 3600) / 3600, r = sod - hh * 3600, mm = (r - r % 60) / 60;
+    return "".concat(yoe + era * 400 + (m <= 2 ? 1 : 0), "-", D[m], "-", D[doy - (c - c % 5) / 5 + 1], " ", D[hh], ":",
+      D[mm], seconds ? ":" + D[r % 60] : "");
   }
 
-  // Milliseconds since 1970 as "YYYY-MM-DD HH:MM".
-  function isoTextOfMs(ms) {
-    var g = new Date(ms);
-    return g.getUTCFullYear() + "-" + two(g.getUTCMonth() + 1) + "-" + two(g.getUTCDate()) + " " + two(g.getUTCHours()) +
-      ":" + two(g.getUTCMinutes());
-  }
+  // "YYYY-MM-DD HH:MM", with `seconds` ":SS" too.
+  function isoText(x, seconds) { return isoOfSeconds(Math.round(x * 60), seconds); }
+
+  // Milliseconds since 1970 as "YYYY-MM-DD HH:MM" (a fraction of a
+  // millisecond dropped, as Date drops it).
+  function isoTextOfMs(ms) { return isoOfSeconds(Math.floor((ms - ms % 1) / 1000), false); }
 
   // A UTC offset in minutes as "+8", "+7:45:40", "-4:56".
   function offsetText(m) {
