@@ -187,14 +187,17 @@ return [tgr,(sumd+52)%12,((tgr%5)*2+dzs)%10,dzs];
 // of them carries (in the order 金木水火土) and the zodiac of the year.
 function pillars(v){
 // The tables are read through locals: a global costs this engine far more.
-var t=v._.t,z=v._.z,all="",que=[],o="金木水火土",x,stems=tg,branches=dz,elements=w,directions=f,te=tw,be=dw;
-var four=new Array(4);
+// Which elements the pillars carry is kept by the elements' indices (in w:
+// 木火土金水), and the absent ones are listed in the order 金木水火土.
+var t=v._.t,z=v._.z,que=[],n=0,x,stems=tg,branches=dz,elements=w,directions=f,te=tw,be=dw;
+var four=new Array(4),carried=[false,false,false,false,false],order=[3,0,4,1,2];
 for(x=0;x<4;x++){
 var s=te[t[x]],b=be[z[x]];
 four[x]={stem:stems[t[x]],branch:branches[z[x]],stem_element:elements[s],branch_element:elements[b],stem_direction:directions[s],branch_direction:directions[b]};
-all=all+elements[s]+elements[b];
+carried[s]=true;
+carried[b]=true;
 }
-for(x=0;x<5;x++){if(all.indexOf(o.charAt(x))<0)que.push(o.charAt(x));}
+for(x=0;x<5;x++){if(!carried[order[x]])que[n++]=elements[order[x]];}
 v.pillars={year:four[0],month:four[1],day:four[2],hour:four[3]};
 v.absent_elements=que;
 v.zodiac=sx[z[0]];
@@ -203,16 +206,18 @@ return v;
 
 // The nine result lines drawn from a facts value.
 function draw(v){
+// Each line is joined at once ("".concat): this engine makes a new text
+// for each piece added with +.
 var s=v._.shown,l=v.lunar,c=v.spring_festival,p=v.pillars,a=v.absent_elements,sp="　";
-var four=function(a,b){return p.year[a]+p.year[b]+sp+p.month[a]+p.month[b]+sp+p.day[a]+p.day[b]+sp+p.hour[a]+p.hour[b];};
+var y=p.year,mo=p.month,dd=p.day,hr=p.hour;
 return ["查询结果：",
-"公历："+s.year+"年"+s.month+"月"+s.day+"日（"+v.gregorian.weekday+"）"+s.hour+"点",
-"农历："+l.year_name+"年"+(l.leap?"闰":"")+l.month_name+l.day_name+"日"+l.hour_branch+"时",
+"".concat("公历：",s.year,"年",s.month,"月",s.day,"日（",v.gregorian.weekday,"）",s.hour,"点"),
+"".concat("农历：",l.year_name,"年",l.leap?"闰":"",l.month_name,l.day_name,"日",l.hour_branch,"时"),
 "五行缺："+(a.length==0?"什么都不缺":a.join("")),
-"春节："+c.month+"月"+c.day+"日 节前："+c.year_before+"年 节后："+c.year_after+"年",
-"八字："+four("stem","branch"),
-"五行："+four("stem_element","branch_element"),
-"方位："+four("stem_direction","branch_direction"),
+"".concat("春节：",c.month,"月",c.day,"日 节前：",c.year_before,"年 节后：",c.year_after,"年"),
+"".concat("八字：",y.stem,y.branch,sp,mo.stem,mo.branch,sp,dd.stem,dd.branch,sp,hr.stem,hr.branch),
+"".concat("五行：",y.stem_element,y.branch_element,sp,mo.stem_element,mo.branch_element,sp,dd.stem_element,dd.branch_element,sp,hr.stem_element,hr.branch_element),
+"".concat("方位：",y.stem_direction,y.branch_direction,sp,mo.stem_direction,mo.branch_direction,sp,dd.stem_direction,dd.branch_direction,sp,hr.stem_direction,hr.branch_direction),
 "生肖："+v.zodiac];
 }
 
