@@ -122,9 +122,9 @@ function cal(y,m,d,h){
 var re="重新输入！";
 // A year of the range written otherwise than in digits (+1985, 1985.0,
 // 0x7C1) is told so; any other that is not digits is out of the range.
-var yt=String(y).trim(),yv=Number(yt);
-if(!/^[0-9]+$/.test(yt)&&yv%1==0&&yv>=1901&&yv<=2050)return {rejected:"年应只写数字，如1985。"+re};
-if(!/^[0-9]+$/.test(yt)||y<1901||y>2050)return {rejected:"年应在1901—2050之间。"+re};
+var yt=String(y).trim(),yv=Number(yt),digits=/^[0-9]+$/.test(yt);
+if(!digits&&yv%1==0&&yv>=1901&&yv<=2050)return {rejected:"年应只写数字，如1985。"+re};
+if(!digits||y<1901||y>2050)return {rejected:"年应在1901—2050之间。"+re};
 // The Spring Festival of year y and the year names around it.
 var gl0=(Date.UTC(y,0,1)-e0)/86400000;
 var dy=y-1901;
