@@ -29,7 +29,9 @@ define("uncertainty", ["calendar", "clocks", "terms", "reading", "time_formats",
     // null where the clock time did not exist. By the solar terms the year
     // and month come from the 节 (the same until the next one) and the day
     // and hour by arithmetic; by the lunar months the calendar is read.
-    var tp = null;
+    // Seeded with the birth's own (which the query has found already, and
+    // which holds for the window unless a 节 falls in it).
+    var tp = byTerms ? terms.termPillars(v._.time.instant) : null;
     var P = function (E) {
       var t = at(E);
       if (t == null) return null;
