@@ -41,26 +41,48 @@ define("terms", ["calendar", "stems_branches", "clocks", "time_formats", "solar_
   // The twelve 节 (the even terms, 小寒 立春 … 大雪) of year yr as
   // {civil: China civil minutes since 1970, the first whole minute at or
   // after each (how a time shown to the minute gives it), at: their
-  // instants to the second}, each read from the table once in a query.
-  var read = {};
-  function jieOf(yr) {
-    var c = read[yr];
-    if (c != undefined) return c;
-    var jan1 = Date.UTC(yr, 0, 1) / 60000, civil = new Array(12), at = new Array(12), j, m;
+  // instants to the second}, each read from the table once in a query, and
+  // only when asked for: the pillars of an instant need three or four of
+  // them, and reading one costs several calls.
+  var read = {}, jan1 = {};
+  function rowOf(yr) {
+    var row = read[yr];
+    if (row === undefined) {
+      read[yr] = row = {civil: new Array(12), at: new Array(12)};
+      jan1[yr] = Date.UTC(yr, 0, 1) / 60000;
+    }
+    return row;
+  }
+  // The instant of 节 j of year yr, read into its row.
+  function jieAt(yr, j) {
+    var row = rowOf(yr), at = row.at[j];
+    if (at !== undefined) return at;
+    var civil;
     if (yr >= first && yr <= last) {
       // The base table's rows read here, not through a call a term.
-      var minutes = table.minutes[yr - first], seconds = table.seconds[yr - first], civilInstant = clocks.civilInstant;
-      for (j = 0; j < 12; j++) {
-        civil[j] = m = jan1 + parseInt(minutes.substr(8 * j, 4), 36);
-        at[j] = Math.round(civilInstant(m - parseInt(seconds.substr(4 * j, 2), 36) / 60) * 60) / 60;
-      }
+      civil = jan1[yr] + parseInt(table.minutes[yr - first].substr(8 * j, 4), 36);
+      at = Math.round(clocks.civilInstant(civil - parseInt(table.seconds[yr - first].substr(4 * j, 2), 36) / 60) * 60) / 60;
     } else {
-      for (j = 0; j < 12; j++) {
-        civil[j] = jan1 + termMinute(yr, 2 * j);
-        at[j] = sec(clocks.civilInstant(civil[j] - termSeconds(yr, 2 * j) / 60));
-      }
+      civil = jan1[yr] + termMinute(yr, 2 * j);
+      at = sec(clocks.civilInstant(civil - termSeconds(yr, 2 * j) / 60));
     }
-    return read[yr] = {civil: civil, at: at};
+    row.civil[j] = civil;
+    return row.at[j] = at;
+  }
+  function jieOf(yr) {
+    for (var j = 0; j < 12; j++) jieAt(yr, j);
+    return read[yr];
+  }
+
+  // The 节 that began the month at instant x (to the second; a 节 at its
+  // own second has passed), as year * 12 + j. The search starts from 节 j of
+  // the civil month j (小寒 falls in January, … 大雪 in December).
+  function jieBefore(x) {
+    var g = new Date(clocks.civilAt(x) * 60000), yr = g.getUTCFullYear(), j = g.getUTCMonth();
+    while (j > 0 && x < jieAt(yr, j)) j--;
+    if (j == 0 && x < jieAt(yr, 0)) return yr * 12 - 1;
+    while (j < 11 && jieAt(yr, j + 1) <= x) j++;
+    return yr * 12 + j;
   }
 
   // The year pillar of year `sui` (from 立春) and the month pillar of the
@@ -87,27 +109,19 @@ define("terms", ["calendar", "stems_branches", "clocks", "time_formats", "solar_
   function termPillars(x) {
     x = sec(x);
     if (x === lastX) return lastPillars;
-    var yr = new Date(clocks.civilAt(x) * 60000).getUTCFullYear(), c = jieOf(yr).at, j = 0;
-    var now, next;
-    if (x < c[0]) {
-      now = jieIn(yr - 1, 11);
-      next = jieIn(yr, 0);
-    } else {
-      while (j < 11 && c[j + 1] <= x) j++;
-      now = jieIn(yr, j);
-      next = j < 11 ? jieIn(yr, j + 1) : jieIn(yr + 1, 0);
-    }
-    var r = pillarsOf(x >= c[1] ? yr : yr - 1, now.k, {});
-    r.now = now;
-    r.next = next;
+    var n = jieBefore(x), j = n % 12, yr = (n - j) / 12;
+    // The year turns at 立春 (节 1).
+    var r = pillarsOf(j >= 1 ? yr : yr - 1, 2 * j, {});
+    r.now = jieIn(yr, j);
+    r.next = j < 11 ? jieIn(yr, j + 1) : jieIn(yr + 1, 0);
     lastX = x;
     return lastPillars = r;
   }
 
   // 节 j (0 小寒 … 11 大雪) of year y: {year, k (its term index), civil, at}.
   function jieIn(y, j) {
-    var d = jieOf(y);
-    return {year: y, k: 2 * j, civil: d.civil[j], at: d.at[j]};
+    var at = jieAt(y, j);
+    return {year: y, k: 2 * j, civil: read[y].civil[j], at: at};
   }
 
   // The stage: the year and month pillars of v taken by the solar terms at
@@ -152,13 +166,10 @@ define("terms", ["calendar", "stems_branches", "clocks", "time_formats", "solar_
   function jieBetween(x0, x1) {
     x0 = sec(x0);
     x1 = sec(x1);
-    var list = [], y0 = new Date(clocks.civilAt(x0) * 60000).getUTCFullYear();
-    var y1 = new Date(clocks.civilAt(x1) * 60000).getUTCFullYear();
-    for (var y = y0; y <= y1; y++) {
-      var c = jieOf(y);
-      for (var j = 0; j < 12; j++) {
-        if (c.at[j] > x0 && c.at[j] <= x1) list.push(c.at[j]);
-      }
+    var list = [], n = jieBefore(x0) + 1, j, at;
+    while ((at = jieAt((n - (j = n % 12)) / 12, j)) <= x1) {
+      list.push(at);
+      n++;
     }
     return list;
   }
