@@ -128,13 +128,11 @@ if(!digits||y<1901||y>2050)return {rejected:"年应在1901—2050之间。"+re};
 // The Spring Festival of year y and the year names around it.
 var gl0=(Date.UTC(y,0,1)-e0)/86400000;
 var dy=y-1901;
-var i=Math.floor(dy/10),j,nl0=0,n=120*i,codes=ms[i],days=ly;
-if(i!=0)nl0=ms[i-1][120];
-for(j=0;j<120;j++){
-n=n+1;
-if(n>12*dy)break;
-nl0=nl0+days[codes[j]];
-}
+// The months of the decade's years before year y: the first 12*dy-120*i
+// codes of its table (at most its 120).
+var i=Math.floor(dy/10),j,nl0=0,tables=ms,codes=tables[i],days=ly,before=12*dy-120*i;
+if(i!=0)nl0=tables[i-1][120];
+for(j=0;j<120&&j<before;j++)nl0=nl0+days[codes[j]];
 var cjr=(nl0-gl0)%31+1,cjy=nl0-gl0>30?2:1;
 if(m>12||m<1)return {rejected:"月应在1与12之间。"+re};
 if(d>31||d<1)return {rejected:"日应在1与31之间。"+re};
@@ -148,10 +146,10 @@ var sumd=Math.floor(sum/86400);
 var day=(Math.floor((sum-1800)/86400)+51)%7;
 var dh=dayHour(sumd,h),tgr=dh[0],dzr=dh[1],tgs=dh[2],dzs=dh[3];
 // The lunar month that holds the day: p counts the months from 正月 1901 (1).
-for(i=0;i<15;i++){if(ms[i][120]>sumd)break;}
+for(i=0;i<15;i++){if(tables[i][120]>sumd)break;}
 var k=0,p=120*i;
-if(i!=0)k=ms[i-1][120];
-codes=ms[i];
+if(i!=0)k=tables[i-1][120];
+codes=tables[i];
 for(j=0;j<120;j++){
 k=k+days[codes[j]];
 p=p+1;
