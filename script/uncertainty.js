@@ -17,6 +17,8 @@ define("uncertainty", ["calendar", "clocks", "terms", "reading", "time_formats",
     // The time at minute E of the entered clock, worked out once a minute
     // (kept by E's place in the window, as a dense array is cheap to index).
     var seen = new Array(2 * span + 2);
+    // The birth's own minute is the time the query read (clocks.timeOf).
+    seen[E0 - lo] = v._.time;
     var at = function (E) {
       var t = seen[E - lo];
       if (t === undefined) {
