@@ -158,9 +158,9 @@ define("terms", ["calendar", "stems_branches", "clocks", "time_formats", "solar_
   // time.
   function jieBasis(x) {
     var r = termPillars(x);
-    var one = function (j) { return {term: names[j.k], time: formats.isoText(clocks.civilAt(j.at), true)}; };
-    return {before: one(r.now), after: one(r.next)};
+    return {before: jieNamed(r.now), after: jieNamed(r.next)};
   }
+  function jieNamed(j) { return {term: names[j.k], time: formats.isoText(clocks.civilAt(j.at), true)}; }
 
   // The instants of the 节 from instant x0 (excluded) to x1 (included).
   function jieBetween(x0, x1) {
