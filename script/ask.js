@@ -144,13 +144,12 @@ define("ask", ["calendar", "wide_calendar", "clocks", "conventions", "reading", 
       p.hour.stem + p.hour.branch], gregorian: [g.year, g.month, g.day]};
   }
 
-  // The facts without what only drawing needs.
+  // The facts without what only drawing needs: v itself, its lines drawn,
+  // with `_` deleted (the other keys keep their order), rather than a copy
+  // made through an enumerator, which costs this engine far more.
   function publicFacts(v) {
-    var o = {};
-    for (var k in v) {
-      if (k != "_") o[k] = v[k];
-    }
-    return o;
+    delete v._;
+    return v;
   }
 
   return {ask: ask};

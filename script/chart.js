@@ -4,7 +4,27 @@
 define("chart", ["stems_branches", "ten_gods", "growth_stages", "nayin", "palaces", "luck", "terms", "clocks"],
   function (stemsBranches, tenGods, growthStages, nayin, palaces, luck, terms, clocks) {
   "use strict";
-  var sb = stemsBranches, tenGod = tenGods.tenGod, growthStage = growthStages.growthStage;
+  var sb = stemsBranches, i, j;
+
+  // The rules of a pillar's cells as lookups, made once when the module
+  // loads: in this engine a call costs far more than reading an array.
+  // By pillar (of the sixty): its name, 纳音 and 空亡; by stem s and stem or
+  // branch t (s * 10 + t, s * 12 + t): the ten god and the growth stage;
+  // by stem its name, by branch its hidden stems. Plain arrays: the
+  // exported ones are frozen, and a frozen array's items are read as named
+  // properties, far slower.
+  var pillarNames = [], nayins = [], voids = [], gods = [], stages = [], stemNames = [], hiddenStems = [];
+  for (i = 0; i < 60; i++) {
+    pillarNames.push(sb.pillarName(i));
+    nayins.push(nayin.nayin(i));
+    voids.push(sb.voidBranches(i));
+  }
+  for (i = 0; i < 10; i++) {
+    stemNames.push(sb.stems[i].name);
+    for (j = 0; j < 10; j++) gods.push(tenGods.tenGod(i, j));
+    for (j = 0; j < 12; j++) stages.push(growthStages.growthStage(i, j));
+  }
+  for (i = 0; i < 12; i++) hiddenStems.push(sb.branches[i].hidden.slice());
 
   // The chart for pillars p ([year, month, day, hour], indices of the sixty,
   // by the solar terms), the birth at `at`, minutes since 1970 on the
@@ -15,13 +35,13 @@ define("chart", ["stems_branches", "ten_gods", "growth_stages", "nayin", "palace
   // luck and the chart (conventions.choose: monthEnd, decades, ruling); the
   // usual ones when not given.
   function chartOf(p, at, sex, reckoning, year, more) {
-    var ds = p[2] % 10, i, j, around = more ? terms.termPillars(terms.sec(clocks.civilInstant(at))) : null;
-    var pillars = [];
-    for (i = 0; i < 4; i++) {
-      var s = p[i] % 10, b = p[i] % 12, inside = sb.branches[b].hidden, hidden = [];
-      for (j = 0; j < inside.length; j++) hidden.push({stem: sb.stems[inside[j]].name, ten_god: tenGod(ds, inside[j])});
-      pillars.push({pillar: sb.pillarName(p[i]), ten_god: i == 2 ? "日主" : tenGod(ds, s), hidden: hidden,
-        nayin: nayin.nayin(p[i]), growth: growthStage(ds, b), self_growth: growthStage(s, b), "void": sb.voidBranches(p[i])});
+    var around = more ? terms.termPillars(terms.sec(clocks.civilInstant(at))) : null;
+    var pillars = new Array(4), ds = p[2] % 10, god = gods, stage = stages, hid = hiddenStems, stem = stemNames;
+    for (var i = 0; i < 4; i++) {
+      var q = p[i], s = q % 10, b = q % 12, inside = hid[b], n = inside.length, hidden = new Array(n);
+      for (var j = 0; j < n; j++) hidden[j] = {stem: stem[inside[j]], ten_god: god[ds * 10 + inside[j]]};
+      pillars[i] = {pillar: pillarNames[q], ten_god: i == 2 ? "日主" : god[ds * 10 + s], hidden: hidden, nayin: nayins[q],
+        growth: stage[ds * 12 + b], self_growth: stage[s * 12 + b], "void": voids[q]};
     }
     return {convention: "solar_terms", pillars: pillars,
       fetal_origin: palaces.fetalOrigin(p[1]),

@@ -4,83 +4,107 @@ define("chart_text", ["stems_branches"], function (stemsBranches) {
 
   // Text padded to n columns in a terminal, where a CJK character takes two
   // and an ASCII one one: CJK text (cjk, n even) with ideographic spaces,
-  // ASCII text (ascii) with them and one plain space for an odd column.
+  // ASCII text with them and one plain space for an odd column (the luck's
+  // lines pad theirs in place, as part of the line).
   var pad = ["", "　", "　　", "　　　", "　　　　", "　　　　　", "　　　　　　"];
   function cjk(t, n) { return t + pad[(n >> 1) - t.length]; }
-  function ascii(t, n) { var k = n - t.length; return t + pad[k >> 1] + (k & 1 ? " " : ""); }
 
   // The line said when the chart has no luck.
   var noLuck = "大运：未给性别，不排大运（需指定乾造或坤造）";
 
+  // What the lines take from the sixty, looked up by a pillar's name: its
+  // index, its stem and its branch (made once when the module loads; a
+  // name's characters read and looked up would cost four calls a name).
+  var indexOfName = {}, stemOfName = {}, branchOfName = {}, run = stemsBranches.run, i;
+  for (i = 0; i < 60; i++) {
+    var name = stemsBranches.sixty[i];
+    indexOfName[name] = i;
+    stemOfName[name] = name.charAt(0);
+    branchOfName[name] = name.charAt(1);
+  }
+  var pillarLabels = ["年柱", "月柱", "日柱", "时柱"], decadesHead = cjk("大运", 8) + cjk("年份", 12) + "虚岁";
+
+  // A row of the pillar table: a label column and one column per pillar,
+  // each padded whole so that every row has the same width. Each cell is CJK
+  // text: padded by its length, with no call per cell. The pieces are joined
+  // at once ("".concat) rather than a new text for each piece added.
+  function row(label, a, b, c, d) {
+    var p = pad;
+    return "".concat(label, p[3 - label.length], a, p[4 - a.length], b, p[4 - b.length], c, p[4 - c.length], d,
+      p[4 - d.length]);
+  }
+
+  // Hidden stem j of pillar q with its ten god, or "".
+  function hide(q, j) { var s = q.hidden[j]; return s ? s.stem + s.ten_god : ""; }
+
   // The chart c (of chart.chartOf, with the marks of the changes near the
   // birth) as lines of text; with `ruling`, a line of its 人元司令 too.
   function chartLines(c, ruling) {
-    var L = c.luck, P = c.pillars, out = [], i, j, k;
-    out.push("命盘（按节气排）" + (L ? (L.gender == "male" ? "　乾造" : "　坤造") : ""));
-    // The pillar table: a label column and one column per pillar, each
-    // padded whole so that every row has the same width. Each cell is CJK
-    // text: padded by its length, with no call per cell.
-    var row = function (label, a, b, c, d) {
-      return label + pad[3 - label.length] + a + pad[4 - a.length] + b + pad[4 - b.length] + c + pad[4 - c.length] + d +
-        pad[4 - d.length];
-    };
-    var names = ["年柱", "月柱", "日柱", "时柱"], g = [], h = [];
-    for (i = 0; i < 4; i++) {
-      g.push(P[i].pillar.charAt(0));
-      h.push(P[i].pillar.charAt(1));
-    }
-    out.push(row("", names[0], names[1], names[2], names[3]));
-    out.push(row("十神", P[0].ten_god, P[1].ten_god, P[2].ten_god, P[3].ten_god));
-    out.push(row("天干", g[0], g[1], g[2], g[3]));
-    out.push(row("地支", h[0], h[1], h[2], h[3]));
-    var most = 0, hide = function (q, j) { var s = q.hidden[j]; return s ? s.stem + s.ten_god : ""; };
-    for (i = 0; i < 4; i++) most = Math.max(most, P[i].hidden.length);
-    for (j = 0; j < most; j++) out.push(row(j == 0 ? "藏干" : "", hide(P[0], j), hide(P[1], j), hide(P[2], j), hide(P[3], j)));
-    out.push(row("纳音", P[0].nayin, P[1].nayin, P[2].nayin, P[3].nayin));
-    out.push(row("星运", P[0].growth, P[1].growth, P[2].growth, P[3].growth));
-    out.push(row("自坐", P[0].self_growth, P[1].self_growth, P[2].self_growth, P[3].self_growth));
-    out.push(row("空亡", P[0]["void"], P[1]["void"], P[2]["void"], P[3]["void"]));
-    out.push("胎元：" + c.fetal_origin + "　胎息：" + c.fetal_breath + "　命宫：" + c.life_palace + "　身宫：" + c.body_palace);
-    if (ruling && c.ruling_stem) out.push(rulingLine(c.ruling_stem));
+    var L = c.luck, P = c.pillars, out = [], n = 0, i, j, k;
+    var p0 = P[0], p1 = P[1], p2 = P[2], p3 = P[3], n0 = p0.pillar, n1 = p1.pillar, n2 = p2.pillar, n3 = p3.pillar;
+    var stem = stemOfName, branch = branchOfName, names = pillarLabels;
+    out[n++] = "命盘（按节气排）" + (L ? (L.gender == "male" ? "　乾造" : "　坤造") : "");
+    out[n++] = row("", names[0], names[1], names[2], names[3]);
+    out[n++] = row("十神", p0.ten_god, p1.ten_god, p2.ten_god, p3.ten_god);
+    out[n++] = row("天干", stem[n0], stem[n1], stem[n2], stem[n3]);
+    out[n++] = row("地支", branch[n0], branch[n1], branch[n2], branch[n3]);
+    var most = p0.hidden.length;
+    for (i = 1; i < 4; i++) most = Math.max(most, P[i].hidden.length);
+    for (j = 0; j < most; j++) out[n++] = row(j == 0 ? "藏干" : "", hide(p0, j), hide(p1, j), hide(p2, j), hide(p3, j));
+    out[n++] = row("纳音", p0.nayin, p1.nayin, p2.nayin, p3.nayin);
+    out[n++] = row("星运", p0.growth, p1.growth, p2.growth, p3.growth);
+    out[n++] = row("自坐", p0.self_growth, p1.self_growth, p2.self_growth, p3.self_growth);
+    out[n++] = row("空亡", p0["void"], p1["void"], p2["void"], p3["void"]);
+    out[n++] = "".concat("胎元：", c.fetal_origin, "　胎息：", c.fetal_breath, "　命宫：", c.life_palace, "　身宫：",
+      c.body_palace);
+    if (ruling && c.ruling_stem) out[n++] = rulingLine(c.ruling_stem);
     // Near a boundary the chart says so, and which pillars the birth time's
     // uncertainty can change.
     var near = c.near || [], open = [];
-    for (i = 0; i < near.length; i++) out.push(nearLine(near[i]));
+    for (i = 0; i < near.length; i++) out[n++] = nearLine(near[i]);
     for (i = 0; c.uncertain && i < 4; i++) {
       if (c.uncertain[i]) open.push(names[i]);
     }
-    if (open.length) out.push("按出生时间的误差，可能不同的柱：" + open.join("、"));
+    if (open.length) out[n++] = "按出生时间的误差，可能不同的柱：" + open.join("、");
     if (!L) {
-      out.push(noLuck);
+      out[n++] = noLuck;
       return out;
     }
-    out.push("起运：" + spanText(L.span) + "（大运" + (L.forward ? "顺排" : "逆排") + "）");
-    out.push("交运：" + dateText(L.start) + "（中国民用时）");
+    out[n++] = "".concat("起运：", spanText(L.span), "（大运", L.forward ? "顺排" : "逆排", "）");
+    out[n++] = "".concat("交运：", dateText(L.start), "（中国民用时）");
     // The decades, one a line; decade 0 (before the start) only when it has years.
-    var D = L.decades, range = function (d) { return d.start_year + "-" + d.end_year; };
-    out.push(cjk("大运", 8) + cjk("年份", 12) + "虚岁");
+    // Each line is joined at once, its cells padded in place: the pillar's
+    // name as CJK text to 8 columns, the years as ASCII text to 12.
+    var D = L.decades, ranges = new Array(D.length), d, r, w, p = pad;
+    out[n++] = decadesHead;
     for (k = 0; k < D.length; k++) {
-      if (k == 0 && D[k].years.length == 0) continue;
-      out.push(cjk(k == 0 ? "起运前" : D[k].pillar, 8) + ascii(range(D[k]), 12) + D[k].start_age + "-" + D[k].end_age + "岁" +
-        (D[k].range_end ? "（历表止于" + D[k].range_end + "年）" : ""));
+      d = D[k];
+      ranges[k] = r = "".concat(d.start_year, "-", d.end_year);
+      if (k == 0 && d.years.length == 0) continue;
+      var label = k == 0 ? "起运前" : d.pillar;
+      w = 12 - r.length;
+      out[n++] = "".concat(label, p[4 - label.length], r, p[w >> 1], w & 1 ? " " : "", d.start_age, "-", d.end_age, "岁",
+        d.range_end ? "（历表止于" + d.range_end + "年）" : "");
     }
     // Each decade's years: a line of 流年 and one of 小运 beneath it. Both
     // run along the sixty from the decade's first year, the 流年 forward and
     // the 小运 the luck's way.
-    out.push("流年、小运：");
-    var at = stemsBranches.pillarIndexOf;
+    out[n++] = "流年、小运：";
+    var at = indexOfName, forward = L.forward, indent = pad[5] + "小运　";
     for (k = 0; k < D.length; k++) {
-      var Y = D[k].years;
+      var Y = D[k].years, y0 = Y[0];
       if (Y.length == 0) continue;
-      out.push(ascii(range(D[k]), 10) + "流年　" + stemsBranches.run(at(Y[0].pillar), Y.length, true));
-      out.push(pad[5] + "小运　" + stemsBranches.run(at(Y[0].minor), Y.length, L.forward));
+      r = ranges[k];
+      w = 10 - r.length;
+      out[n++] = "".concat(r, p[w >> 1], w & 1 ? " " : "", "流年　", run(at[y0.pillar], Y.length, true));
+      out[n++] = indent + run(at[y0.minor], Y.length, forward);
     }
     return out;
   }
 
   // The time from the birth to the luck's start: "出生后6年5个月19天0小时".
   function spanText(S) {
-    return "出生后" + S.years + "年" + S.months + "个月" + S.days + "天" + S.hours + "小时";
+    return "".concat("出生后", S.years, "年", S.months, "个月", S.days, "天", S.hours, "小时");
   }
 
   // The line of the stem that rules the month (人元司令).
@@ -88,9 +112,10 @@ define("chart_text", ["stems_branches"], function (stemsBranches) {
 
   // "YYYY-MM-DD HH:MM" as the other lines write a date and time:
   // "Y年M月D日H:MM".
+  var isoPattern = /^(\d+)-(\d+)-(\d+) (\d+):(\d+)$/;
   function dateText(iso) {
-    var m = /^(\d+)-(\d+)-(\d+) (\d+):(\d+)$/.exec(iso);
-    return m ? Number(m[1]) + "年" + Number(m[2]) + "月" + Number(m[3]) + "日" + Number(m[4]) + ":" + m[5] : iso;
+    var m = isoPattern.exec(iso);
+    return m ? "".concat(Number(m[1]), "年", Number(m[2]), "月", Number(m[3]), "日", Number(m[4]), ":", m[5]) : iso;
   }
 
   // The line for a change of the pillars within 15 minutes of the birth.

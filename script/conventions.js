@@ -91,9 +91,12 @@ define("conventions", [], function () {
     var c = {zi: pick(zi, q.zi, "子时规则"), pillars: pick(pillars, q.pillars, "排法"), luck: pick(luck, q.luck, "起运算法"),
       monthEnd: q.luck_month_end == null ? monthEnd.clamp : pick(monthEnd, q.luck_month_end, "交运月末规则"),
       decades: q.decades == null ? decades.usual : q.decades, ruling: rulingStems.common};
-    for (var k in c) {
-      if (c[k].rejected != undefined) return c[k];
-    }
+    // The first refused, in the order above (without an enumerator, which
+    // costs this engine far more).
+    if (c.zi.rejected != undefined) return c.zi;
+    if (c.pillars.rejected != undefined) return c.pillars;
+    if (c.luck.rejected != undefined) return c.luck;
+    if (c.monthEnd.rejected != undefined) return c.monthEnd;
     if (!(c.decades >= decades.least && c.decades <= decades.most && Math.floor(c.decades) == c.decades)) {
       return {rejected: "大运步数应在" + decades.least + "与" + decades.most + "之间。"};
     }

@@ -2,14 +2,26 @@
 // decades run, and the decades with their years (流年) and 小运.
 define("luck", ["stems_branches", "terms", "clocks", "time_formats"], function (stemsBranches, terms, clocks, formats) {
   "use strict";
-  var sixty = stemsBranches.sixty;
+  // The sixty pillars' names as a plain array: an exported array is frozen,
+  // and this engine reads a frozen array's items as named properties, far
+  // slower.
+  var sixty = stemsBranches.sixty.slice();
 
   // The last year the calendar covers: a decade's years stop there, and a
   // decade that passes it says so (range_end).
   var lastYear = 2200;
 
-  // Days in month mo (0 January) of year yr.
-  function daysIn(yr, mo) { return new Date(Date.UTC(yr, mo + 1, 0)).getUTCDate(); }
+  // Days in month mo (0 January) of year yr (Gregorian); a month outside
+  // 0-11 counts on from the year, as Date.UTC counts it.
+  var monthDays = [31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31];
+  function daysIn(yr, mo) {
+    if (mo < 0 || mo > 11) {
+      var carry = Math.floor(mo / 12);
+      yr += carry;
+      mo -= 12 * carry;
+    }
+    return mo == 1 && yr % 4 == 0 && (yr % 100 != 0 || yr % 400 == 0) ? 29 : monthDays[mo];
+  }
 
   // The span from the birth to the 节 as a span of life by reckoning r (of
   // conventions.luck): {years, months, days, hours, minutes}, and `rest`,
@@ -55,45 +67,54 @@ define("luck", ["stems_branches", "terms", "clocks", "time_formats"], function (
     if (!around) around = terms.termPillars(x);
     var jie = fwd ? around.next.at : around.now.at;
     var span = Math.round((fwd ? jie - x : x - jie) * 60);
-    var civil = Math.round(clocks.civilAt(x) * 60), g = new Date(civil * 1000);
+    var civil = Math.round(clocks.civilAt(x) * 60);
     var S = spanOf(reckoning, span, civil, reckoning.byShichen ? Math.round(clocks.civilAt(jie) * 60) : 0);
     var yrs = S.years, mos = S.months, dys = S.days, reading;
+    // The birth's China civil date and time (gy, gm from 0, gd; gh:gi:gs),
+    // by arithmetic rather than a Date's getters.
+    var sod = (civil % 86400 + 86400) % 86400, ymd = formats.dateOfDay((civil - sod) / 86400), md = ymd % 10000;
+    var gd = md % 100, gm = (md - gd) / 100 - 1, gy = (ymd - md) / 10000, gs = sod % 60, gi = (sod % 3600 - gs) / 60;
+    var gh = (sod - sod % 3600) / 3600;
     // The start on the birth's China civil clock: the years, then the months
     // (a day past the month's end becomes its last day, or with `roll` runs
     // on into the next month), then the days and the rest of the span.
-    var by = year == undefined ? g.getUTCFullYear() : Number(year);
+    var by = year == undefined ? gy : Number(year);
     if (monthEnd && monthEnd.roll) {
-      reading = Date.UTC(g.getUTCFullYear() + yrs, g.getUTCMonth() + mos, g.getUTCDate(), g.getUTCHours(),
-        g.getUTCMinutes(), g.getUTCSeconds()) + dys * 86400000 + S.rest;
+      reading = Date.UTC(gy + yrs, gm + mos, gd, gh, gi, gs) + dys * 86400000 + S.rest;
     } else {
-      var sy = g.getUTCFullYear() + yrs, sm = g.getUTCMonth(), sd = Math.min(g.getUTCDate(), daysIn(sy, sm));
+      var sy = gy + yrs, sm = gm, last = daysIn(sy, sm), sd = gd < last ? gd : last;
       sm += mos;
       sy += Math.floor(sm / 12);
       sm %= 12;
-      sd = Math.min(sd, daysIn(sy, sm));
-      reading = Date.UTC(sy, sm, sd, g.getUTCHours(), g.getUTCMinutes(), g.getUTCSeconds()) + dys * 86400000 + S.rest;
+      last = daysIn(sy, sm);
+      if (sd > last) sd = last;
+      reading = Date.UTC(sy, sm, sd, gh, gi, gs) + dys * 86400000 + S.rest;
     }
     // Told in China's civil time at the start, which differs from the
     // birth's when the clock changed between (Beijing mean time until 1929).
     var start = Math.round(clocks.civilAt(reading / 60000 - (civil / 60 - x)) * 60000);
-    var jy = new Date(start).getUTCFullYear();
-    // Each year from a to b with its age (虚岁), its own pillar and its 小运.
-    var years = function (a, b) {
-      var list = [];
-      for (var yr = a, age = a - by + 1, own = (yr + 56) % 60, minor = ((p[3] + dir * age) % 60 + 60) % 60; yr <= b;
-        yr++, age++) {
-        list.push({year: yr, age: age, pillar: sixty[own], minor: sixty[minor]});
+    var startMs = (start % 86400000 + 86400000) % 86400000, startYmd = formats.dateOfDay((start - startMs) / 86400000);
+    var jy = (startYmd - startYmd % 10000) / 10000;
+    // Decade 0 covers the years before the start's year, if any. Each
+    // decade's years from a to b with their ages (虚岁), their own pillars and
+    // their 小运, in one loop of locals into a list made at its length: in
+    // this engine a call, a read of an enclosing function's variable and a
+    // call of push cost far more.
+    var n = decades == undefined ? 10 : decades, list = new Array(n + 1), h = p[3], month = p[1], names = sixty;
+    for (var k = 0; k <= n; k++) {
+      var a = k == 0 ? by : jy + 10 * k - 10, b = k == 0 ? jy - 1 : a + 9 > lastYear ? lastYear : a + 9;
+      var years = new Array(b < a ? 0 : b - a + 1), i = 0, age = a - by + 1, own = (a + 56) % 60;
+      for (var yr = a, minor = ((h + dir * age) % 60 + 60) % 60; yr <= b; yr++) {
+        years[i++] = {year: yr, age: age++, pillar: names[own], minor: names[minor]};
         own = own == 59 ? 0 : own + 1;
         minor = (minor + dir + 60) % 60;
       }
-      return list;
-    };
-    // Decade 0 covers the years before the start's year, if any.
-    var list = [{pillar: "", start_year: by, end_year: jy - 1, start_age: 1, end_age: jy - by, years: years(by, jy - 1)}];
-    for (var k = 1, n = decades == undefined ? 10 : decades; k <= n; k++) {
-      var a = jy + 10 * (k - 1);
-      list.push({pillar: stemsBranches.pillarName(p[1] + dir * k), start_year: a, end_year: a + 9,
-        start_age: a - by + 1, end_age: a - by + 10, years: years(a, Math.min(a + 9, lastYear))});
+      if (k == 0) {
+        list[0] = {pillar: "", start_year: by, end_year: jy - 1, start_age: 1, end_age: jy - by, years: years};
+        continue;
+      }
+      list[k] = {pillar: names[((month + dir * k) % 60 + 60) % 60], start_year: a, end_year: a + 9, start_age: a - by + 1,
+        end_age: a - by + 10, years: years};
       if (a + 9 > lastYear) list[k].range_end = lastYear;
     }
     return {gender: sex, forward: fwd, span: {years: yrs, months: mos, days: dys, hours: S.hours, minutes: S.minutes},

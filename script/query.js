@@ -122,19 +122,17 @@ function cal(y,m,d,h){
 var re="重新输入！";
 // A year of the range written otherwise than in digits (+1985, 1985.0,
 // 0x7C1) is told so; any other that is not digits is out of the range.
-var yt=String(y).trim(),yv=Number(yt);
-if(!/^[0-9]+$/.test(yt)&&yv%1==0&&yv>=1901&&yv<=2050)return {rejected:"年应只写数字，如1985。"+re};
-if(!/^[0-9]+$/.test(yt)||y<1901||y>2050)return {rejected:"年应在1901—2050之间。"+re};
+var yt=String(y).trim(),yv=Number(yt),digits=/^[0-9]+$/.test(yt);
+if(!digits&&yv%1==0&&yv>=1901&&yv<=2050)return {rejected:"年应只写数字，如1985。"+re};
+if(!digits||y<1901||y>2050)return {rejected:"年应在1901—2050之间。"+re};
 // The Spring Festival of year y and the year names around it.
 var gl0=(Date.UTC(y,0,1)-e0)/86400000;
 var dy=y-1901;
-var i=Math.floor(dy/10),j,nl0=0,n=120*i;
-if(i!=0)nl0=ms[i-1][120];
-for(j=0;j<120;j++){
-n=n+1;
-if(n>12*dy)break;
-nl0=nl0+ly[ms[i][j]];
-}
+// The months of the decade's years before year y: the first 12*dy-120*i
+// codes of its table (at most its 120).
+var i=Math.floor(dy/10),j,nl0=0,tables=ms,codes=tables[i],days=ly,before=12*dy-120*i;
+if(i!=0)nl0=tables[i-1][120];
+for(j=0;j<120&&j<before;j++)nl0=nl0+days[codes[j]];
 var cjr=(nl0-gl0)%31+1,cjy=nl0-gl0>30?2:1;
 if(m>12||m<1)return {rejected:"月应在1与12之间。"+re};
 if(d>31||d<1)return {rejected:"日应在1与31之间。"+re};
@@ -148,11 +146,12 @@ var sumd=Math.floor(sum/86400);
 var day=(Math.floor((sum-1800)/86400)+51)%7;
 var dh=dayHour(sumd,h),tgr=dh[0],dzr=dh[1],tgs=dh[2],dzs=dh[3];
 // The lunar month that holds the day: p counts the months from 正月 1901 (1).
-for(i=0;i<15;i++){if(ms[i][120]>sumd)break;}
+for(i=0;i<15;i++){if(tables[i][120]>sumd)break;}
 var k=0,p=120*i;
-if(i!=0)k=ms[i-1][120];
+if(i!=0)k=tables[i-1][120];
+codes=tables[i];
 for(j=0;j<120;j++){
-k=k+ly[ms[i][j]];
+k=k+days[codes[j]];
 p=p+1;
 if(k>sumd)break;
 }
@@ -185,13 +184,18 @@ return [tgr,(sumd+52)%12,((tgr%5)*2+dzs)%10,dzs];
 // to hour): each pillar's names, elements and directions, the elements none
 // of them carries (in the order 金木水火土) and the zodiac of the year.
 function pillars(v){
-var t=v._.t,z=v._.z,all="",que=[],o="金木水火土",x;
-var four=new Array(4);
+// The tables are read through locals: a global costs this engine far more.
+// Which elements the pillars carry is kept by the elements' indices (in w:
+// 木火土金水), and the absent ones are listed in the order 金木水火土.
+var t=v._.t,z=v._.z,que=[],n=0,x,stems=tg,branches=dz,elements=w,directions=f,te=tw,be=dw;
+var four=new Array(4),carried=[false,false,false,false,false],order=[3,0,4,1,2];
 for(x=0;x<4;x++){
-four[x]={stem:tg[t[x]],branch:dz[z[x]],stem_element:w[tw[t[x]]],branch_element:w[dw[z[x]]],stem_direction:f[tw[t[x]]],branch_direction:f[dw[z[x]]]};
-all=all+four[x].stem_element+four[x].branch_element;
+var s=te[t[x]],b=be[z[x]];
+four[x]={stem:stems[t[x]],branch:branches[z[x]],stem_element:elements[s],branch_element:elements[b],stem_direction:directions[s],branch_direction:directions[b]};
+carried[s]=true;
+carried[b]=true;
 }
-for(x=0;x<5;x++){if(all.indexOf(o.charAt(x))<0)que.push(o.charAt(x));}
+for(x=0;x<5;x++){if(!carried[order[x]])que[n++]=elements[order[x]];}
 v.pillars={year:four[0],month:four[1],day:four[2],hour:four[3]};
 v.absent_elements=que;
 v.zodiac=sx[z[0]];
@@ -200,16 +204,18 @@ return v;
 
 // The nine result lines drawn from a facts value.
 function draw(v){
+// Each line is joined at once ("".concat): this engine makes a new text
+// for each piece added with +.
 var s=v._.shown,l=v.lunar,c=v.spring_festival,p=v.pillars,a=v.absent_elements,sp="　";
-var four=function(a,b){return p.year[a]+p.year[b]+sp+p.month[a]+p.month[b]+sp+p.day[a]+p.day[b]+sp+p.hour[a]+p.hour[b];};
+var y=p.year,mo=p.month,dd=p.day,hr=p.hour;
 return ["查询结果：",
-"公历："+s.year+"年"+s.month+"月"+s.day+"日（"+v.gregorian.weekday+"）"+s.hour+"点",
-"农历："+l.year_name+"年"+(l.leap?"闰":"")+l.month_name+l.day_name+"日"+l.hour_branch+"时",
+"".concat("公历：",s.year,"年",s.month,"月",s.day,"日（",v.gregorian.weekday,"）",s.hour,"点"),
+"".concat("农历：",l.year_name,"年",l.leap?"闰":"",l.month_name,l.day_name,"日",l.hour_branch,"时"),
 "五行缺："+(a.length==0?"什么都不缺":a.join("")),
-"春节："+c.month+"月"+c.day+"日 节前："+c.year_before+"年 节后："+c.year_after+"年",
-"八字："+four("stem","branch"),
-"五行："+four("stem_element","branch_element"),
-"方位："+four("stem_direction","branch_direction"),
+"".concat("春节：",c.month,"月",c.day,"日 节前：",c.year_before,"年 节后：",c.year_after,"年"),
+"".concat("八字：",y.stem,y.branch,sp,mo.stem,mo.branch,sp,dd.stem,dd.branch,sp,hr.stem,hr.branch),
+"".concat("五行：",y.stem_element,y.branch_element,sp,mo.stem_element,mo.branch_element,sp,dd.stem_element,dd.branch_element,sp,hr.stem_element,hr.branch_element),
+"".concat("方位：",y.stem_direction,y.branch_direction,sp,mo.stem_direction,mo.branch_direction,sp,dd.stem_direction,dd.branch_direction,sp,hr.stem_direction,hr.branch_direction),
 "生肖："+v.zodiac];
 }
 

@@ -41,17 +41,48 @@ define("terms", ["calendar", "stems_branches", "clocks", "time_formats", "solar_
   // The twelve 节 (the even terms, 小寒 立春 … 大雪) of year yr as
   // {civil: China civil minutes since 1970, the first whole minute at or
   // after each (how a time shown to the minute gives it), at: their
-  // instants to the second}, each read from the table once in a query.
-  var read = {};
-  function jieOf(yr) {
-    var c = read[yr];
-    if (c != undefined) return c;
-    var jan1 = Date.UTC(yr, 0, 1) / 60000, civil = new Array(12), at = new Array(12);
-    for (var j = 0; j < 12; j++) {
-      civil[j] = jan1 + termMinute(yr, 2 * j);
-      at[j] = sec(clocks.civilInstant(civil[j] - termSeconds(yr, 2 * j) / 60));
+  // instants to the second}, each read from the table once in a query, and
+  // only when asked for: the pillars of an instant need three or four of
+  // them, and reading one costs several calls.
+  var read = {}, jan1 = {};
+  function rowOf(yr) {
+    var row = read[yr];
+    if (row === undefined) {
+      read[yr] = row = {civil: new Array(12), at: new Array(12)};
+      jan1[yr] = Date.UTC(yr, 0, 1) / 60000;
     }
-    return read[yr] = {civil: civil, at: at};
+    return row;
+  }
+  // The instant of 节 j of year yr, read into its row.
+  function jieAt(yr, j) {
+    var row = rowOf(yr), at = row.at[j];
+    if (at !== undefined) return at;
+    var civil;
+    if (yr >= first && yr <= last) {
+      // The base table's rows read here, not through a call a term.
+      civil = jan1[yr] + parseInt(table.minutes[yr - first].substr(8 * j, 4), 36);
+      at = Math.round(clocks.civilInstant(civil - parseInt(table.seconds[yr - first].substr(4 * j, 2), 36) / 60) * 60) / 60;
+    } else {
+      civil = jan1[yr] + termMinute(yr, 2 * j);
+      at = sec(clocks.civilInstant(civil - termSeconds(yr, 2 * j) / 60));
+    }
+    row.civil[j] = civil;
+    return row.at[j] = at;
+  }
+  function jieOf(yr) {
+    for (var j = 0; j < 12; j++) jieAt(yr, j);
+    return read[yr];
+  }
+
+  // The 节 that began the month at instant x (to the second; a 节 at its
+  // own second has passed), as year * 12 + j. The search starts from 节 j of
+  // the civil month j (小寒 falls in January, … 大雪 in December).
+  function jieBefore(x) {
+    var g = new Date(clocks.civilAt(x) * 60000), yr = g.getUTCFullYear(), j = g.getUTCMonth();
+    while (j > 0 && x < jieAt(yr, j)) j--;
+    if (j == 0 && x < jieAt(yr, 0)) return yr * 12 - 1;
+    while (j < 11 && jieAt(yr, j + 1) <= x) j++;
+    return yr * 12 + j;
   }
 
   // The year pillar of year `sui` (from 立春) and the month pillar of the
@@ -71,23 +102,26 @@ define("terms", ["calendar", "stems_branches", "clocks", "time_formats", "solar_
   // {year, k (its term index), civil, at}; with the year and month pillars
   // as stem and branch indices: {ys, yb, ms, mb, sui (the year from 立春),
   // now, next}. A 节 at the birth's own second has passed.
+  // The callers of a query ask for the same instant several times (the
+  // pillars, the chart, its luck, the marks near the birth, the basis): the
+  // last answer is kept. Nothing changes an answer.
+  var lastX = NaN, lastPillars = null;
   function termPillars(x) {
     x = sec(x);
-    var yr = new Date(clocks.civilAt(x) * 60000).getUTCFullYear(), c = jieOf(yr), j = 0;
-    var one = function (y, j) { var d = jieOf(y); return {year: y, k: 2 * j, civil: d.civil[j], at: d.at[j]}; };
-    var now, next;
-    if (x < c.at[0]) {
-      now = one(yr - 1, 11);
-      next = one(yr, 0);
-    } else {
-      while (j < 11 && c.at[j + 1] <= x) j++;
-      now = one(yr, j);
-      next = j < 11 ? one(yr, j + 1) : one(yr + 1, 0);
-    }
-    var r = pillarsOf(x >= c.at[1] ? yr : yr - 1, now.k, {});
-    r.now = now;
-    r.next = next;
-    return r;
+    if (x === lastX) return lastPillars;
+    var n = jieBefore(x), j = n % 12, yr = (n - j) / 12;
+    // The year turns at 立春 (节 1).
+    var r = pillarsOf(j >= 1 ? yr : yr - 1, 2 * j, {});
+    r.now = jieIn(yr, j);
+    r.next = j < 11 ? jieIn(yr, j + 1) : jieIn(yr + 1, 0);
+    lastX = x;
+    return lastPillars = r;
+  }
+
+  // 节 j (0 小寒 … 11 大雪) of year y: {year, k (its term index), civil, at}.
+  function jieIn(y, j) {
+    var at = jieAt(y, j);
+    return {year: y, k: 2 * j, civil: read[y].civil[j], at: at};
   }
 
   // The stage: the year and month pillars of v taken by the solar terms at
@@ -124,21 +158,18 @@ define("terms", ["calendar", "stems_branches", "clocks", "time_formats", "solar_
   // time.
   function jieBasis(x) {
     var r = termPillars(x);
-    var one = function (j) { return {term: names[j.k], time: formats.isoText(clocks.civilAt(j.at), true)}; };
-    return {before: one(r.now), after: one(r.next)};
+    return {before: jieNamed(r.now), after: jieNamed(r.next)};
   }
+  function jieNamed(j) { return {term: names[j.k], time: formats.isoText(clocks.civilAt(j.at), true)}; }
 
   // The instants of the 节 from instant x0 (excluded) to x1 (included).
   function jieBetween(x0, x1) {
     x0 = sec(x0);
     x1 = sec(x1);
-    var list = [], y0 = new Date(clocks.civilAt(x0) * 60000).getUTCFullYear();
-    var y1 = new Date(clocks.civilAt(x1) * 60000).getUTCFullYear();
-    for (var y = y0; y <= y1; y++) {
-      var c = jieOf(y);
-      for (var j = 0; j < 12; j++) {
-        if (c.at[j] > x0 && c.at[j] <= x1) list.push(c.at[j]);
-      }
+    var list = [], n = jieBefore(x0) + 1, j, at;
+    while ((at = jieAt((n - (j = n % 12)) / 12, j)) <= x1) {
+      list.push(at);
+      n++;
     }
     return list;
   }

@@ -6,6 +6,32 @@ define("uncertainty", ["calendar", "clocks", "terms", "reading", "time_formats",
   "use strict";
   var tg = calendar.tg, dz = calendar.dz;
 
+  // The helpers of changesAround() that need none of its variables are the
+  // module's own: in this engine each function made inside a call is a new
+  // object, which costs far more than the call.
+
+  // Whether pillars a and b ([s0..s3, b0..b3]) are the same.
+  function same(a, b) {
+    for (var i = 0; i < 8; i++) {
+      if (a[i] != b[i]) return false;
+    }
+    return true;
+  }
+
+  // Pillars p ([s0..s3, b0..b3]) by their names.
+  function names(p) { return [tg[p[0]] + dz[p[4]], tg[p[1]] + dz[p[5]], tg[p[2]] + dz[p[6]], tg[p[3]] + dz[p[7]]]; }
+
+  // The first minute E of the window lo-hi around E0 at which f(E) reaches
+  // b: f grows with E.
+  function first(f, b, E0, lo, hi) {
+    var E = Math.max(lo, Math.min(hi, Math.round(E0 + b - f(E0)))), n = 0;
+    while (E > lo && f(E - 1) >= b && n++ < 240) E--;
+    while (E <= hi && f(E) < b && n++ < 240) E++;
+    return E;
+  }
+
+  function ascending(a, b) { return a - b; }
+
   // The changes of the pillars within `span` minutes either side of the
   // birth of v (the entered clock's minute v._.time.entered) for request q
   // under the 子 hour convention zi: the pillars at the window's start, and
@@ -17,6 +43,8 @@ define("uncertainty", ["calendar", "clocks", "terms", "reading", "time_formats",
     // The time at minute E of the entered clock, worked out once a minute
     // (kept by E's place in the window, as a dense array is cheap to index).
     var seen = new Array(2 * span + 2);
+    // The birth's own minute is the time the query read (clocks.timeOf).
+    seen[E0 - lo] = v._.time;
     var at = function (E) {
       var t = seen[E - lo];
       if (t === undefined) {
@@ -29,7 +57,9 @@ define("uncertainty", ["calendar", "clocks", "terms", "reading", "time_formats",
     // null where the clock time did not exist. By the solar terms the year
     // and month come from the 节 (the same until the next one) and the day
     // and hour by arithmetic; by the lunar months the calendar is read.
-    var tp = null;
+    // Seeded with the birth's own (which the query has found already, and
+    // which holds for the window unless a 节 falls in it).
+    var tp = byTerms ? terms.termPillars(v._.time.instant) : null;
     var P = function (E) {
       var t = at(E);
       if (t == null) return null;
@@ -43,20 +73,6 @@ define("uncertainty", ["calendar", "clocks", "terms", "reading", "time_formats",
       if (w.rejected != undefined) return null;
       return w._.t.concat(w._.z);
     };
-    var same = function (a, b) {
-      for (var i = 0; i < 8; i++) {
-        if (a[i] != b[i]) return false;
-      }
-      return true;
-    };
-    var names = function (p) { return [tg[p[0]] + dz[p[4]], tg[p[1]] + dz[p[5]], tg[p[2]] + dz[p[6]], tg[p[3]] + dz[p[7]]]; };
-    // The first minute E of the window at which f(E) reaches b: f grows with E.
-    var first = function (f, b) {
-      var E = Math.max(lo, Math.min(hi, Math.round(E0 + b - f(E0)))), n = 0;
-      while (E > lo && f(E - 1) >= b && n++ < 240) E--;
-      while (E <= hi && f(E) < b && n++ < 240) E++;
-      return E;
-    };
     var readingAt = function (E) { var t = at(E); return t == null ? -Infinity : t.reading; };
     // The instants to the second, as the 节 are compared with them.
     var instant = function (E) { var t = at(E); return t == null ? -Infinity : terms.sec(t.instant); };
@@ -69,13 +85,13 @@ define("uncertainty", ["calendar", "clocks", "terms", "reading", "time_formats",
     var marks = [], r0 = readingAt(first0), r1 = readingAt(last0), b;
     for (b = Math.floor(r0 / 60) * 60; b <= r1; b += 60) {
       var hh = ((b / 60) % 24 + 24) % 24;
-      if (b > r0 && (hh % 2 == 1 || (hh == 0 && zi.dayTurnsAtMidnight))) marks.push(first(readingAt, b));
+      if (b > r0 && (hh % 2 == 1 || (hh == 0 && zi.dayTurnsAtMidnight))) marks.push(first(readingAt, b, E0, lo, hi));
     }
     if (byTerms) {
       var js = terms.jieBetween(instant(first0), instant(last0));
-      for (var j = 0; j < js.length; j++) marks.push(first(instant, js[j]));
+      for (var j = 0; j < js.length; j++) marks.push(first(instant, js[j], E0, lo, hi));
     }
-    marks.sort(function (a, b) { return a - b; });
+    marks.sort(ascending);
     var start = P(first0), prev = start, list = [];
     for (var i = 0; i < marks.length; i++) {
       if (marks[i] > hi || (i > 0 && marks[i] == marks[i - 1])) continue;

@@ -11,7 +11,7 @@ define("wide_calendar", ["calendar", "lunar_month_table"], function (calendar, t
   // The range's ends: its first and last days, as day numbers (days since
   // 1970) and as the messages name them.
   var firstDay = Date.UTC(1645, 0, 28) / DAY, lastDay = Date.UTC(2200, 11, 31) / DAY;
-  var rangeText = "1645年1月28日至2200年12月31日";
+  var rangeText = "1645年1月28日至2200年12月31日", outOfRange = "日期应在" + rangeText + "之间。重新输入！";
 
   function mod(a, n) { return (a % n + n) % n; }
 
@@ -42,18 +42,25 @@ define("wide_calendar", ["calendar", "lunar_month_table"], function (calendar, t
     return null;
   }
 
+  // The first days of the spans below, read from the table once when the
+  // module loads (a query then searches numbers, without a call per step).
+  var spanFirst = [];
+  for (var i = 0; i < table.uncertain.length / 7; i++) {
+    spanFirst.push(firstDay + parseInt(table.uncertain.substr(7 * i, 4), 36));
+  }
+
   // The span of days whose lunar date the uncertainty of ΔT leaves open
   // that holds day number D, as [first day number, days, why], or null: a
   // binary search of the table's spans, which are in order.
   function spanOf(D) {
-    var u = table.uncertain, lo = 0, hi = u.length / 7 - 1, found = -1;
+    var u = table.uncertain, first = spanFirst, lo = 0, hi = first.length - 1, found = -1;
     while (lo <= hi) {
       var mid = (lo + hi) >> 1;
-      if (firstDay + parseInt(u.substr(7 * mid, 4), 36) <= D) { found = mid; lo = mid + 1; } else { hi = mid - 1; }
+      if (first[mid] <= D) { found = mid; lo = mid + 1; } else { hi = mid - 1; }
     }
     if (found < 0) return null;
-    var s = [firstDay + parseInt(u.substr(7 * found, 4), 36), parseInt(u.substr(7 * found + 4, 2), 36), u.charAt(7 * found + 6)];
-    return D < s[0] + s[1] ? s : null;
+    var days = parseInt(u.substr(7 * found + 4, 2), 36);
+    return D < first[found] + days ? [first[found], days, u.charAt(7 * found + 6)] : null;
   }
 
   function dateText(D) {
@@ -85,11 +92,10 @@ define("wide_calendar", ["calendar", "lunar_month_table"], function (calendar, t
   // lunar.uncertain and lunar.uncertain_reason. Or {rejected: why}.
   function cal(y, m, d, h) {
     var re = "重新输入！", yt = String(y).trim();
-    var bad = {rejected: "日期应在" + rangeText + "之间。" + re};
     // A year of the range written otherwise than in digits (+1985) is told so.
-    var yv = Number(yt);
-    if (!/^[0-9]+$/.test(yt) && yv % 1 == 0 && yv >= 1645 && yv <= 2200) return {rejected: "年应只写数字，如1985。" + re};
-    if (!/^[0-9]+$/.test(yt) || y < 1645 || y > 2200) return bad;
+    var yv = Number(yt), digits = /^[0-9]+$/.test(yt);
+    if (!digits && yv % 1 == 0 && yv >= 1645 && yv <= 2200) return {rejected: "年应只写数字，如1985。" + re};
+    if (!digits || y < 1645 || y > 2200) return {rejected: outOfRange};
     // The lunar day turns at 23:00: hour 23 counts with the next day.
     var D = Math.floor((Date.UTC(Number(yt), m - 1, d, h) + 3600000) / DAY);
     if (y >= 1901 && y <= 2050) {
@@ -104,7 +110,7 @@ define("wide_calendar", ["calendar", "lunar_month_table"], function (calendar, t
     if (m == 2 && d > 29) return {rejected: y + "年是闰年，2月只有29天。" + re};
     if (h > 23 || h < 0) return {rejected: "时应在0与23之间。" + re};
     var day = Date.UTC(Number(yt), m - 1, d) / DAY;
-    if (day < firstDay || day > lastDay) return bad;
+    if (day < firstDay || day > lastDay) return {rejected: outOfRange};
     // The day count of calendar.dayHour() (day 0 is 19 February 1901), which
     // gives the same pillars for any count of the same remainder by sixty.
     var dh = calendar.dayHour(mod(D - calendar.e0 / DAY, 60), h), wd = new Date(day * DAY).getUTCDay();
