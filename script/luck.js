@@ -32,8 +32,11 @@ define("luck", ["stems_branches", "terms", "clocks", "time_formats"], function (
     if (r.byShichen) {
       // Between the earlier and the later: their dates' difference, and
       // their 时辰's (23:00-24:00 counted as 亥's so that the date stays).
+      // The time of day is taken from the day's start also before 1970.
       var early = Math.min(birth, jie), late = Math.max(birth, jie);
-      var shichen = function (t) { return Math.min(11, Math.floor((Math.floor(t % 86400 / 3600) + 1) / 2)); };
+      var shichen = function (t) {
+        return Math.min(11, Math.floor((Math.floor((t % 86400 + 86400) % 86400 / 3600) + 1) / 2));
+      };
       var dates = Math.floor(late / 86400) - Math.floor(early / 86400), hours = shichen(late) - shichen(early);
       if (hours < 0) {
         hours += 12;

@@ -87,6 +87,10 @@ TEST(LuckReckoning, ShichenCountsDatesAndHours) {
       {"2000-01-01 05:00", "2000-01-01 06:59", "0年0月0日0时0分"},
       // Eleven 时辰 (110 days) and eight dates (32 months): 2 years 11 months 20 days.
       {"2000-01-01 00:10", "2000-01-09 22:10", "2年11月20日0时0分"},
+      // Before 1970 the same (the times are then below zero).
+      {"1960-01-01 10:00", "1960-01-04 13:00", "1年0月20日0时0分"},
+      {"1960-01-01 23:30", "1960-01-02 00:30", "0年0月10日0时0分"},
+      {"1889-01-05 00:00", "1889-02-04 10:00", "10年1月20日0时0分"},
   };
   for (const auto& c : cases) EXPECT_EQ(Span("shichen", 0, c.birth, c.jie), c.span) << c.birth << " " << c.jie;
 }
