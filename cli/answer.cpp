@@ -185,14 +185,6 @@ std::string JsonLine(const Fields& fields, const Answer& answer) {
       line += ',';
       line.append(answer.facts_json, 1, answer.facts_json.size() - 2);
     }
-  } else if (answer.outcome == Outcome::kResult && answer.facts.IsObject()) {
-    for (const auto& [key, value] : answer.facts.Fields()) {
-      if (key == "input") continue;
-      line += ',';
-      AppendJson(Value(key), line);
-      line += ':';
-      AppendJson(value, line);
-    }
   } else {
     line +=
         ",\"error\":" + Dump(Json(answer.outcome == Outcome::kResult ? std::string(kNoResultMessage) : answer.reason));

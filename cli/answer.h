@@ -17,8 +17,9 @@ enum class Outcome { kResult, kRejected, kNoResult };
 
 struct Answer {
   Outcome outcome;
-  // kResult: the result's lines (and the chart's), or with JSON the facts.
+  // kResult: the result's lines (and the chart's).
   std::vector<std::string> lines;
+  // The facts, where an answer reads them as a value (the reverse lookup's).
   Value facts;
   // kRejected, kNoResult: why, in Chinese.
   std::string reason;

@@ -768,6 +768,14 @@ bool Run(ThreadEngines& engines, std::string& error, const Answer& answer) {
   return RunInNewEngine(engines, error, answer);
 }
 
+// The value on the stack's top, when it is a text, as the result's text.
+void KeepTextAnswer(duk_context* ctx, ScriptResult& result) {
+  if (!duk_is_string(ctx, -1)) return;
+  duk_size_t length = 0;
+  const char* text = duk_get_lstring(ctx, -1, &length);
+  result.text = EngineToUtf16({text, length});
+}
+
 }  // namespace
 
 void* BuildPristineEngine(EngineArena& arena, std::span<const std::string_view> programs) {
@@ -818,12 +826,7 @@ ScriptResult RunScript(std::span<const std::string_view> prelude_bytecodes, std:
   host.request = nullptr;
   host.call_global = false;
   ScriptResult result;
-  Run(engines, result.error, [&result](duk_context* ctx) {
-    if (!duk_is_string(ctx, -1)) return;
-    duk_size_t length = 0;
-    const char* text = duk_get_lstring(ctx, -1, &length);
-    result.text = EngineToUtf16({text, length});
-  });
+  Run(engines, result.error, [&result](duk_context* ctx) { KeepTextAnswer(ctx, result); });
   result.message = std::move(host.message);
   return result;
 }
@@ -844,12 +847,7 @@ std::optional<ScriptResult> CallWithGlobals(std::span<const std::string_view> pr
   host.function.assign(function);
   host.call_global = true;
   ScriptResult result;
-  const bool done = Run(engines, result.error, [&result](duk_context* ctx) {
-    if (!duk_is_string(ctx, -1)) return;
-    duk_size_t length = 0;
-    const char* text = duk_get_lstring(ctx, -1, &length);
-    result.text = EngineToUtf16({text, length});
-  });
+  const bool done = Run(engines, result.error, [&result](duk_context* ctx) { KeepTextAnswer(ctx, result); });
   host.call_global = false;
   if (!done) return std::nullopt;
   result.message = std::move(host.message);
